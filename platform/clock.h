@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// The one monotonic millisecond clock of the system. The value wraps at 2^32
+// like the multimedia timer it stands in for; callers compare by subtraction.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual uint32_t Milliseconds() = 0;
+    // Blocks (or, for a fake clock, advances) for the given time.
+    virtual void Sleep(uint32_t ms) = 0;
+};
+
+// Backed by std::chrono::steady_clock, starting near zero at first use.
+class SystemClock final : public Clock
+{
+public:
+    uint32_t Milliseconds() override;
+    void Sleep(uint32_t ms) override;
+};
+
+// A clock that only moves when told to. Sleep advances it.
+class FakeClock final : public Clock
+{
+public:
+    explicit FakeClock(uint32_t start = 0) : m_now(start) {}
+    uint32_t Milliseconds() override { return m_now; }
+    void Sleep(uint32_t ms) override { m_now += ms; }
+    void Advance(uint32_t ms) { m_now += ms; }
+    void Set(uint32_t ms) { m_now = ms; }
+
+private:
+    uint32_t m_now;
+};
+
+// The clock every module reads. Tests install a FakeClock and restore the
+// previous one with ScopedClock.
+Clock& GetClock();
+void SetClock(Clock* clock); // null restores the system clock
+
+class ScopedClock
+{
+public:
+    explicit ScopedClock(Clock& clock);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* m_previous;
+};
+
+} // namespace platform

@@ -1,0 +1,236 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsDir(const std::string& p)
+{
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& p)
+{
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+} // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name)
+{
+    std::string out(folder);
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    out += name;
+    return out;
+}
+
+std::string FindInFolder(const std::string& folder, std::string_view name)
+{
+    std::string dir = folder.empty() ? std::string(".") : folder;
+    std::string exact = JoinPath(folder.empty() ? "" : folder, name);
+    if (Exists(folder.empty() ? std::string(name) : exact))
+        return folder.empty() ? std::string(name) : exact;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return {};
+    std::string found;
+    while (dirent* e = ::readdir(d)) {
+        if (EqualsNoCase(e->d_name, name)) {
+            found = folder.empty() ? std::string(e->d_name) : JoinPath(folder, e->d_name);
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+std::string NativePath(std::string_view path)
+{
+    std::string p(path);
+    for (char& c : p)
+        if (c == '\\')
+            c = '/';
+    if (p.size() >= 2 && p[1] == ':' &&
+        ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')))
+        p.erase(0, 2);
+
+    // Walk the components, fixing case where the disk spells a name differently.
+    std::string out;
+    size_t i = 0;
+    if (!p.empty() && p[0] == '/') {
+        out = "/";
+        i = 1;
+    }
+    bool resolving = true;
+    while (i <= p.size()) {
+        size_t j = p.find('/', i);
+        if (j == std::string::npos)
+            j = p.size();
+        std::string part = p.substr(i, j - i);
+        i = j + 1;
+        if (part.empty())
+            continue; // doubled separators collapse
+        std::string next;
+        if (resolving && part != "." && part != "..") {
+            std::string folder = out.empty() ? std::string() : out;
+            if (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            next = FindInFolder(folder, part);
+        }
+        if (next.empty()) {
+            // Once a component is missing the rest cannot exist either.
+            if (part != "." && part != "..")
+                resolving = false;
+            next = out.empty() ? part : JoinPath(out, part);
+        }
+        out = next;
+    }
+    if (out.empty() && !p.empty())
+        out = ".";
+    return out;
+}
+
+bool FileExists(std::string_view path)
+{
+    struct stat st;
+    std::string p = NativePath(path);
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view path)
+{
+    return IsDir(NativePath(path));
+}
+
+std::string TempDirectory()
+{
+    const char* t = std::getenv("TMPDIR");
+    std::string dir = (t && *t && IsDir(t)) ? t : "/tmp";
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+std::string MakeTempFile(const std::string& folder, std::string_view prefix)
+{
+    std::string dir = NativePath(folder.empty() ? TempDirectory() : folder);
+    std::string pre(prefix.substr(0, 3));
+    for (char& c : pre)
+        if (c == '/' || c == '\\')
+            c = '_';
+    static unsigned counter = 0;
+    unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u;
+    for (int attempt = 0; attempt < 65535; ++attempt) {
+        unsigned unique = ((seed + ++counter) & 0xFFFF);
+        if (unique == 0)
+            continue;
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%X.tmp", pre.c_str(), unique);
+        std::string full = JoinPath(dir, name);
+        int fd = ::open(full.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            ::close(fd);
+            return full;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out)
+{
+    std::string p = NativePath(path);
+    std::FILE* f = std::fopen(p.c_str(), "rb");
+    if (!f)
+        return false;
+    std::vector<uint8_t> data;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (ok)
+        out = std::move(data);
+    return ok;
+}
+
+bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = what + ": " + std::strerror(errno);
+        return false;
+    };
+    std::string target = NativePath(path);
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
+    if (folder.empty())
+        folder = "/";
+    std::string tmpl = JoinPath(folder, ".kvsave-XXXXXX");
+    int fd = ::mkstemp(tmpl.data());
+    if (fd < 0)
+        return fail("cannot create a file in " + folder);
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            int saved = errno;
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            errno = saved;
+            return fail("cannot write " + target);
+        }
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    // Keep the old file's permissions when there is one.
+    struct stat st;
+    ::fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        return fail("cannot write " + target);
+    }
+    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmpl.c_str());
+        errno = saved;
+        return fail("cannot replace " + target);
+    }
+    return true;
+}
+
+} // namespace platform

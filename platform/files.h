@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Maps a path written the Windows way to one this system can open: backslashes
+// become slashes, a drive letter ("C:") is dropped, and every component that
+// exists on disk with a different case is replaced by its on-disk spelling. A
+// component that does not exist is kept as written, so the result can name a
+// file about to be created.
+std::string NativePath(std::string_view path);
+
+// Finds `name` inside `folder` ignoring ASCII case; returns the full path of
+// the exact match if there is one, else of the first case-insensitive match,
+// else an empty string.
+std::string FindInFolder(const std::string& folder, std::string_view name);
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+bool FileExists(std::string_view path);      // a regular file, after mapping
+bool DirectoryExists(std::string_view path); // a folder, after mapping
+
+// The folder for temporary files, with a trailing slash.
+std::string TempDirectory();
+
+// Creates a new empty file in `folder` whose name starts with up to three
+// characters of `prefix` and ends in ".tmp"; returns its path, or an empty
+// string when no file could be made.
+std::string MakeTempFile(const std::string& folder, std::string_view prefix);
+
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);
+
+// Writes the whole file through a temporary file in the same folder that is
+// renamed over the target, so a failure leaves the old file as it was.
+bool WriteFileAtomic(std::string_view path, const void* data, size_t size,
+                     std::string* error = nullptr);
+inline bool WriteFileAtomic(std::string_view path, const std::vector<uint8_t>& data,
+                            std::string* error = nullptr)
+{
+    return WriteFileAtomic(path, data.data(), data.size(), error);
+}
+
+// Joins a folder and a name with one slash between them.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+} // namespace platform

@@ -1,0 +1,55 @@
+#include "platform/msgbox.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+MessageBoxHandler* g_handler = nullptr;
+}
+
+int DefaultButton(unsigned style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+        return IDYES;
+    case MB_RETRYCANCEL:
+        return IDRETRY;
+    default:
+        return IDOK;
+    }
+}
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned style)
+{
+    if (g_handler)
+        return g_handler->Show(text, caption, style);
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    return DefaultButton(style);
+}
+
+void SetMessageBoxHandler(MessageBoxHandler* handler)
+{
+    g_handler = handler;
+}
+
+MessageBoxHandler* GetMessageBoxHandler()
+{
+    return g_handler;
+}
+
+int ScriptedMessageBox::Show(const std::string& text, const std::string& caption, unsigned style)
+{
+    int answer = DefaultButton(style);
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    m_log.push_back({text, caption, style, answer});
+    return answer;
+}
+
+} // namespace platform

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Message box styles and results, numbered as the Win32 ones the engine uses.
+enum : unsigned
+{
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_ABORTRETRYIGNORE = 0x2,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_TYPEMASK = 0xF,
+    MB_ICONHAND = 0x10,
+    MB_ICONSTOP = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONASTERISK = 0x40,
+    MB_ICONINFORMATION = 0x40,
+    MB_SYSTEMMODAL = 0x1000,
+    MB_TASKMODAL = 0x2000,
+};
+
+enum : int
+{
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDABORT = 3,
+    IDRETRY = 4,
+    IDIGNORE = 5,
+    IDYES = 6,
+    IDNO = 7,
+};
+
+// Whoever shows message boxes: the Qt back end in the program, a script in tests.
+class MessageBoxHandler
+{
+public:
+    virtual ~MessageBoxHandler() = default;
+    // Texts are the engine's 8-bit (Windows-1252) strings.
+    virtual int Show(const std::string& text, const std::string& caption, unsigned style) = 0;
+};
+
+// Shows a message box through the installed handler. With none installed the
+// text goes to standard error and the box answers as if its default (first)
+// button were pressed.
+int MessageBox(const std::string& text, const std::string& caption, unsigned style);
+void SetMessageBoxHandler(MessageBoxHandler* handler);
+MessageBoxHandler* GetMessageBoxHandler();
+
+// The first button of a style: what Enter presses.
+int DefaultButton(unsigned style);
+
+// Answers from a queue (the default button once the queue is empty) and logs
+// every box it was asked to show.
+class ScriptedMessageBox final : public MessageBoxHandler
+{
+public:
+    struct Shown
+    {
+        std::string text;
+        std::string caption;
+        unsigned style;
+        int answer;
+    };
+
+    void Answer(int result) { m_answers.push_back(result); }
+    int Show(const std::string& text, const std::string& caption, unsigned style) override;
+    const std::vector<Shown>& Log() const { return m_log; }
+    void Clear() { m_log.clear(); m_answers.clear(); }
+
+private:
+    std::deque<int> m_answers;
+    std::vector<Shown> m_log;
+};
+
+// Installs a handler for the scope of a test.
+class ScopedMessageBoxHandler
+{
+public:
+    explicit ScopedMessageBoxHandler(MessageBoxHandler& h) : m_previous(GetMessageBoxHandler())
+    {
+        SetMessageBoxHandler(&h);
+    }
+    ~ScopedMessageBoxHandler() { SetMessageBoxHandler(m_previous); }
+    ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
+    ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;
+
+private:
+    MessageBoxHandler* m_previous;
+};
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+TEST(Clock, FakeClockIsInstalledAndRestored)
+{
+    platform::Clock* system = &platform::GetClock();
+    {
+        platform::FakeClock fake(1000);
+        platform::ScopedClock use(fake);
+        EXPECT_EQ(platform::GetClock().Milliseconds(), 1000u);
+        platform::GetClock().Sleep(55);
+        fake.Advance(5);
+        EXPECT_EQ(platform::GetClock().Milliseconds(), 1060u);
+    }
+    EXPECT_EQ(&platform::GetClock(), system);
+}
+
+TEST(Clock, FakeClockWrapsLikeA32BitTimer)
+{
+    platform::FakeClock fake(0xFFFFFFF0u);
+    uint32_t before = fake.Milliseconds();
+    fake.Advance(0x20);
+    EXPECT_EQ(fake.Milliseconds(), 0x10u);
+    EXPECT_EQ(fake.Milliseconds() - before, 0x20u) << "elapsed time survives the wrap";
+}
+
+TEST(Clock, SystemClockNeverGoesBack)
+{
+    platform::SystemClock c;
+    uint32_t a = c.Milliseconds();
+    c.Sleep(2);
+    EXPECT_GE(c.Milliseconds() - a, 2u);
+}

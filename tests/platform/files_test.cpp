@@ -1,0 +1,96 @@
+#include "platform/files.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using kvtest::TempDir;
+
+TEST(Files, NativePathMapsSeparatorsDrivesAndCase)
+{
+    TempDir dir;
+    dir.write("Data/Zudur0.RES", "x");
+    const std::string root = dir.str();
+    struct Case
+    {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {root + "\\data\\zudur0.res", root + "/Data/Zudur0.RES"},
+        {"C:" + root + "\\DATA\\ZUDUR0.res", root + "/Data/Zudur0.RES"},
+        {root + "//Data///Zudur0.RES", root + "/Data/Zudur0.RES"},
+        // A name that does not exist keeps its spelling, so it can be created.
+        {root + "\\data\\New\\File.TXT", root + "/Data/New/File.TXT"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::NativePath(c.in), c.out) << c.in;
+}
+
+TEST(Files, ExactCaseWinsOverOtherSpellings)
+{
+    TempDir dir;
+    dir.write("a.txt", "lower");
+    dir.write("A.txt", "upper");
+    EXPECT_EQ(platform::FindInFolder(dir.str(), "A.txt"), dir.str() + "/A.txt");
+    EXPECT_EQ(platform::FindInFolder(dir.str(), "a.txt"), dir.str() + "/a.txt");
+    EXPECT_EQ(platform::FindInFolder(dir.str(), "missing"), "");
+}
+
+TEST(Files, ExistenceTestsTellFilesFromFolders)
+{
+    TempDir dir;
+    dir.write("Sub/File.bin", "1");
+    EXPECT_TRUE(platform::FileExists(dir.str() + "\\SUB\\file.bin"));
+    EXPECT_FALSE(platform::FileExists(dir.str() + "\\SUB"));
+    EXPECT_TRUE(platform::DirectoryExists(dir.str() + "\\sub"));
+    EXPECT_FALSE(platform::DirectoryExists(dir.str() + "\\sub\\file.bin"));
+    EXPECT_FALSE(platform::FileExists(dir.str() + "/nothing"));
+}
+
+TEST(Files, TempFilesAreNewAndPrefixed)
+{
+    TempDir dir;
+    std::string a = platform::MakeTempFile(dir.str(), "SNDxyz");
+    std::string b = platform::MakeTempFile(dir.str(), "SND");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    std::string name = std::filesystem::path(a).filename().string();
+    EXPECT_EQ(name.substr(0, 3), "SND");
+    EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
+    EXPECT_TRUE(std::filesystem::exists(a));
+    EXPECT_EQ(platform::MakeTempFile(dir.str() + "/missing", "X"), "");
+}
+
+TEST(Files, AtomicWriteReplacesAndKeepsOldOnFailure)
+{
+    TempDir dir;
+    std::string target = dir.str() + "/saved.dat";
+    ASSERT_TRUE(platform::WriteFileAtomic(target, std::vector<uint8_t>{1, 2, 3}));
+    ASSERT_TRUE(platform::WriteFileAtomic(target, std::vector<uint8_t>{4, 5}));
+    std::vector<uint8_t> back;
+    ASSERT_TRUE(platform::ReadWholeFile(target, back));
+    EXPECT_EQ(back, (std::vector<uint8_t>{4, 5}));
+
+    // A folder that cannot be written: the old file survives and the error says why.
+    if (::geteuid() != 0) {
+        ::chmod(dir.str().c_str(), 0555);
+        std::string error;
+        EXPECT_FALSE(platform::WriteFileAtomic(target, std::vector<uint8_t>{9}, &error));
+        EXPECT_FALSE(error.empty());
+        ::chmod(dir.str().c_str(), 0755);
+        ASSERT_TRUE(platform::ReadWholeFile(target, back));
+        EXPECT_EQ(back, (std::vector<uint8_t>{4, 5}));
+    }
+    // No temporary files are left behind.
+    int count = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++count;
+    }
+    EXPECT_EQ(count, 1);
+    EXPECT_FALSE(platform::WriteFileAtomic(dir.str() + "/no/such/folder/x", nullptr, 0));
+}
