@@ -1,0 +1,467 @@
+#include "platform/profile.h"
+
+#include "platform/files.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kWinIni = "WIN.INI";
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string_view StripQuotes(std::string_view v)
+{
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+enum class Kind
+{
+    Other,
+    Section,
+    Key,
+};
+
+struct Line
+{
+    std::string raw; // without its line end
+    Kind kind = Kind::Other;
+    std::string name;  // section or key name, trimmed
+    std::string value; // key value, trimmed and unquoted
+};
+
+// A file split into lines, with enough about its layout to write it back as it was.
+struct Document
+{
+    std::vector<Line> lines;
+    std::string eol = "\n";
+    bool finalEol = true;
+    bool existed = false;
+};
+
+void Classify(Line& line, bool first)
+{
+    std::string_view t = line.raw;
+    if (first && t.substr(0, 3) == "\xEF\xBB\xBF")
+        t.remove_prefix(3);
+    t = Trim(t);
+    line.kind = Kind::Other;
+    if (t.empty() || t.front() == ';')
+        return;
+    if (t.front() == '[') {
+        size_t close = t.find(']');
+        std::string_view name = t.substr(1, close == std::string_view::npos ? t.npos : close - 1);
+        line.kind = Kind::Section;
+        line.name = std::string(Trim(name));
+        return;
+    }
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return;
+    line.kind = Kind::Key;
+    line.name = std::string(Trim(t.substr(0, eq)));
+    line.value = std::string(StripQuotes(Trim(t.substr(eq + 1))));
+}
+
+Document Parse(std::string_view text)
+{
+    Document doc;
+    doc.finalEol = text.empty() || text.back() == '\n';
+    size_t firstLf = text.find('\n');
+    if (firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r')
+        doc.eol = "\r\n";
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = text.find('\n', i);
+        size_t end = j == std::string_view::npos ? text.size() : j;
+        Line line;
+        line.raw = std::string(text.substr(i, end - i));
+        if (!line.raw.empty() && line.raw.back() == '\r')
+            line.raw.pop_back();
+        Classify(line, doc.lines.empty());
+        doc.lines.push_back(std::move(line));
+        i = end + 1;
+    }
+    return doc;
+}
+
+Document Load(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes))
+        return {};
+    Document doc = Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    doc.existed = true;
+    return doc;
+}
+
+bool Save(const std::string& path, const Document& doc, std::string* error)
+{
+    std::string text;
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        if (i > 0)
+            text += doc.eol;
+        text += doc.lines[i].raw;
+    }
+    if (!doc.lines.empty() && doc.finalEol)
+        text += doc.eol;
+    if (!doc.existed) {
+        // Only the settings folder is made on demand; a folder the caller named must exist.
+        std::string folder = ProfileFolder();
+        if (path.compare(0, folder.size() + 1, folder + "/") == 0) {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+        }
+    }
+    return WriteFileAtomic(path, text.data(), text.size(), error);
+}
+
+// Index of the header of the first section of the name, or npos.
+size_t FindSection(const Document& doc, std::string_view section, size_t from = 0)
+{
+    for (size_t i = from; i < doc.lines.size(); ++i)
+        if (doc.lines[i].kind == Kind::Section && EqualsNoCase(doc.lines[i].name, section))
+            return i;
+    return std::string::npos;
+}
+
+// One past the last line of the section that begins at `header`.
+size_t SectionEnd(const Document& doc, size_t header)
+{
+    size_t i = header + 1;
+    while (i < doc.lines.size() && doc.lines[i].kind != Kind::Section)
+        ++i;
+    return i;
+}
+
+// The section's last key line, or its header when it holds no key. Comments and
+// blank lines after it belong to what follows and stay where they are.
+size_t LastKeyLine(const Document& doc, size_t header)
+{
+    size_t last = header;
+    for (size_t i = header + 1, end = SectionEnd(doc, header); i < end; ++i)
+        if (doc.lines[i].kind == Kind::Key)
+            last = i;
+    return last;
+}
+
+const Line* FindKey(const Document& doc, std::string_view section, std::string_view key)
+{
+    size_t header = FindSection(doc, Trim(section));
+    if (header == std::string::npos)
+        return nullptr;
+    key = Trim(key);
+    for (size_t i = header + 1, end = SectionEnd(doc, header); i < end; ++i)
+        if (doc.lines[i].kind == Kind::Key && EqualsNoCase(doc.lines[i].name, key))
+            return &doc.lines[i];
+    return nullptr;
+}
+
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool Fail(std::string* error, const std::string& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool ValidSection(std::string_view section, std::string* error)
+{
+    if (Trim(section).empty() || HasLineBreak(section) || section.find(']') != section.npos)
+        return Fail(error, "invalid section name");
+    return true;
+}
+
+bool ValidKey(std::string_view key, std::string* error)
+{
+    std::string_view t = Trim(key);
+    if (t.empty() || HasLineBreak(key) || key.find('=') != key.npos || t.front() == '[' ||
+        t.front() == ';')
+        return Fail(error, "invalid key name");
+    return true;
+}
+
+Line MakeLine(std::string raw, bool first = false)
+{
+    Line line;
+    line.raw = std::move(raw);
+    Classify(line, first);
+    return line;
+}
+
+uint32_t CopyOut(std::string_view text, char* out, uint32_t size)
+{
+    uint32_t n = static_cast<uint32_t>(std::min<size_t>(text.size(), size - 1));
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+uint32_t CopyList(const std::vector<std::string>& names, char* out, uint32_t size)
+{
+    if (size == 1) {
+        out[0] = '\0';
+        return 0;
+    }
+    // Room for the names; the last byte is kept for the list's closing NUL.
+    uint32_t pos = 0;
+    uint32_t room = size - 1;
+    for (const std::string& name : names) {
+        uint32_t need = static_cast<uint32_t>(std::min<size_t>(name.size() + 1, UINT32_MAX));
+        if (need > room) {
+            uint32_t part = room > 0 ? room - 1 : 0;
+            std::memcpy(out + pos, name.data(), part);
+            pos += part;
+            if (room > 0)
+                out[pos++] = '\0';
+            out[pos] = '\0';
+            return size - 2;
+        }
+        std::memcpy(out + pos, name.data(), name.size());
+        pos += need;
+        out[pos - 1] = '\0';
+        room -= need;
+    }
+    out[pos] = '\0';
+    if (pos == 0)
+        out[1] = '\0';
+    return pos;
+}
+
+std::string FileOrWinIni(const char* file)
+{
+    return ProfilePath(file ? std::string_view(file) : kWinIni);
+}
+
+} // namespace
+
+std::string ProfileFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && *xdg) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = JoinPath(home && *home ? home : "/tmp", ".config");
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return JoinPath(base, "KvRovar");
+}
+
+std::string ProfilePath(std::string_view file)
+{
+    if (file.find_first_of("/\\") == std::string_view::npos)
+        return NativePath(JoinPath(ProfileFolder(), file));
+    return NativePath(file);
+}
+
+int ParseProfileInt(std::string_view value, int def)
+{
+    value = Trim(value);
+    if (value.empty())
+        return def;
+    size_t i = 0;
+    bool negative = false;
+    if (value[0] == '+' || value[0] == '-') {
+        negative = value[0] == '-';
+        i = 1;
+    }
+    long long n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > static_cast<long long>(INT_MAX) + 1)
+            n = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        return static_cast<int>(-n);
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+std::optional<std::string> ReadProfileValue(std::string_view file, std::string_view section,
+                                             std::string_view key)
+{
+    Document doc = Load(ProfilePath(file));
+    if (const Line* line = FindKey(doc, section, key))
+        return line->value;
+    return std::nullopt;
+}
+
+std::string ReadProfileString(std::string_view file, std::string_view section,
+                              std::string_view key, std::string_view def)
+{
+    std::optional<std::string> v = ReadProfileValue(file, section, key);
+    return v ? *v : std::string(def);
+}
+
+int ReadProfileInt(std::string_view file, std::string_view section, std::string_view key, int def)
+{
+    std::optional<std::string> v = ReadProfileValue(file, section, key);
+    return v ? ParseProfileInt(*v, def) : def;
+}
+
+std::vector<std::string> ReadProfileKeys(std::string_view file, std::string_view section)
+{
+    Document doc = Load(ProfilePath(file));
+    std::vector<std::string> keys;
+    size_t header = FindSection(doc, Trim(section));
+    if (header == std::string::npos)
+        return keys;
+    for (size_t i = header + 1, end = SectionEnd(doc, header); i < end; ++i)
+        if (doc.lines[i].kind == Kind::Key && !doc.lines[i].name.empty())
+            keys.push_back(doc.lines[i].name);
+    return keys;
+}
+
+bool WriteProfileValue(std::string_view file, std::string_view section, std::string_view key,
+                       std::string_view value, std::string* error)
+{
+    if (!ValidSection(section, error) || !ValidKey(key, error))
+        return false;
+    if (HasLineBreak(value))
+        return Fail(error, "a value cannot hold a line break");
+    std::string path = ProfilePath(file);
+    Document doc = Load(path);
+    std::string keyText(Trim(key));
+    size_t header = FindSection(doc, Trim(section));
+    if (header == std::string::npos) {
+        if (!doc.lines.empty() && !Trim(doc.lines.back().raw).empty())
+            doc.lines.push_back(MakeLine(""));
+        doc.lines.push_back(MakeLine("[" + std::string(section) + "]", doc.lines.empty()));
+        doc.lines.push_back(MakeLine(keyText + "=" + std::string(value)));
+        doc.finalEol = true;
+        return Save(path, doc, error);
+    }
+    size_t end = SectionEnd(doc, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        Line& line = doc.lines[i];
+        if (line.kind == Kind::Key && EqualsNoCase(line.name, keyText)) {
+            // Keep the line's indent and the key as the file spells it.
+            size_t indent = 0;
+            while (indent < line.raw.size() && IsBlank(line.raw[indent]))
+                ++indent;
+            line = MakeLine(line.raw.substr(0, indent) + line.name + "=" + std::string(value));
+            return Save(path, doc, error);
+        }
+    }
+    size_t at = LastKeyLine(doc, header) + 1;
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at),
+                     MakeLine(keyText + "=" + std::string(value)));
+    if (at == doc.lines.size() - 1)
+        doc.finalEol = true;
+    return Save(path, doc, error);
+}
+
+bool DeleteProfileKey(std::string_view file, std::string_view section, std::string_view key,
+                      std::string* error)
+{
+    std::string path = ProfilePath(file);
+    Document doc = Load(path);
+    size_t header = FindSection(doc, Trim(section));
+    if (header == std::string::npos)
+        return true;
+    key = Trim(key);
+    size_t end = SectionEnd(doc, header);
+    size_t before = doc.lines.size();
+    for (size_t i = end; i-- > header + 1;)
+        if (doc.lines[i].kind == Kind::Key && EqualsNoCase(doc.lines[i].name, key))
+            doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(i));
+    if (doc.lines.size() == before)
+        return true;
+    return Save(path, doc, error);
+}
+
+bool DeleteProfileSection(std::string_view file, std::string_view section, std::string* error)
+{
+    std::string path = ProfilePath(file);
+    Document doc = Load(path);
+    section = Trim(section);
+    bool changed = false;
+    for (size_t header = FindSection(doc, section); header != std::string::npos;
+         header = FindSection(doc, section, header)) {
+        size_t last = LastKeyLine(doc, header);
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                        doc.lines.begin() + static_cast<std::ptrdiff_t>(last + 1));
+        changed = true;
+    }
+    if (!changed)
+        return true;
+    if (!doc.lines.empty())
+        Classify(doc.lines.front(), true);
+    return Save(path, doc, error);
+}
+
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
+                                 char* out, uint32_t size, const char* file)
+{
+    if (!out || size == 0)
+        return 0;
+    if (!section) {
+        out[0] = '\0';
+        if (size > 1)
+            out[1] = '\0';
+        return 0;
+    }
+    std::string path = FileOrWinIni(file);
+    if (!key)
+        return CopyList(ReadProfileKeys(path, section), out, size);
+    if (std::optional<std::string> v = ReadProfileValue(path, section, key))
+        return CopyOut(*v, out, size);
+    std::string_view d = def ? std::string_view(def) : std::string_view();
+    while (!d.empty() && (d.back() == ' ' || d.back() == '\t'))
+        d.remove_suffix(1);
+    return CopyOut(d, out, size);
+}
+
+int GetPrivateProfileInt(const char* section, const char* key, int def, const char* file)
+{
+    if (!section || !key)
+        return def;
+    return ReadProfileInt(FileOrWinIni(file), section, key, def);
+}
+
+bool WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* file)
+{
+    if (!section)
+        return !key && !value; // nothing is cached, so a flush has nothing to do
+    std::string path = FileOrWinIni(file);
+    if (!key)
+        return DeleteProfileSection(path, section);
+    if (!value)
+        return DeleteProfileKey(path, section, key);
+    return WriteProfileValue(path, section, key, value);
+}
+
+uint32_t GetProfileString(const char* section, const char* key, const char* def, char* out,
+                          uint32_t size)
+{
+    return GetPrivateProfileString(section, key, def, out, size, nullptr);
+}
+
+} // namespace platform
