@@ -1,0 +1,225 @@
+#include "sim_fixture.h"
+
+#include "core/sequence_file.h"
+#include "support/temp_dir.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using nidora::Program;
+
+namespace {
+
+using simtest::BoxTest;
+
+std::string EmptyRows(int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "0,0,0\r\n";
+    return text;
+}
+
+// The two-command example: 2,0 then ch1 on 50, ch1 off 100, then empty rows.
+const std::string kTwoCommands = "2,0\r\n1,-1,50\r\n1,0,100\r\n" + EmptyRows(79);
+
+class SequenceFileTest : public BoxTest
+{
+protected:
+    kvtest::TempDir dir;
+};
+
+TEST_F(SequenceFileTest, AnEmptyProgramIsWrittenInFull)
+{
+    std::string path = (dir / "empty.nid").string();
+    std::string error;
+    ASSERT_TRUE(box.SaveSequence(path, error)) << error;
+    EXPECT_EQ(kvtest::TempDir::read(path), "0,0\r\n" + EmptyRows(81));
+}
+
+TEST_F(SequenceFileTest, RoundTripIsByteForByte)
+{
+    std::string in = dir.write("two.nid", kTwoCommands).string();
+    std::string error;
+    ASSERT_TRUE(box.LoadSequence(in, error)) << error;
+    EXPECT_EQ(box.ListLines(),
+              (std::vector<std::string>{" 1. Ch. 1   ON    500 ms", " 2. Ch. 1   OFF   1 s"}));
+    EXPECT_EQ(box.Label1(), "Total commands: 2");
+    std::string out = (dir / "again.nid").string();
+    ASSERT_TRUE(box.SaveSequence(out, error)) << error;
+    EXPECT_EQ(kvtest::TempDir::read(out), kTwoCommands);
+}
+
+TEST_F(SequenceFileTest, SixtyFourCommandsComeBackWhole)
+{
+    box.RecordButton();
+    for (int i = 0; i < 64; ++i) {
+        Ticks(i);
+        box.ChannelButton(1 + i % 4);
+    }
+    Ticks(7);
+    box.RecordButton();
+    std::string path = (dir / "full.nid").string();
+    std::string error;
+    ASSERT_TRUE(box.SaveSequence(path, error)) << error;
+    Program saved = box.GetProgram();
+
+    simtest::RecordingOutput out2;
+    nidora::Form1Logic other(out2, [] { return int64_t{0}; });
+    ASSERT_TRUE(other.LoadSequence(path, error)) << error;
+    EXPECT_EQ(other.GetProgram(), saved);
+    EXPECT_EQ(other.ListLines(), box.ListLines());
+    EXPECT_EQ(other.ListLines().size(), 64u);
+    EXPECT_EQ(other.Label1(), "Total commands: 64");
+}
+
+TEST_F(SequenceFileTest, RowsBeyondTheCountAreListedButNotPlayed)
+{
+    std::string text = "2,0\r\n1,-1,1\r\n2,-1,1\r\n3,-1,1\r\n4,-1,1\r\n1,0,1\r\n" + EmptyRows(76);
+    std::string error;
+    ASSERT_TRUE(box.LoadSequence(dir.write("five.nid", text).string(), error)) << error;
+    EXPECT_EQ(box.ListLines().size(), 5u);
+    box.RunButton();
+    Ticks(4); // rows 0 and 1
+    EXPECT_TRUE(box.LedOn(2));
+    Ticks(2); // end of the program, not row 2
+    EXPECT_FALSE(box.LedOn(3));
+    EXPECT_EQ(box.StatusLamp(), nidora::Lamp::Red);
+}
+
+TEST_F(SequenceFileTest, ARunFromALineBeyondTheCountGoesToTheEnd)
+{
+    std::string text = "2,0\r\n1,-1,1\r\n2,-1,1\r\n3,-1,1\r\n4,-1,1\r\n1,0,1\r\n" + EmptyRows(76);
+    std::string error;
+    ASSERT_TRUE(box.LoadSequence(dir.write("five.nid", text).string(), error)) << error;
+    box.SelectListIndex(4);
+    box.RunButton();
+    Ticks(2);
+    EXPECT_EQ(box.StatusLamp(), nidora::Lamp::Red);
+    EXPECT_FALSE(box.LedOn(1));
+    Ticks(2 * nidora::kEndPauseTicks + 2);
+    EXPECT_TRUE(box.LedOn(1)); // then round from row 0
+}
+
+TEST_F(SequenceFileTest, LineEndsAndBlanksAreForgiven)
+{
+    std::string text = " 2 , 0\n1,-1,50\n1, 0 ,100\n";
+    for (int i = 0; i < 79; ++i)
+        text += "0,0,0\n";
+    text += "\n";
+    std::string error;
+    ASSERT_TRUE(box.LoadSequence(dir.write("lf.nid", text).string(), error)) << error;
+    Program expected;
+    expected.count = 2;
+    expected.rows[0] = {1, -1, 50};
+    expected.rows[1] = {1, 0, 100};
+    EXPECT_EQ(box.GetProgram(), expected);
+}
+
+struct BadFile
+{
+    const char* name;
+    std::string text;
+    const char* mentions;
+};
+
+void PrintTo(const BadFile& b, std::ostream* os)
+{
+    *os << b.name;
+}
+
+class MalformedFile : public SequenceFileTest, public ::testing::WithParamInterface<BadFile>
+{
+};
+
+std::string WithRow(int index, const std::string& row)
+{
+    std::string text = "1,0\r\n";
+    for (int i = 0; i < 81; ++i)
+        text += (i == index ? row : std::string("0,0,0")) + "\r\n";
+    return text;
+}
+
+TEST_P(MalformedFile, IsRefusedAndChangesNothing)
+{
+    box.RecordButton();
+    box.ChannelButton(2);
+    Ticks(30);
+    box.RecordButton();
+    Program before = box.GetProgram();
+    std::vector<std::string> listBefore = box.ListLines();
+    std::string labelBefore = box.Label1();
+
+    std::string error;
+    EXPECT_FALSE(box.LoadSequence(dir.write("bad.nid", GetParam().text).string(), error));
+    EXPECT_NE(error.find(GetParam().mentions), std::string::npos) << error;
+    EXPECT_EQ(box.GetProgram(), before);
+    EXPECT_EQ(box.ListLines(), listBefore);
+    EXPECT_EQ(box.Label1(), labelBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedFile,
+    ::testing::Values(
+        BadFile{"Empty", "", "empty"},
+        BadFile{"ShortFile", "2,0\r\n1,-1,50\r\n1,0,100\r\n" + EmptyRows(38), "ends after 40"},
+        BadFile{"FourValuesOnARow", "2,0\r\n1,-1,50,7\r\n1,0,100\r\n" + EmptyRows(79), "Line 2"},
+        BadFile{"TwoValuesOnARow", "2,0\r\n1,-1\r\n1,0,100\r\n" + EmptyRows(79), "Line 2"},
+        BadFile{"CountBeyondTheTable", "200,0\r\n" + EmptyRows(81), "command count"},
+        BadFile{"NegativeCount", "-1,0\r\n" + EmptyRows(81), "command count"},
+        BadFile{"PositionBeyondTheTable", "0,90\r\n" + EmptyRows(81), "position"},
+        BadFile{"ChannelNine", WithRow(3, "9,-1,10"), "Line 5: the channel"},
+        BadFile{"StateOne", WithRow(0, "1,1,10"), "Line 2: the state"},
+        BadFile{"DelayTooLarge", WithRow(80, "1,-1,70000"), "Line 82: the delay"},
+        BadFile{"DelayNegative", WithRow(1, "1,-1,-5"), "Line 3: the delay"},
+        BadFile{"HugeNumber", WithRow(1, "1,-1,99999999999999999999999"), "Line 3: the delay"},
+        BadFile{"NotANumber", WithRow(2, "1,on,10"), "Line 4"},
+        BadFile{"EmptyValue", WithRow(2, "1,,10"), "Line 4"},
+        BadFile{"ExtraRow", WithRow(0, "1,-1,10") + "1,0,5\r\n", "Line 83"},
+        BadFile{"NotText", std::string("\x00\x01\x02", 3), "Line 1"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST_F(SequenceFileTest, AMissingFileIsReported)
+{
+    std::string error;
+    EXPECT_FALSE(box.LoadSequence((dir / "none.nid").string(), error));
+    EXPECT_NE(error.find("could not be opened"), std::string::npos);
+}
+
+TEST_F(SequenceFileTest, LoadingWaitsUntilTheBoxIsIdle)
+{
+    std::string path = dir.write("two.nid", kTwoCommands).string();
+    box.RecordButton();
+    EXPECT_FALSE(box.CanLoad());
+    std::string error;
+    EXPECT_FALSE(box.LoadSequence(path, error));
+    EXPECT_EQ(box.GetProgram().count, 0);
+}
+
+TEST_F(SequenceFileTest, AFailedSaveKeepsTheOldFile)
+{
+    // A folder where the file should go: the rename cannot replace it.
+    std::filesystem::create_directory(dir / "taken.nid");
+    std::string error;
+    EXPECT_FALSE(box.SaveSequence((dir / "taken.nid").string(), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(box.SaveSequence((dir / "no" / "such" / "folder.nid").string(), error));
+
+    std::string path = dir.write("old.nid", kTwoCommands).string();
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(box.SaveSequence(path, error)) << error;
+    EXPECT_EQ(kvtest::TempDir::read(path), "0,0\r\n" + EmptyRows(81));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Nothing but the files asked for is left behind.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"old.nid", "taken.nid"}));
+}
+
+} // namespace
