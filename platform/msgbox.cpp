@@ -23,12 +23,28 @@ int DefaultButton(unsigned style)
     }
 }
 
+int UnattendedAnswer(unsigned style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
+    }
+}
+
 int MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
     if (g_handler)
         return g_handler->Show(text, caption, style);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return DefaultButton(style);
+    return UnattendedAnswer(style);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler* handler)

@@ -46,15 +46,18 @@ public:
     virtual int Show(const std::string& text, const std::string& caption, unsigned style) = 0;
 };
 
-// Shows a message box through the installed handler. With none installed the
-// text goes to standard error and the box answers as if its default (first)
-// button were pressed.
+// Shows a message box through the installed handler. With none installed
+// nobody can answer: the text goes to standard error and the box answers with
+// its way out (Cancel, No or Abort where the style has one, else OK), so a
+// retry prompt cannot loop for ever in an unattended run.
 int MessageBox(const std::string& text, const std::string& caption, unsigned style);
 void SetMessageBoxHandler(MessageBoxHandler* handler);
 MessageBoxHandler* GetMessageBoxHandler();
 
 // The first button of a style: what Enter presses.
 int DefaultButton(unsigned style);
+// The answer of a box that nobody can answer.
+int UnattendedAnswer(unsigned style);
 
 // Answers from a queue (the default button once the queue is empty) and logs
 // every box it was asked to show.

@@ -216,7 +216,8 @@ Line MakeLine(std::string raw, bool first = false)
 uint32_t CopyOut(std::string_view text, char* out, uint32_t size)
 {
     uint32_t n = static_cast<uint32_t>(std::min<size_t>(text.size(), size - 1));
-    std::memcpy(out, text.data(), n);
+    if (n)
+        std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return n;
 }

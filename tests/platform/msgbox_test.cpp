@@ -38,3 +38,13 @@ TEST(MessageBox, ScriptAnswersInOrderThenDefaultsAndLogs)
     EXPECT_EQ(script.Log()[0].style, MB_OKCANCEL | MB_ICONSTOP);
     EXPECT_EQ(script.Log()[1].answer, IDOK);
 }
+
+TEST(MessageBox, UnattendedBoxTakesTheWayOut)
+{
+    ASSERT_EQ(GetMessageBoxHandler(), nullptr);
+    EXPECT_EQ(MessageBox("Retry?", "test", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBox("Retry?", "test", MB_RETRYCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBox("Keep?", "test", MB_YESNO), IDNO);
+    EXPECT_EQ(MessageBox("Oops", "test", MB_ABORTRETRYIGNORE), IDABORT);
+    EXPECT_EQ(MessageBox("Note", "test", MB_OK), IDOK);
+}
