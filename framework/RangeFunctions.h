@@ -1,16 +1,8 @@
 #pragma once
 
+#include "engine/runtime/Geometry.h" // Min16 and Max16
+
 #include <cstdint>
-
-inline int16_t Max16(int16_t a, int16_t b)
-{
-    return a > b ? a : b;
-}
-
-inline int16_t Min16(int16_t a, int16_t b)
-{
-    return a < b ? a : b;
-}
 
 inline int32_t Max32(int32_t a, int32_t b)
 {

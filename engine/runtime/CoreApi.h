@@ -1,0 +1,89 @@
+#pragma once
+
+// The flat module API: free functions over the one application object. They
+// take module-relative resource ids and module coordinates; misuse is traced
+// and answered with a neutral value.
+
+#include "engine/runtime/CoreTypes.h"
+#include "engine/runtime/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// --- screen, timing and events ---------------------------------------------
+
+// The engine clock in ticks of 1/60 second, from the millisecond clock; it
+// wraps with the millisecond clock.
+uint32_t TickCount();
+// The same conversion of a millisecond value.
+uint32_t TicksFromMilliseconds(uint32_t ms);
+uint32_t GetMilliseconds();
+// Runs idle turns until the ticks have passed; at least one turn always runs.
+void Delay(uint32_t ticks);
+void SetRect16(CRect16* rect, int16_t left, int16_t top, int16_t right, int16_t bottom);
+// 0: 512 x 342, 1: 512 x 384, 2: 640 x 400, 3: 640 x 480, -1 any other size. With
+// a rectangle, the screen in module coordinates is stored there.
+int16_t GetScreenSizeCode(CRect16* rect);
+int16_t IsLargeScreen();
+// Event mask bits: 0xFFFF all, 0xB8 keys, 2 button presses, 4 button releases.
+void FlushEvents(uint16_t mask);
+// Whether a key message waits for the engine view; removes it when asked.
+int16_t KeyEventPending(int16_t remove);
+// Clicks outside the rectangle only beep; null lifts the restriction.
+void SetClickRect(const CRect16* rect);
+void SetTransitionSteps(int32_t steps);
+void SetTransitionStepDelay(int32_t ms);
+void* GetAppPrefsRecord(uint16_t* size);
+const char* GetProgramDir();
+BOOL IsNetworkInstallation();
+const char* GetNetworkResourcePath();
+// Replaces every occurrence of `search` in the NUL-terminated `text`, which
+// has room for `capacity` bytes. Replacement text is not searched again, and
+// a result that would not fit stops the replacing there. 1 once anything was
+// replaced.
+int16_t ReplaceSubstrings(char* text, size_t capacity, const char* search, const char* replacement);
+int16_t QueryAlwaysTrue();
+int32_t QueryConstantTen();
+void NoOperation();
+
+// --- resource ids ----------------------------------------------------------
+
+void SetSharedResourceThreshold(int16_t threshold);
+void SetSharedResourceBase(int16_t base);
+
+// --- modules -------------------------------------------------------------------
+
+void GoToModule(int16_t module);
+void RequestQuit();
+void EnableAdultSectionKey(BOOL enable);
+void EnableQuitKey(BOOL enable);
+
+// --- math ----------------------------------------------------------------------
+
+// 0 for n = 0; otherwise the random generator modulo n (0 .. |n| - 1).
+int16_t RandomRange(int16_t n);
+int16_t IntegerSquareRoot(int16_t n);
+// The direction of (dx, dy) rounded to an eighth of a turn, in milliradians.
+int32_t OctantAngle(int32_t dx, int32_t dy);
+
+// --- string lists and whole items ------------------------------------------------
+
+// Copies string `index` (from 1) of the 'IST' list into `out`, which holds
+// `capacity` bytes; the copy is cut to fit and always NUL-terminated. A
+// missing list, an index outside 1 .. count, or a list that ends before the
+// string gives the empty string and false.
+bool GetIndexedString(char* out, size_t capacity, int16_t listId, int16_t index);
+// The list's count; 0 when the list does not exist.
+int16_t CountIndexedStrings(int16_t listId);
+// The whole item in a new block that FreeResourceCopy frees; null when the
+// item does not exist, cannot be read or the block cannot be had.
+void* LoadResourceCopy(uint32_t type, int16_t id);
+void FreeResourceCopy(void* block);
+uint32_t GetResourceSize(uint32_t type, int16_t id);
+BOOL ResourceExists(uint32_t type, int16_t id);
+
+// Type codes the flat API passes.
+constexpr uint32_t kResTypeIST = 0x00495354; // 'IST'
+constexpr uint32_t kResTypePAL = 0x0050414C; // 'PAL'
+constexpr uint32_t kResTypeSPR = 0x00535052; // 'SPR'
+constexpr uint32_t kResTypeMOV = 0x004D4F56; // 'MOV'

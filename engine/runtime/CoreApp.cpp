@@ -1,0 +1,462 @@
+#include "engine/runtime/CoreApp.h"
+
+#include "engine/media/FileRetry.h"
+#include "engine/media/MediaHost.h"
+#include "engine/media/SoundHost.h"
+#include "engine/media/SurfaceErrors.h"
+#include "engine/media/SurfaceHost.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreExceptions.h"
+#include "engine/runtime/IdleList.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+
+CCoreApp* g_CoreApp = nullptr;
+
+namespace {
+
+void CopyText(char* out, size_t capacity, const std::string& text)
+{
+    size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+}
+
+} // namespace
+
+// What the media layer asks of the application object.
+class CoreMediaHost final : public CMediaHost
+{
+public:
+    explicit CoreMediaHost(CCoreApp& app) : m_app(app) {}
+
+    bool IsWin32s() override { return m_app.IsWin32s(); }
+    bool IsWindows95() override { return m_app.IsWindows95(); }
+    std::string GetResourcePath() override { return m_app.GetResourcePath(); }
+    bool IsRedrawOff() override { return m_app.IsRedrawOff() != 0; }
+    void SetRedrawOff(bool off) override { m_app.SetRedrawOff(off ? 1 : 0); }
+    std::string GetTitle() override { return m_app.GetTitle(); }
+    [[noreturn]] void ExitProgram() override { throw new CCorExceptionExit; }
+
+private:
+    CCoreApp& m_app;
+};
+
+class CoreSurfaceHost final : public CSurfaceHost
+{
+public:
+    explicit CoreSurfaceHost(CCoreApp& app) : m_app(app) {}
+
+    void GetScreenSize(int& width, int& height) override { m_app.GetScreenSize(&width, &height); }
+    double GetPaletteBrightness(int paletteId) override
+    {
+        return m_app.GetPaletteBrightness(paletteId);
+    }
+    void SetDarkestIndex(uint8_t index) override { m_app.SetBlackIndex(index); }
+    uint8_t GetDarkestIndex() override { return m_app.GetBlackIndex(); }
+    CResMgr* GetResMgr(int absoluteId) override { return m_app.GetResMgr(absoluteId); }
+    CSpriteCache* GetSpriteCache() override { return m_app.GetSpriteCache(); }
+    int16_t ResolveResourceId(int16_t id, uint32_t type) override
+    {
+        return m_app.ResolveResourceId(id, type);
+    }
+    int16_t GetLocalResourceIndex(int16_t id) override
+    {
+        return static_cast<int16_t>(m_app.FilterResourceID(id, 0, 0) % 1000);
+    }
+    uint32_t TickCount() override { return ::TickCount(); }
+
+private:
+    CCoreApp& m_app;
+};
+
+class CoreSoundHost final : public CSoundHost
+{
+public:
+    explicit CoreSoundHost(CCoreApp& app) : m_app(app) {}
+
+    int GetSampleRate() override { return m_app.GetSampleRate(); }
+    CResMgr* GetResMgr(int resourceId) override { return m_app.GetResMgr(resourceId); }
+    // Asked from inside the sound service: a missing file means no sound,
+    // not a prompt.
+    bool OpenResourceFile(int block) override { return m_app.OpenResourceFile(block, 0) != 0; }
+    void CloseResourceFile(int block) override { m_app.CloseResourceFile(block); }
+    bool GetCurrentUserFolder(std::string& folder) override
+    {
+        char name[kUserNameSize];
+        char path[kPathSize];
+        if (!m_app.GetCurrentUserAndPath(name, sizeof name, path, sizeof path))
+            return false;
+        folder = path;
+        return true;
+    }
+    bool IsWin32s() override { return m_app.IsWin32s(); }
+    CSoundMgr* GetSoundMgr() override { return m_app.GetSoundMgr(); }
+    int16_t ResolveResourceId(int16_t id, uint32_t type) override
+    {
+        return m_app.ResolveResourceId(id, type);
+    }
+
+private:
+    static constexpr int kUserNameSize = 64;
+    static constexpr int kPathSize = 260;
+    CCoreApp& m_app;
+};
+
+class CCoreApp::Hosts
+{
+public:
+    explicit Hosts(CCoreApp& app) : media(app), surface(app), sound(app) {}
+
+    CoreMediaHost media;
+    CoreSurfaceHost surface;
+    CoreSoundHost sound;
+};
+
+CCoreApp::CCoreApp()
+    : m_hArrowCursor(nullptr),
+      m_hWatchCursor(nullptr), m_szProgramDir{}, m_szAppName{}, m_szResourcePath{},
+      m_nCurrentModule(0), m_nPreviousModule(0), m_nBackgroundId(0), m_pIconPalette(nullptr),
+      m_pSpriteCache(nullptr), m_pStatics(nullptr), m_pAnimList(nullptr), m_pTextList(nullptr),
+      m_pMovieList(nullptr), m_pSpotList(nullptr), m_bSpotsVisible(0), m_pIdleList(nullptr),
+      m_nScreenWidth(0), m_nScreenHeight(0), m_pJumpTable(nullptr), m_nSharedThreshold(1000),
+      m_nSharedBase(0), m_pDirtyRects(nullptr), m_bNsActive(0), m_szNsPath{}, m_pScanMgr(nullptr),
+      m_bPathFromIni(0), m_pfnOldNewHandler(nullptr), m_bNetworkLaunched(0), m_szNetworkPath{},
+      m_bHomeBlockDownloaded(0), m_nDownloadedBlock(-1)
+{
+    g_CoreApp = this;
+
+    m_pPalette = nullptr;
+    m_bQuitRequested = 0;
+    m_ModuleOrigin = CPoint16(0, 0);
+    m_nLastIdleTick = 0;
+    m_bStarted = 0;
+    m_bInModuleInit = 0;
+    m_bLeavingModule = 0;
+    m_bInAdultSection = 0;
+    m_nBusyCount = 0;
+    m_bRedrawOff = 1;
+    m_bInModuleIdle = 0;
+    m_nPaletteId = 0;
+    m_nPendingPaletteId = 0;
+    m_pSavedPage = nullptr;
+    m_bScreenHeld = 0;
+    m_bScanningDisabled = 0;
+    m_bScanWasActive = 0;
+    m_nBlackIndex = 0;
+    m_ClickRect = CRect32();
+    m_bMoviesOpen = 0;
+    m_bAdultKeyEnabled = 1;
+    m_bQuitKeyEnabled = 1;
+    m_nTransitionSteps = 10;
+    m_nTransitionStepDelay = 30;
+    m_hCustomCursor = nullptr;
+    m_bNetworkInstall = 0;
+    m_pSuspended = nullptr;
+    m_nPaletteBase = 10;
+    m_bAnimationsHeld = 0;
+
+    m_hosts = std::make_unique<Hosts>(*this);
+    SetMediaHost(&m_hosts->media);
+    SetSurfaceHost(&m_hosts->surface);
+    SetSoundHost(&m_hosts->sound);
+}
+
+CCoreApp::~CCoreApp()
+{
+    // The product's part is gone by now, so the shutdown that needs its
+    // operations has to have run before (the host destroys the view first).
+    if (&GetMediaHost() == &m_hosts->media)
+        SetMediaHost(nullptr);
+    if (&GetSurfaceHost() == &m_hosts->surface)
+        SetSurfaceHost(nullptr);
+    if (&GetSoundHost() == &m_hosts->sound)
+        SetSoundHost(nullptr);
+    // An engine that was prepared but never started still gives the
+    // allocation handler back.
+    RestoreNewHandler();
+    delete m_pIdleList;
+    m_pIdleList = nullptr;
+    if (g_CoreApp == this)
+        g_CoreApp = nullptr;
+}
+
+// --- default operations ----------------------------------------------------
+
+int CCoreApp::GetHomeModule()
+{
+    return kHomeModule;
+}
+
+void CCoreApp::PlayIntro()
+{
+}
+
+void* CCoreApp::GetAppPrefsRecord(uint16_t* size)
+{
+    if (size)
+        *size = 0;
+    return nullptr;
+}
+
+void CCoreApp::ResetAppPrefsRecord()
+{
+}
+
+COLORREF CCoreApp::GetDialogBkColor()
+{
+    return MakeColorRef(192, 192, 192); // the button face of the standard scheme
+}
+
+int16_t CCoreApp::GetStartSoundCount()
+{
+    return 1;
+}
+
+BOOL CCoreApp::SkipResourceDownload(int)
+{
+    return 0;
+}
+
+int16_t CCoreApp::GetSampleRate()
+{
+    return 11050;
+}
+
+int16_t CCoreApp::GetBitsPerSample()
+{
+    return 8;
+}
+
+void CCoreApp::GetSoundFormat(CoreSoundFormat* out)
+{
+    if (!out)
+        return;
+    out->formatTag = CoreSoundFormat::kPcm;
+    out->channels = 1;
+    out->samplesPerSec = static_cast<uint32_t>(GetSampleRate());
+    out->bitsPerSample = static_cast<uint16_t>(GetBitsPerSample());
+    out->blockAlign = static_cast<uint16_t>(out->channels * out->bitsPerSample / 8);
+    out->avgBytesPerSec = out->samplesPerSec * out->blockAlign;
+    out->extraSize = 0;
+}
+
+int CCoreApp::GetReservedValue()
+{
+    return 1750;
+}
+
+BOOL CCoreApp::GetReservedFlag()
+{
+    return 0;
+}
+
+CResMgr* CCoreApp::GetResMgr(int resourceId)
+{
+    // A negative id names the same block as its positive value (reversed
+    // sounds); anything past the last block has no manager.
+    int block = std::abs(resourceId) / 1000;
+    if (block >= kResMgrCount)
+        return nullptr;
+    return &m_ResMgr[block];
+}
+
+double CCoreApp::GetPaletteBrightness(int)
+{
+    return 1.8;
+}
+
+BOOL CCoreApp::IsNsActive()
+{
+    return m_bNsActive || m_bNetworkLaunched;
+}
+
+BOOL CCoreApp::IsNetworkLaunched()
+{
+    return m_bNetworkLaunched;
+}
+
+BOOL CCoreApp::IsNsLaunched()
+{
+    return m_bNsActive;
+}
+
+int16_t CCoreApp::FilterResourceID(int16_t id, int32_t, BOOL)
+{
+    return id;
+}
+
+// --- accessors -----------------------------------------------------------------
+
+void CCoreApp::SetProgramDir(const std::string& dir)
+{
+    CopyText(m_szProgramDir, sizeof m_szProgramDir, dir);
+}
+
+void CCoreApp::SetResourcePath(const std::string& path)
+{
+    CopyText(m_szResourcePath, sizeof m_szResourcePath, path);
+}
+
+// --- resource ids and files -----------------------------------------------------
+
+int16_t CCoreApp::ResolveResourceId(int16_t id, uint32_t type)
+{
+    int16_t i = FilterResourceID(id, static_cast<int32_t>(type), 1);
+    if (i >= 1000) {
+        CResMgr* mgr = GetResMgr(i);
+        if (mgr && !mgr->IsOpen())
+            OpenResourceFile(i / 1000, 1);
+        return i;
+    }
+    int r = i % 1000; // keeps the sign of i
+    int result;
+    if (r >= m_nSharedThreshold && r < 990)
+        result = r + m_nSharedBase;
+    else if (r >= 0)
+        result = r + m_nCurrentModule * 1000;
+    else
+        result = r - m_nCurrentModule * 1000;
+    return static_cast<int16_t>(result);
+}
+
+void CCoreApp::SetSharedResourceBase(int16_t base)
+{
+    if (m_nSharedBase >= 1000 && m_nSharedBase / 1000 != m_nCurrentModule)
+        CloseResourceFile(m_nSharedBase / 1000);
+    m_nSharedBase = base;
+    if (base >= 1000 && base / 1000 != m_nCurrentModule)
+        OpenResourceFile(base / 1000, 1);
+}
+
+std::string CCoreApp::ResourceFileName(int block)
+{
+    return std::string(m_szResourcePath) + m_szAppName + std::to_string(block) + ".res";
+}
+
+BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
+{
+    if (block < 0 || block >= kResMgrCount)
+        return 0;
+    if (m_szAppName[0] == '\0')
+        CopyText(m_szAppName, sizeof m_szAppName, GetAppName());
+    std::string path = ResourceFileName(block);
+    for (;;) {
+        if (m_ResMgr[block].Open(path))
+            return 1;
+        if (!prompt)
+            return 0;
+        std::string text = platform::ProgramString(40010);
+        if (size_t at = text.find("%1"); at != std::string::npos)
+            text.replace(at, 2, path);
+        int answer = platform::MessageBox(text, GetTitle(), platform::MB_OKCANCEL);
+        if (answer == platform::IDCANCEL)
+            throw new CCorExceptionExit;
+    }
+}
+
+void CCoreApp::CloseResourceFile(int block)
+{
+    if (block >= 0 && block < kResMgrCount)
+        m_ResMgr[block].Close();
+}
+
+BOOL CCoreApp::IsResourceFileOpen(int block)
+{
+    return block >= 0 && block < kResMgrCount && m_ResMgr[block].IsOpen();
+}
+
+// --- exceptions ----------------------------------------------------------------------
+
+std::string OutOfMemoryText()
+{
+    if (platform::HasProgramString(40001))
+        return platform::ProgramString(40001);
+    return std::string("Out of Memory Error.\nPlease quit other applications or \n") +
+           "increase virtual memory setting.";
+}
+
+void CCorExceptionMemory::ReportError()
+{
+    platform::MessageBox(OutOfMemoryText(), g_CoreApp ? g_CoreApp->GetTitle() : "",
+                         platform::MB_OK);
+}
+
+void CoreNewHandler()
+{
+    throw CMemoryException();
+}
+
+void CCoreApp::HandleEngineException()
+{
+    // Nothing more is composed, and the idle task stops for good: the 55 ms
+    // timer keeps calling it while the message box is open, and the engine's
+    // state cannot be trusted any more.
+    m_bRedrawOff = 1;
+    m_bEngineFailed = 1;
+    bool memory = false;
+    try {
+        throw;
+    } catch (const CMemoryException&) {
+        memory = true;
+    } catch (const std::bad_alloc&) {
+        memory = true;
+    } catch (...) {
+    }
+    std::string text = memory ? OutOfMemoryText() : platform::ProgramString(40011);
+    platform::MessageBox(text, GetTitle(), platform::MB_OK);
+    throw new CCorExceptionExit;
+}
+
+#define CORE_GUARDED(call)                                                                         \
+    try {                                                                                          \
+        call;                                                                                      \
+    } catch (CCorExceptionBase*) {                                                                 \
+        throw;                                                                                     \
+    } catch (...) {                                                                                \
+        HandleEngineException();                                                                   \
+    }
+
+void CCoreApp::SafeInitCore()
+{
+    CORE_GUARDED(InitCore())
+}
+
+void CCoreApp::SafeShutdownCore()
+{
+    CORE_GUARDED(ShutdownCore())
+}
+
+void CCoreApp::SafeHandleKeyDown(int key)
+{
+    CORE_GUARDED(HandleKeyDown(key))
+}
+
+void CCoreApp::SafeHandleMouseDown(CPoint32 pt)
+{
+    CORE_GUARDED(HandleMouseDown(pt))
+}
+
+void CCoreApp::SafeDrawScreen(void* dc)
+{
+    CORE_GUARDED(DrawScreen(dc))
+}
+
+void CCoreApp::SafeIdleTask()
+{
+    CORE_GUARDED(IdleTask())
+}
+
+void CCoreApp::SafeOnScanSwitch(CPoint32 pt)
+{
+    CORE_GUARDED(OnScanSwitch(pt))
+}
+
+#undef CORE_GUARDED

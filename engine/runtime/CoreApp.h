@@ -1,0 +1,302 @@
+#pragma once
+
+// The engine's one application object. It owns the engine's resources, holds
+// its state flags and runs start-up, the idle task, module switching and input
+// dispatch. The product derives from it and fills the virtual operations.
+// Exactly one instance exists at a time; its constructor stores it in
+// g_CoreApp, through which the flat module API reaches it.
+
+#include "engine/media/CResMgr.h"
+#include "engine/runtime/CoreTypes.h"
+#include "engine/runtime/Geometry.h"
+#include "engine/runtime/ModuleJumpTable.h"
+#include "engine/runtime/SysInfo.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+class CAnimList;
+class CCorIcon;
+class CCorPalette;
+class CCorPrefs;
+class CCorStatic;
+class CCorStaticAry;
+class CDirtyRectList;
+class CDrag;
+class CIdleList;
+class CMovieList;
+class COffScreen;
+class CScanMgr;
+class CSoundMgr;
+class CSpotList;
+class CSpriteCache;
+class CTextList;
+struct SuspendedModuleState;
+
+// Module numbers of this product.
+constexpr int kHomeModule = 1;
+constexpr int kRovarLabModule = 4;
+constexpr int kBookModule = 5;
+
+constexpr int kResMgrCount = 100;
+
+class CCoreApp
+{
+public:
+    CCoreApp();
+    virtual ~CCoreApp();
+    CCoreApp(const CCoreApp&) = delete;
+    CCoreApp& operator=(const CCoreApp&) = delete;
+
+    // --- the product's operations, in slot order --------------------------
+    virtual const char* GetAppName() = 0;                          // 0: at most 7 characters
+    virtual const char* GetTitle() = 0;                            // 1
+    virtual const char* GetVersion() = 0;                          // 2
+    virtual void OnStartApplication() = 0;                         // 3
+    virtual void OnEndApplication() = 0;                           // 4
+    virtual ModuleJumpTable* ApplicationJumpTable(int module) = 0; // 5
+    virtual void QuitApplication() = 0;                            // 6
+    // 0 enter the home module, 1 re-enter the current module, 2 quit.
+    virtual int16_t ExecuteAdultSection() = 0;                                                // 7
+    virtual int GetHomeModule();                                                              // 8
+    virtual void PlayIntro();                                                                 // 9
+    virtual void* GetAppPrefsRecord(uint16_t* size);                                          // 10
+    virtual void ResetAppPrefsRecord();                                                       // 11
+    virtual COLORREF GetDialogBkColor();                                                      // 12
+    virtual int16_t GetStartSoundCount();                                                     // 13
+    virtual BOOL SkipResourceDownload(int block);                                             // 14
+    virtual int16_t GetSampleRate();                                                          // 15
+    virtual int16_t GetBitsPerSample();                                                       // 16
+    virtual void GetSoundFormat(CoreSoundFormat* out);                                        // 17
+    virtual int GetReservedValue();                                                           // 18
+    virtual BOOL GetReservedFlag();                                                           // 19
+    virtual CResMgr* GetResMgr(int resourceId);                                               // 20
+    virtual double GetPaletteBrightness(int paletteId);                                       // 21
+    virtual BOOL GetCurrentUserAndPath(char* name, int nameLen, char* path, int pathLen) = 0; // 22
+    virtual void GetScreenSize(int* width, int* height) = 0;                                  // 23
+    virtual BOOL IsNsActive();                                                                // 24
+    virtual BOOL IsNetworkLaunched();                                                         // 25
+    virtual BOOL IsNsLaunched();                                                              // 26
+    virtual int16_t FilterResourceID(int16_t id, int32_t type, BOOL forLoad);                 // 27
+
+    // --- start-up and shutdown ---------------------------------------------
+    void InitCore();
+    void StartApplication();
+    void ShutdownCore();
+    BOOL OpenResourceFile(int block, BOOL prompt);
+    void CloseResourceFile(int block);
+    BOOL IsResourceFileOpen(int block);
+    // The file of a block: resource path + short name + block + ".res".
+    std::string ResourceFileName(int block);
+
+    // --- the idle task and input -------------------------------------------
+    void IdleTask();
+    void HandleKeyDown(int key);
+    void HandleMouseDown(CPoint32 pt);
+    void OnScanSwitch(CPoint32 pt);
+    void DrawScreen(void* dc);
+
+    // --- modules -----------------------------------------------------------
+    void EnterModule(int module, BOOL notify);
+    void LeaveModule(BOOL waitForAnimations);
+    void DoQuitRequest();
+    void SetQuitRequest(BOOL flag) { m_bQuitRequested = flag; }
+    BOOL IsQuitRequested() const { return m_bQuitRequested; }
+    BOOL HasSuspendedModule() const { return m_pSuspended != nullptr; }
+
+    // --- guards --------------------------------------------------------------
+    // Each runs one engine entry; a failure of the library beneath becomes a
+    // message and a CCorExceptionExit (see HandleEngineException).
+    void SafeInitCore();
+    void SafeShutdownCore();
+    void SafeHandleKeyDown(int key);
+    void SafeHandleMouseDown(CPoint32 pt);
+    void SafeDrawScreen(void* dc);
+    void SafeIdleTask();
+    void SafeOnScanSwitch(CPoint32 pt);
+    // Tells the user about the exception in flight (string 40001 for memory,
+    // 40011 for anything else) and throws a new CCorExceptionExit. Call only
+    // from inside a catch block.
+    [[noreturn]] void HandleEngineException();
+    // Set once a failure was reported: the idle task does nothing any more.
+    BOOL IsEngineFailed() const { return m_bEngineFailed; }
+
+    // --- platform --------------------------------------------------------------
+    bool IsWindowsNT() const { return m_SysInfo.IsWindowsNT(); }
+    bool IsWin32s() const { return m_SysInfo.IsWin32s(); }
+    bool IsWindows95() const { return m_SysInfo.IsWindows95(); }
+    bool IsWindowsNT4() const { return m_SysInfo.IsWindowsNT4(); }
+
+    // --- accessors -------------------------------------------------------------
+    const char* GetProgramDir() const { return m_szProgramDir; }
+    const char* GetResourcePath() const { return m_szResourcePath; }
+    void SetProgramDir(const std::string& dir);
+    void SetResourcePath(const std::string& path);
+    COffScreen* GetWorkPage() { return m_WorkPage; }
+    COffScreen* GetBackgroundPage() { return m_BackgroundPage; }
+    CCorPalette* GetPalette() { return m_pPalette; }
+    CSoundMgr* GetSoundMgr() { return m_SoundMgr; }
+    CMovieList* GetMovieList() { return m_pMovieList; }
+    CScanMgr* GetScanMgr() { return m_pScanMgr; }
+    CCorPrefs* GetCorPrefs() { return m_Prefs; }
+    CIdleList* GetIdleList() { return m_pIdleList; }
+    CSpriteCache* GetSpriteCache() { return m_pSpriteCache; }
+    BOOL IsStarted() const { return m_bStarted; }
+    BOOL IsBusy() const { return m_nBusyCount != 0; }
+    BOOL IsScreenHeld() const { return m_bScreenHeld; }
+    BOOL IsRedrawOff() const { return m_bRedrawOff; }
+    void SetRedrawOff(BOOL off) { m_bRedrawOff = off; }
+    BOOL IsNetworkInstallation() const { return m_bNetworkInstall; }
+    const char* GetNetworkResourcePath() const { return m_szNetworkPath; }
+
+    int16_t ResolveResourceId(int16_t id, uint32_t type);
+    int GetCurrentModule() const { return m_nCurrentModule; }
+    int GetPreviousModule() const { return m_nPreviousModule; }
+    void SetSharedResourceThreshold(int16_t threshold) { m_nSharedThreshold = threshold; }
+    void SetSharedResourceBase(int16_t base);
+    int GetSharedResourceThreshold() const { return m_nSharedThreshold; }
+    int GetSharedResourceBase() const { return m_nSharedBase; }
+    int16_t ToModuleH(int16_t x) const { return static_cast<int16_t>(x - m_ModuleOrigin.x); }
+    int16_t ToModuleV(int16_t y) const { return static_cast<int16_t>(y - m_ModuleOrigin.y); }
+    int16_t ToScreenH(int16_t x) const { return static_cast<int16_t>(x + m_ModuleOrigin.x); }
+    int16_t ToScreenV(int16_t y) const { return static_cast<int16_t>(y + m_ModuleOrigin.y); }
+    CPoint16 GetModuleOrigin() const { return m_ModuleOrigin; }
+    void SetModuleOrigin(CPoint16 origin) { m_ModuleOrigin = origin; }
+    CCorStaticAry* GetStatics() { return m_pStatics; }
+    CAnimList* GetAnimList() { return m_pAnimList; }
+    CSpotList* GetSpotList() { return m_pSpotList; }
+    BOOL AreSpotsVisible() const { return m_bSpotsVisible; }
+    int GetScreenWidth() const { return m_nScreenWidth; }
+    int GetScreenHeight() const { return m_nScreenHeight; }
+    BOOL IsInModuleInit() const { return m_bInModuleInit; }
+    BOOL IsLeavingModule() const { return m_bLeavingModule; }
+    BOOL IsInModuleIdle() const { return m_bInModuleIdle; }
+    void SetInModuleIdle(BOOL flag) { m_bInModuleIdle = flag; }
+    uint32_t GetLastIdleTick() const { return m_nLastIdleTick; }
+    void SetLastIdleTick(uint32_t tick) { m_nLastIdleTick = tick; }
+    CDirtyRectList* GetDirtyRects() { return m_pDirtyRects; }
+    ModuleJumpTable* GetModuleJumpTable() { return m_pJumpTable; }
+    CCoreApp* SetTransitionSteps(int value)
+    {
+        m_nTransitionSteps = value;
+        return this;
+    }
+    CCoreApp* SetTransitionStepDelay(int value)
+    {
+        m_nTransitionStepDelay = value;
+        return this;
+    }
+    int GetTransitionSteps() const { return m_nTransitionSteps; }
+    int GetTransitionStepDelay() const { return m_nTransitionStepDelay; }
+    void SetBackgroundPaletteId(int id) { m_nPendingPaletteId = id; }
+    int GetBackgroundPaletteId() const { return m_nPendingPaletteId; }
+    int GetPaletteBase() const { return m_nPaletteBase; }
+    uint8_t GetBlackIndex() const { return m_nBlackIndex; }
+    void SetBlackIndex(uint8_t index) { m_nBlackIndex = index; }
+    void EnableAdultSectionKey(BOOL enable) { m_bAdultKeyEnabled = enable; }
+    BOOL IsAdultSectionKeyEnabled() const { return m_bAdultKeyEnabled; }
+    void EnableQuitKey(BOOL enable) { m_bQuitKeyEnabled = enable; }
+    BOOL IsQuitKeyEnabled() const { return m_bQuitKeyEnabled; }
+    int GetBusyCount() const { return m_nBusyCount; }
+    void SetBusyCount(int count) { m_nBusyCount = count; }
+    const CRect32& GetClickRect() const { return m_ClickRect; }
+    // Clicks outside the rectangle only beep; null lifts the restriction.
+    void SetClickRect(const CRect16* rect)
+    {
+        m_ClickRect = rect ? CRect32{rect->left, rect->top, rect->right, rect->bottom} : CRect32();
+    }
+    CPoint32 GetLastClick() const { return m_LastClick; }
+
+protected:
+    // Fields, in the order the engine has always declared them. Members that
+    // belong to layers not built yet are pointers that stay null until then.
+    HCURSOR m_hArrowCursor;
+    HCURSOR m_hWatchCursor;
+    char m_szProgramDir[260];
+    char m_szAppName[8];
+    char m_szResourcePath[260];
+    int m_nCurrentModule;
+    int m_nPreviousModule;
+    CResMgr m_ResMgr[kResMgrCount];
+    COffScreen* m_WorkPage = nullptr;
+    COffScreen* m_BackgroundPage = nullptr;
+    CCorIcon* m_Icons[3] = {};
+    int m_nBackgroundId;
+    CCorStatic* m_Background = nullptr;
+    CCorPalette* m_pIconPalette;
+    CCorPalette* m_pPalette;
+    uint8_t m_nBlackIndex;
+    CSpriteCache* m_pSpriteCache;
+    CCorStaticAry* m_pStatics;
+    BOOL m_bQuitRequested;
+    CPoint16 m_ModuleOrigin;
+    CAnimList* m_pAnimList;
+    CTextList* m_pTextList;
+    CMovieList* m_pMovieList;
+    CSpotList* m_pSpotList;
+    BOOL m_bSpotsVisible;
+    CIdleList* m_pIdleList;
+    CDrag* m_Drag = nullptr;
+    int m_nScreenWidth;
+    int m_nScreenHeight;
+    ModuleJumpTable* m_pJumpTable;
+    int m_nSharedThreshold;
+    int m_nSharedBase;
+    CDirtyRectList* m_pDirtyRects;
+    CPoint32 m_LastClick;
+    uint32_t m_nLastIdleTick;
+    BOOL m_bStarted;
+    BOOL m_bInModuleInit;
+    BOOL m_bInAdultSection;
+    BOOL m_bLeavingModule;
+    int m_nPaletteBase;
+    CCorPrefs* m_Prefs = nullptr;
+    int m_nBusyCount;
+    CSoundMgr* m_SoundMgr = nullptr;
+    BOOL m_bNsActive;
+    char m_szNsPath[260];
+    CScanMgr* m_pScanMgr;
+    BOOL m_bPathFromIni;
+    CSysInfo m_SysInfo;
+    std::new_handler m_pfnOldNewHandler;
+    BOOL m_bRedrawOff;
+    BOOL m_bAnimationsHeld;
+    BOOL m_bInModuleIdle;
+    int m_nPaletteId;
+    int m_nPendingPaletteId;
+    COffScreen* m_pSavedPage;
+    BOOL m_bScreenHeld;
+    BOOL m_bScanningDisabled;
+    BOOL m_bScanWasActive;
+    CRect32 m_ClickRect;
+    BOOL m_bMoviesOpen;
+    BOOL m_bAdultKeyEnabled;
+    BOOL m_bQuitKeyEnabled;
+    int m_nTransitionSteps;
+    int m_nTransitionStepDelay;
+    HCURSOR m_hCustomCursor;
+    BOOL m_bNetworkInstall;
+    BOOL m_bNetworkLaunched;
+    char m_szNetworkPath[520];
+    BOOL m_bHomeBlockDownloaded;
+    int16_t m_nDownloadedBlock;
+    SuspendedModuleState* m_pSuspended;
+
+private:
+    BOOL m_bEngineFailed = 0;
+    bool m_bNewHandlerInstalled = false;
+    void RestoreNewHandler();
+    class Hosts;
+    std::unique_ptr<Hosts> m_hosts;
+    // The empty table a module number without a table gets.
+    ModuleJumpTable m_EmptyJumpTable{};
+};
+
+// The one application object; null while none exists.
+extern CCoreApp* g_CoreApp;
+
+// The allocation-failure handler that InitCore installs: raises the memory
+// exception that the guards turn into message 40001.
+void CoreNewHandler();

@@ -1,0 +1,81 @@
+#include "engine/runtime/UserPrefsPath.h"
+
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreGlobals.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string StringOr(unsigned id, const char* fallback)
+{
+    return platform::HasProgramString(id) ? platform::ProgramString(id) : std::string(fallback);
+}
+
+// An entry names a folder below the base folder. One that climbs out of it
+// ("..") or names a place of its own (a root or a drive) is not followed.
+bool IsSafeRelative(const std::string& entry)
+{
+    if (entry.empty())
+        return true;
+    if (entry[0] == '\\' || entry[0] == '/')
+        return false;
+    if (entry.size() >= 2 && entry[1] == ':')
+        return false;
+    size_t start = 0;
+    while (start <= entry.size()) {
+        size_t end = entry.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = entry.size();
+        if (entry.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ProductInstallPath()
+{
+    const CoreGlobals& g = GetCoreGlobals();
+    if (g.installPath)
+        return g.installPath();
+    return GetProgramDir();
+}
+
+std::string ProductCurrentUser()
+{
+    const CoreGlobals& g = GetCoreGlobals();
+    if (g.currentUser)
+        return g.currentUser();
+    return StringOr(61232, "Guest");
+}
+
+std::string UserPrefsPath(const std::string& name)
+{
+    std::string base = IsNetworkInstallation() ? GetNetworkResourcePath() : ProductInstallPath();
+    if (base.size() >= kMaxPath)
+        base.resize(kMaxPath - 1);
+    // The INI file lies in the base folder; no separator is put between.
+    std::string ini = base + StringOr(61241, "Zudur.ini");
+    std::string entry =
+        platform::ReadProfileString(ini, StringOr(61207, "User List"), name, std::string());
+    if (!IsSafeRelative(entry))
+        entry.clear();
+    std::string folder = base + entry;
+    if (folder.size() >= kMaxPath)
+        folder.resize(kMaxPath - 1);
+    return folder;
+}
+
+void GetUserPrefsPath(std::string name, char* out)
+{
+    if (!out)
+        return;
+    std::string folder = UserPrefsPath(name);
+    std::memcpy(out, folder.c_str(), folder.size() + 1);
+}
