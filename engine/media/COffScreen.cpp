@@ -1,0 +1,111 @@
+#include "engine/media/COffScreen.h"
+
+#include "engine/media/CSprite.h"
+#include "engine/media/SurfaceHost.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+void COffScreen::BltSprite(CSprite& sprite, DibPoint dest, bool useHotSpot)
+{
+    Blt(sprite, dest, nullptr, nullptr, useHotSpot);
+}
+
+void COffScreen::BltSprite(CSprite& sprite, DibPoint dest, const DibRect& clip, bool useHotSpot)
+{
+    Blt(sprite, dest, &clip, nullptr, useHotSpot);
+}
+
+void COffScreen::BltSprite(CSprite& sprite, DibPoint dest, const uint8_t* remap, bool useHotSpot)
+{
+    Blt(sprite, dest, nullptr, remap, useHotSpot);
+}
+
+void COffScreen::BltSprite(CSprite& sprite, DibPoint dest, const DibRect& clip,
+                           const uint8_t* remap, bool useHotSpot)
+{
+    Blt(sprite, dest, &clip, remap, useHotSpot);
+}
+
+void COffScreen::Blt(CSprite& sprite, DibPoint dest, const DibRect* clip, const uint8_t* remap,
+                     bool useHotSpot)
+{
+    if (!sprite.EnsureLoaded()) {
+        CSurfaceHost& host = GetSurfaceHost();
+        host.Trace("Implicitly loading sprite not yet implemented in COffScreen::BltSprite()\n");
+        host.Beep();
+        return;
+    }
+    if (!IsValid())
+        return;
+
+    const DibPoint origin = useHotSpot ? sprite.GetHotSpot() : DibPoint{0, 0};
+    const int64_t cornerX = int64_t(dest.x) - origin.x;
+    const int64_t cornerY = int64_t(dest.y) - origin.y;
+
+    // The block to draw, in page coordinates: the sprite, cut to the page
+    // and to the clip rectangle.
+    int64_t left = std::max<int64_t>(cornerX, 0);
+    int64_t top = std::max<int64_t>(cornerY, 0);
+    int64_t right = std::min<int64_t>(cornerX + sprite.GetWidth(), GetWidth());
+    int64_t bottom = std::min<int64_t>(cornerY + sprite.GetHeight(), GetHeight());
+    if (clip) {
+        left = std::max<int64_t>(left, clip->left);
+        top = std::max<int64_t>(top, clip->top);
+        right = std::min<int64_t>(right, clip->right);
+        bottom = std::min<int64_t>(bottom, clip->bottom);
+    }
+    if (right <= left || bottom <= top)
+        return;
+
+    const int width = int(right - left);
+    const int rows = int(bottom - top);
+    const int spriteStride = sprite.GetRowBytes();
+    const uint8_t* s =
+        sprite.GetBits() + size_t(top - cornerY) * spriteStride + size_t(left - cornerX);
+    uint8_t* d = GetRowPtr(int(top)) + left;
+    const std::ptrdiff_t pageStep = RowStep();
+
+    if (!sprite.IsTransparent()) {
+        for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep) {
+            if (remap)
+                for (int x = 0; x < width; ++x)
+                    d[x] = remap[s[x]];
+            else
+                std::memcpy(d, s, size_t(width));
+        }
+        return;
+    }
+    // Branch-free per pixel: see-through pixels keep the page byte. The test
+    // is made on the sprite's own value, before any remapping.
+    for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep) {
+        if (remap) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t v = s[x];
+                d[x] = v ? remap[v] : d[x];
+            }
+        } else {
+            // Eight pixels at a time: a byte mask of the nonzero source bytes
+            // picks the source where it is drawn and the page elsewhere.
+            int x = 0;
+            for (; x + 8 <= width; x += 8) {
+                uint64_t v;
+                std::memcpy(&v, s + x, 8);
+                if (v == 0)
+                    continue;
+                constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+                const uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;
+                const uint64_t mask = (high >> 7) * 0xFF;
+                uint64_t page;
+                std::memcpy(&page, d + x, 8);
+                page = (page & ~mask) | (v & mask);
+                std::memcpy(d + x, &page, 8);
+            }
+            for (; x < width; ++x) {
+                const uint8_t v = s[x];
+                d[x] = v ? v : d[x];
+            }
+        }
+    }
+}
