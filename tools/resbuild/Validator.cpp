@@ -1,0 +1,152 @@
+#include "tools/resbuild/Validator.h"
+
+#include "tools/resbuild/Error.h"
+#include "tools/resbuild/Picture.h"
+#include "tools/resbuild/Text.h"
+
+#include <algorithm>
+#include <map>
+
+namespace resbuild {
+
+namespace {
+
+std::string Where(const std::string& file, int line)
+{
+    return line > 0 ? file + ":" + std::to_string(line) + ": " : file + ": ";
+}
+
+class Checker
+{
+public:
+    Checker(const std::vector<BuiltBlock>& blocks, std::vector<std::string>& faults)
+        : m_faults(faults)
+    {
+        for (const BuiltBlock& b : blocks) {
+            if (m_blocks.count(b.block))
+                Fault(b.manifest, 0, "block " + std::to_string(b.block) + " has two manifests");
+            m_blocks[b.block] = &b;
+            for (const BuiltItem& item : b.items)
+                m_items[{item.type, item.id}] = &item;
+        }
+    }
+
+    const BuiltItem* Find(const std::string& type, int id) const
+    {
+        auto it = m_items.find({type, id});
+        return it == m_items.end() ? nullptr : it->second;
+    }
+
+    bool HasBlock(int block) const { return m_blocks.count(block) != 0; }
+
+    void Fault(const std::string& file, int line, const std::string& message)
+    {
+        m_faults.push_back(Where(file, line) + message);
+    }
+
+    // The checks a manifest line or a requirement gives for a picture.
+    void CheckSize(const BuiltItem& item, const std::map<std::string, std::string>& checks,
+                   const std::string& file, int line)
+    {
+        const std::string name = "SPR " + std::to_string(item.id);
+        const std::string got = std::to_string(item.width) + "x" + std::to_string(item.height);
+        for (const auto& [key, value] : checks) {
+            if (key == "cells" || key == "compress" || key == "noaa" || key == "colors" ||
+                key == "palette")
+                continue;
+            if (key == "opaque") {
+                // Drawn without see-through, where colour 0 would show as itself.
+                IndexedPicture picture = DecodeSprite(item.data);
+                if (std::find(picture.pixels.begin(), picture.pixels.end(), 0) !=
+                    picture.pixels.end())
+                    Fault(file, line, name + " has see-through pixels but is drawn opaque");
+                continue;
+            }
+            int a = 0, b = 0;
+            ParsePair(value, a, b, file, line, key.c_str());
+            if (key == "size" && (item.width != a || item.height != b))
+                Fault(file, line, name + " is " + got + ", expected " + value);
+            if (key == "minsize" && (item.width < a || item.height < b))
+                Fault(file, line, name + " is " + got + ", at least " + value + " is needed");
+            if (key == "maxsize" && (item.width > a || item.height > b))
+                Fault(file, line, name + " is " + got + ", at most " + value + " fits");
+            if (key == "cell") {
+                int minCells = 1;
+                if (auto it = checks.find("cells"); it != checks.end())
+                    minCells = static_cast<int>(ParseInt(it->second, 1, 1000, file, line, "cells"));
+                if (item.width != a || b <= 0 || item.height % b != 0 || item.height / b < minCells)
+                    Fault(file, line,
+                          name + " is " + got + ", expected a strip of at least " +
+                              std::to_string(minCells) + " cells of " + value);
+            }
+        }
+    }
+
+private:
+    std::vector<std::string>& m_faults;
+    std::map<int, const BuiltBlock*> m_blocks;
+    std::map<std::pair<std::string, int>, const BuiltItem*> m_items;
+};
+
+// The absolute id the program reads for an id stored in an item of `block`.
+int Resolve(const ItemRef& ref, int block)
+{
+    if (ref.relative && block > 0 && ref.id < 1000)
+        return block * 1000 + ref.id;
+    return ref.id;
+}
+
+} // namespace
+
+std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
+                                  const std::vector<Requirement>& required)
+{
+    std::vector<std::string> faults;
+    Checker check(blocks, faults);
+
+    for (const BuiltBlock& block : blocks) {
+        for (const BuiltItem& item : block.items) {
+            const int rest = item.id % 1000;
+            if (item.type == "SPR" && (rest == 2 || (rest == 1 && item.id != 1)))
+                check.Fault(item.file, item.line,
+                            "SPR " + std::to_string(item.id) + " is a reserved id (" +
+                                (rest == 2 ? "no sprite" : "sprite 1 of block 0") + ")");
+            if (item.type == "SPR")
+                check.CheckSize(item, item.options, item.file, item.line);
+            for (const ItemRef& ref : item.refs) {
+                int id = Resolve(ref, block.block);
+                std::string what = item.type + " " + std::to_string(item.id) + " names " +
+                                   ref.type + " " + std::to_string(id);
+                if (ref.type == "SPR" && id % 1000 == 2) {
+                    if (!ref.noneAllowed)
+                        check.Fault(item.file, item.line, what + ", which is no sprite");
+                    continue;
+                }
+                if (ref.type == "SPR" && id % 1000 == 1)
+                    id = 1;
+                if (!check.HasBlock(id / 1000))
+                    check.Fault(item.file, item.line,
+                                what + ", but block " + std::to_string(id / 1000) +
+                                    " has no resource file");
+                else if (!check.Find(ref.type, id))
+                    check.Fault(item.file, item.line, what + ", which does not exist");
+            }
+        }
+    }
+
+    for (const Requirement& r : required) {
+        const BuiltItem* item = check.Find(r.type, r.id);
+        if (!item) {
+            check.Fault(r.file, r.line,
+                        r.type + " " + std::to_string(r.id) + " is loaded but does not exist");
+            continue;
+        }
+        if (r.type == "SPR")
+            check.CheckSize(*item, r.checks, r.file, r.line);
+        else if (!r.checks.empty())
+            check.Fault(r.file, r.line, "size checks apply to pictures only");
+    }
+    return faults;
+}
+
+} // namespace resbuild

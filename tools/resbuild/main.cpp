@@ -1,0 +1,100 @@
+// The resource builder: turns the content sources of one block into its
+// engine resource file, or checks all blocks together.
+
+#include "tools/resbuild/Builder.h"
+#include "tools/resbuild/Error.h"
+#include "tools/resbuild/Manifest.h"
+#include "tools/resbuild/Picture.h"
+#include "tools/resbuild/Validator.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: resbuild build <manifest> -o <file.res> [--depfile <file>] "
+                         "[--preview <folder>]\n"
+                         "       resbuild validate [--require <file>]... <manifest>...\n");
+    return 2;
+}
+
+int Build(int argc, char** argv)
+{
+    std::string manifest, output, depfile, preview;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "-o" || a == "--depfile" || a == "--preview") && i + 1 < argc) {
+            (a == "-o" ? output : a == "--depfile" ? depfile : preview) = argv[++i];
+        } else if (!a.empty() && a[0] != '-' && manifest.empty()) {
+            manifest = a;
+        } else {
+            return Usage();
+        }
+    }
+    if (manifest.empty() || output.empty())
+        return Usage();
+    resbuild::BuiltBlock block = resbuild::BuildBlock(resbuild::LoadManifest(manifest));
+    resbuild::WriteBlockFile(block, output);
+    if (!depfile.empty())
+        resbuild::WriteDepFile(block, output, depfile);
+    if (!preview.empty())
+        resbuild::WritePreviews(block, preview);
+    return 0;
+}
+
+int Validate(int argc, char** argv)
+{
+    std::vector<std::string> manifests, requirements;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--require" && i + 1 < argc)
+            requirements.push_back(argv[++i]);
+        else if (!a.empty() && a[0] != '-')
+            manifests.push_back(a);
+        else
+            return Usage();
+    }
+    if (manifests.empty())
+        return Usage();
+    std::vector<resbuild::BuiltBlock> blocks;
+    for (const std::string& m : manifests)
+        blocks.push_back(resbuild::BuildBlock(resbuild::LoadManifest(m)));
+    std::vector<resbuild::Requirement> required;
+    for (const std::string& r : requirements) {
+        auto more = resbuild::LoadRequirements(r);
+        required.insert(required.end(), more.begin(), more.end());
+    }
+    std::vector<std::string> faults = resbuild::Validate(blocks, required);
+    for (const std::string& f : faults)
+        std::fprintf(stderr, "%s\n", f.c_str());
+    if (!faults.empty()) {
+        std::fprintf(stderr, "resbuild: %zu fault%s in the content\n", faults.size(),
+                     faults.size() == 1 ? "" : "s");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        return Usage();
+    try {
+        resbuild::EnsureQtApplication();
+        if (std::strcmp(argv[1], "build") == 0)
+            return Build(argc, argv);
+        if (std::strcmp(argv[1], "validate") == 0)
+            return Validate(argc, argv);
+        return Usage();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "resbuild: %s\n", e.what());
+        return 1;
+    }
+}
