@@ -99,6 +99,9 @@ void TestHost::OpenBlock(int block, const std::vector<uint8_t>& fileBytes, const
 
 int TestHost::NewSprite(int width, int height, bool transparent)
 {
+    // A non-positive next id stands for "no free id": nothing is made.
+    if (nextSpriteId <= 0)
+        return -1;
     const int id = nextSpriteId--;
     CSprite* sprite = cache->Get(id, false);
     if (!sprite)
