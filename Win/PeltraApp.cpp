@@ -1,6 +1,7 @@
 #include "Win/PeltraApp.h"
 
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/events.h"
 
@@ -26,9 +27,12 @@ CPeltraApp::CPeltraApp()
 
 void CPeltraApp::OnStartApplication()
 {
-    // The preference options set here, the print colour mode and the save
-    // that follows belong to the preferences and printing layers and are
-    // made there.
+    // The print colour mode joins this step with the printing layer.
+    if (CCorPrefs* prefs = GetCorPrefs()) {
+        prefs->m_bPrinterStored = 1;
+        if (GetPrefsField52())
+            prefs->Save();
+    }
 }
 
 void CPeltraApp::PlayIntro()

@@ -25,6 +25,23 @@ void SetRect16(CRect16* rect, int16_t left, int16_t top, int16_t right, int16_t 
 // a rectangle, the screen in module coordinates is stored there.
 int16_t GetScreenSizeCode(CRect16* rect);
 int16_t IsLargeScreen();
+// Steps the animations (not inside a module's Init) and draws the dirty
+// rectangles, with the transition for codes 0-5 and 7-10 and without one
+// otherwise; does nothing while a module is being left.
+void UpdateScreen(int16_t transition);
+void InvalidateScreenRect(const CRect16* rect);
+// Shakes the picture count times: down, up, back, waiting `delay` ticks after
+// each move without running the engine.
+void ShakeScreen(int16_t count, int16_t down, int16_t up, int16_t delay);
+// Fills the background with the colour nearest white, redraws the statics
+// (and visible spot highlights) into it and empties the dirty list: the
+// window shows it after the next invalidation.
+void ClearScreen();
+// The palette the next screen update applies.
+void SetScreenPalette(int16_t paletteId);
+// SaveWorkPage must come before a fade transition.
+void SaveWorkPage();
+void FreeWorkPage();
 // Event mask bits: 0xFFFF all, 0xB8 keys, 2 button presses, 4 button releases.
 void FlushEvents(uint16_t mask);
 // Whether a key message waits for the engine view; removes it when asked.

@@ -7,7 +7,9 @@
 #include "engine/media/SurfaceHost.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreExceptions.h"
+#include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/IdleList.h"
+#include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -99,6 +101,31 @@ public:
     }
     bool IsWin32s() override { return m_app.IsWin32s(); }
     CSoundMgr* GetSoundMgr() override { return m_app.GetSoundMgr(); }
+    // The user's preferences decide; before they are loaded sounds are on
+    // and recording is allowed, as the record's defaults say.
+    int16_t GetSoundsOn() override
+    {
+        const CCorPrefs* prefs = m_app.GetCorPrefs();
+        return prefs ? static_cast<int16_t>(prefs->m_bSoundsOn != 0) : 1;
+    }
+    bool IsRecordingAllowed() override
+    {
+        const CCorPrefs* prefs = m_app.GetCorPrefs();
+        return prefs ? prefs->GetRecordingAllowed() != 0 : true;
+    }
+    // One message of the engine's queue; a click or a key press ends the
+    // wait and stays handled by the waiter.
+    bool WaitStep() override
+    {
+        platform::EventQueue* queue = platform::GetEventQueue();
+        platform::Message m;
+        if (!queue || !queue->Peek(m, platform::kAnyWindow, 0, 0, platform::PM_REMOVE))
+            return CSoundHost::WaitStep();
+        if (m.message == platform::WM_LBUTTONDOWN || m.message == platform::WM_KEYDOWN)
+            return true;
+        queue->Dispatch(m);
+        return false;
+    }
     int16_t ResolveResourceId(int16_t id, uint32_t type) override
     {
         return m_app.ResolveResourceId(id, type);
@@ -180,8 +207,9 @@ CCoreApp::~CCoreApp()
     if (&GetSoundHost() == &m_hosts->sound)
         SetSoundHost(nullptr);
     // An engine that was prepared but never started still gives the
-    // allocation handler back.
+    // allocation handler back, and what its start-up made.
     RestoreNewHandler();
+    ReleaseStartupObjects();
     delete m_pIdleList;
     m_pIdleList = nullptr;
     if (g_CoreApp == this)

@@ -7,6 +7,7 @@
 // g_CoreApp, through which the flat module API reaches it.
 
 #include "engine/media/CResMgr.h"
+#include "engine/media/SurfaceTypes.h"
 #include "engine/runtime/CoreTypes.h"
 #include "engine/runtime/Geometry.h"
 #include "engine/runtime/ModuleJumpTable.h"
@@ -90,6 +91,26 @@ public:
     BOOL IsResourceFileOpen(int block);
     // The file of a block: resource path + short name + block + ".res".
     std::string ResourceFileName(int block);
+    // Steps of start-up and shutdown. A resource path set before InitCore
+    // stands: the configuration is not read and the files are not searched.
+    void BeginStartup();
+    void ReadConfiguration();
+    // Finds block 0, asking for the CD; 0 when the user gave up.
+    BOOL FindResourceFiles();
+    void StartEngineServices();
+    void StopEngineServices();
+    // Frees what a start-up left when the program ends without a shutdown.
+    void ReleaseStartupObjects();
+    BOOL DownloadResourceFile(int block, BOOL verbose);
+    BOOL DeleteDownloadedFile(int block);
+    // "Software\Orvane\<title>\<version>".
+    std::string ConfigurationKey();
+    // A splash picture until two clicks or keys, or its time, have passed;
+    // the second picture shows from the first click (or 300 ticks) on.
+    void ShowSplash(int16_t sound, int16_t picture, int16_t secondPicture, int x, int y);
+    BOOL IsPathFromIni() const { return m_bPathFromIni; }
+    BOOL IsNsFound() const { return m_bNsActive; }
+    const char* GetNsFolderBuffer() const { return m_szNsPath; }
 
     // --- the idle task and input -------------------------------------------
     void IdleTask();
@@ -209,6 +230,58 @@ public:
     }
     CPoint32 GetLastClick() const { return m_LastClick; }
 
+    // --- screen composition (CoreScreen.cpp) ---------------------------------
+    // Makes the screen's objects that do not exist yet: dirty list, palettes,
+    // pages, sprite cache, statics, animation and spot lists, icons.
+    void CreateScreenObjects();
+    void DestroyScreenObjects();
+    // rects null: the whole screen. dc is the display (null: the current one).
+    void DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition);
+    void RunAnimations();
+    void RefreshScreen();
+    void ComposeScreen();
+    // Screen coordinates; null stands for the whole screen.
+    void InvalidateRect(const DibRect* rect);
+    void ValidateRect(const DibRect* rect);
+    void SaveWorkPage();
+    void FreeWorkPage();
+    void SetBackground(int32_t id);
+    int32_t GetBackgroundId() const { return m_nBackgroundId; }
+    BOOL ScreenTransition(void* dc, COffScreen* page, int16_t code);
+    static COLORREF GetColorCodeRGB(int16_t code);
+    int FindNearestColor(COLORREF rgb, int first, int last);
+    int FindColorIndex(int16_t code, int first, int last);
+    void* GetViewDC();
+    void ReleaseViewDC(void* dc);
+    void SetScreenHeld(BOOL held) { m_bScreenHeld = held; }
+    void SetAnimationsHeld(BOOL held) { m_bAnimationsHeld = held; }
+
+    // --- modules (CoreModules.cpp) -------------------------------------------
+    void SuspendModule();
+    void ResumeModule();
+    BOOL LoadPalette(int id, BOOL rebuildPages);
+    int GetPaletteId() const { return m_nPaletteId; }
+    CCorIcon* GetControlBarIcon() { return m_Icons[0]; }
+    CCorIcon* GetControlBarIcon2() { return m_Icons[1]; }
+    CCorIcon* GetControlBarIcon3() { return m_Icons[2]; }
+    void SetSpotsVisible(BOOL visible) { m_bSpotsVisible = visible; }
+    int16_t GetLocalResourceIndex(int16_t id)
+    {
+        return static_cast<int16_t>(FilterResourceID(id, 0, 0) % 1000);
+    }
+
+    // --- input and cursors (CoreInput.cpp) -----------------------------------
+    BOOL GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* object);
+    void GetLastClickPos(int16_t* x, int16_t* y) const;
+    void SetLastClickPos(int16_t x, int16_t y) { m_LastClick = CPoint32{x, y}; }
+    void ChangeBusyCount(BOOL up) { m_nBusyCount += up ? 1 : -1; }
+    // Windows NT, or a version 4 or later: colour cursors exist.
+    BOOL IsNewShell() const { return m_SysInfo.IsWindowsNT() || m_SysInfo.IsWindows95(); }
+    HCURSOR GetArrowCursor() const { return m_hArrowCursor; }
+    HCURSOR GetWatchCursor() const { return m_hWatchCursor; }
+    void SetArrowCursorHandle(HCURSOR cursor) { m_hArrowCursor = cursor; }
+    void SetWatchCursorHandle(HCURSOR cursor) { m_hWatchCursor = cursor; }
+
 protected:
     // Fields, in the order the engine has always declared them. Members that
     // belong to layers not built yet are pointers that stay null until then.
@@ -283,8 +356,14 @@ protected:
     BOOL m_bHomeBlockDownloaded;
     int16_t m_nDownloadedBlock;
     SuspendedModuleState* m_pSuspended;
+    std::string m_FontFile;
 
 private:
+    void SetUpIcons();
+    void ClearIcons();
+    void PlaceModule();
+    void EnterAdultSection();
+    std::string BlockFileName(int block);
     BOOL m_bEngineFailed = 0;
     bool m_bNewHandlerInstalled = false;
     void RestoreNewHandler();

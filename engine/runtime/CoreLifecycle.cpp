@@ -38,6 +38,8 @@ bool EndsWithSeparator(const char* path)
 
 void CCoreApp::InitCore()
 {
+    // A path set beforehand (an embedding host, a test) is taken as found.
+    const bool pathGiven = m_szResourcePath[0] != '\0';
     if (!m_bNewHandlerInstalled) {
         m_pfnOldNewHandler = std::set_new_handler(CoreNewHandler);
         m_bNewHandlerInstalled = true;
@@ -53,6 +55,7 @@ void CCoreApp::InitCore()
     m_bPathFromIni = 0;
     m_hArrowCursor = nullptr;
     m_hWatchCursor = nullptr;
+    BeginStartup();
 
     delete m_pIdleList;
     m_pIdleList = new CIdleList;
@@ -63,12 +66,17 @@ void CCoreApp::InitCore()
     m_szAppName[sizeof m_szAppName - 1] = '\0';
     if (m_szProgramDir[0] == '\0')
         SetProgramDir(ExecutableFolder());
+    if (!pathGiven)
+        ReadConfiguration();
     if (m_szResourcePath[0] == '\0')
         SetResourcePath(m_szProgramDir);
     if (m_szResourcePath[0] != '\0' && !EndsWithSeparator(m_szResourcePath))
         SetResourcePath(std::string(m_szResourcePath) + "\\");
 
+    if (!pathGiven && !FindResourceFiles())
+        return;
     GetScreenSize(&m_nScreenWidth, &m_nScreenHeight);
+    StartEngineServices();
     m_LastClick = CPoint32();
     m_bRedrawOff = 0;
 }
@@ -99,6 +107,7 @@ void CCoreApp::ShutdownCore()
     m_bStarted = 0;
     m_bRedrawOff = 1;
     OnEndApplication();
+    StopEngineServices();
     CloseResourceFile(0);
     // The lists go with their pointers, so nothing can reach them afterwards.
     delete m_pIdleList;
@@ -109,130 +118,3 @@ void CCoreApp::ShutdownCore()
             m_ResMgr[block].Close();
 }
 
-void CCoreApp::IdleTask()
-{
-    if (!m_bStarted || m_bEngineFailed)
-        return;
-
-    if (platform::EventQueue* queue = platform::GetEventQueue()) {
-        using namespace platform;
-        for (uint32_t kind : {WM_CLOSE, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATEAPP}) {
-            Message m;
-            if (queue->Peek(m, kAnyWindow, kind, kind, PM_REMOVE))
-                queue->Dispatch(m);
-        }
-        // A dispatched close may have shut the engine down.
-        if (!m_bStarted || m_bEngineFailed)
-            return;
-    }
-
-    if (m_pJumpTable && !m_bLeavingModule && !m_bQuitRequested && !m_bInModuleInit &&
-        !m_bInAdultSection) {
-        uint32_t t = TickCount();
-        // "Not this tick yet" rather than "an earlier tick": the latter never
-        // holds again once the clock has wrapped.
-        if (!m_bInModuleIdle && m_nLastIdleTick != t) {
-            m_nLastIdleTick = t;
-            m_bInModuleIdle = 1;
-            if (m_pJumpTable->Idle)
-                m_pJumpTable->Idle();
-            m_bInModuleIdle = 0;
-        }
-        if (m_pIdleList)
-            m_pIdleList->Service();
-    }
-
-    if (m_bQuitRequested) {
-        m_bQuitRequested = 0;
-        DoQuitRequest();
-    }
-}
-
-void CCoreApp::DrawScreen(void*)
-{
-    if (m_bRedrawOff)
-        return;
-    m_bRedrawOff = 1;
-    if (!m_bStarted) {
-        StartApplication();
-        m_bRedrawOff = 0;
-        return;
-    }
-    m_bRedrawOff = 0;
-}
-
-void CCoreApp::HandleKeyDown(int key)
-{
-    if (m_nBusyCount != 0)
-        return;
-    if (m_pJumpTable && m_pJumpTable->KeyDown)
-        m_pJumpTable->KeyDown(static_cast<int16_t>(key));
-}
-
-void CCoreApp::HandleMouseDown(CPoint32 pt)
-{
-    if (m_nBusyCount != 0)
-        return;
-    m_LastClick = pt;
-    if (m_pJumpTable && m_pJumpTable->MouseDown)
-        m_pJumpTable->MouseDown(CPoint16(static_cast<int16_t>(pt.x), static_cast<int16_t>(pt.y)));
-}
-
-void CCoreApp::OnScanSwitch(CPoint32)
-{
-}
-
-void CCoreApp::EnterModule(int module, BOOL notify)
-{
-    SetSharedResourceBase(0);
-    m_nSharedThreshold = 1000;
-    if (module != m_nCurrentModule)
-        m_nPreviousModule = m_nCurrentModule;
-    m_nCurrentModule = module;
-    m_nBusyCount = 0;
-    m_bSpotsVisible = 0;
-    FlushEvents(0xFFFF);
-
-    OpenResourceFile(module, 1);
-
-    // A module number without a table gets an empty one rather than a null
-    // pointer that every later step would have to test.
-    m_pJumpTable = ApplicationJumpTable(module);
-    if (!m_pJumpTable)
-        m_pJumpTable = &m_EmptyJumpTable;
-    if (m_pJumpTable->Init) {
-        m_bInModuleInit = 1;
-        m_pJumpTable->Init();
-        m_bInModuleInit = 0;
-    }
-    if (m_pJumpTable && m_pJumpTable->Notify && notify)
-        m_pJumpTable->Notify(m_nPreviousModule == m_nCurrentModule ? kNotifyReentered
-                                                                   : kNotifyEntered);
-    if (m_pJumpTable && m_pJumpTable->Start && notify)
-        m_pJumpTable->Start();
-}
-
-void CCoreApp::LeaveModule(BOOL waitForAnimations)
-{
-    m_bLeavingModule = 1;
-    ModuleJumpTable* table = m_pJumpTable;
-    if (table && table->QueryLeave && waitForAnimations)
-        table->QueryLeave();
-    if (table && table->Exit)
-        table->Exit();
-    m_pJumpTable = nullptr;
-    if (m_pIdleList)
-        m_pIdleList->RemoveAll();
-    CloseResourceFile(m_nCurrentModule);
-    m_bLeavingModule = 0;
-}
-
-void CCoreApp::DoQuitRequest()
-{
-    if (m_nCurrentModule == GetHomeModule()) {
-        QuitApplication();
-        return;
-    }
-    LeaveModule(1);
-    EnterModule(m_nPreviousModule, 1);
-}

@@ -1,0 +1,409 @@
+#include "Win/TsfApp.h"
+
+#include "Win/MainFrame.h"
+#include "Win/TsfViews.h"
+#include "engine/media/CSoundMgr.h"
+#include "engine/runtime/CommandLine.h"
+#include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/CorPrefs.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+CTsfApp* g_TsfApp = nullptr;
+int g_signalPipe[2] = {-1, -1};
+
+void OnTerminateSignal(int)
+{
+    char byte = 1;
+    // Nothing but the write is safe here; the event loop does the rest.
+    [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// The title the class library knows the program by; it names the lock.
+std::string ProfileTitle()
+{
+    return platform::HasProgramString(57344) ? platform::ProgramString(57344)
+                                             : std::string("Kavoro Zudur Demo");
+}
+
+std::string WithSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+// Runs one frame of the host's turn at most this many messages deep, so a
+// flood of input cannot starve the idle task.
+constexpr int kMessagesPerTurn = 200;
+// One tick of the engine clock, near enough.
+constexpr int kTickMs = 16;
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle("About Tsf");
+    auto* layout = new QHBoxLayout(this);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addStretch(1);
+    auto* ok = new QPushButton("OK", this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignTop);
+}
+
+CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
+    : m_qapp(argc, argv), m_product(product), m_cursors(&m_queue),
+      m_boxes([this]() -> QWidget* { return m_frame.get(); }),
+      m_hInstanceSemaphore(ProfileTitle())
+{
+    g_TsfApp = this;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.emplace_back(argv[i]);
+    SetCoreCommandLine(std::move(arguments));
+    platform::SetEventQueue(&m_queue);
+    platform::SetDisplay(&m_display);
+    platform::SetCursorDevice(&m_cursors);
+    platform::SetMessageBoxHandler(&m_boxes);
+    m_product.SetQuitHandler([this] { QuitApplication(); });
+    m_hInstanceSemaphore.SetForwardHandler([this] {
+        if (m_frame) {
+            m_frame->raise();
+            m_frame->activateWindow();
+        }
+    });
+    QObject::connect(&m_qapp, &QGuiApplication::applicationStateChanged,
+                     [this](Qt::ApplicationState state) {
+                         const bool active = state == Qt::ApplicationActive;
+                         if (active == m_active)
+                             return;
+                         m_active = active;
+                         m_queue.Post(platform::kFrameWindow, platform::WM_ACTIVATEAPP,
+                                      active ? 1 : 0, 0);
+                         RequestPump();
+                     });
+    m_tick.setInterval(kTickMs);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { Pump(); });
+    if (const char* snapshot = std::getenv("KV_SNAPSHOT"); snapshot && snapshot[0])
+        m_snapshotPath = snapshot;
+    m_display.SetChangedHandler([this] {
+        if (m_frame)
+            if (CTsfView* view = m_frame->GetActiveView())
+                view->update();
+        if (!m_snapshotPath.empty() && !m_snapshotDue) {
+            m_snapshotDue = true;
+            QTimer::singleShot(0, [this] { SaveSnapshot(); });
+        }
+    });
+}
+
+CTsfApp::~CTsfApp()
+{
+    CloseNow();
+    m_product.SetQuitHandler({});
+    m_product.ReleaseStartupObjects();
+    GetCoreGlobals().installPath = nullptr;
+    GetCoreGlobals().currentUser = nullptr;
+    platform::SetMessageBoxHandler(nullptr);
+    platform::SetCursorDevice(nullptr);
+    platform::SetDisplay(nullptr);
+    platform::SetEventQueue(nullptr);
+    if (g_signalPipe[0] >= 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGINT, SIG_DFL);
+        ::close(g_signalPipe[0]);
+        ::close(g_signalPipe[1]);
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+    }
+    delete m_pending;
+    if (g_TsfApp == this)
+        g_TsfApp = nullptr;
+}
+
+CTsfApp* CTsfApp::Current()
+{
+    return g_TsfApp;
+}
+
+CPeltraPrefs& GetAppPrefs()
+{
+    return CTsfApp::Current()->GetPrefs();
+}
+
+std::string CTsfApp::FindProgramFolder()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path bin = exe.parent_path();
+        for (const std::filesystem::path& candidate :
+             {bin.parent_path() / "data", bin.parent_path() / "share" / "KvRovar"}) {
+            if (std::filesystem::is_directory(candidate, ec))
+                return WithSlash(candidate.string());
+        }
+    }
+    return WithSlash(std::filesystem::current_path(ec).string());
+}
+
+bool CTsfApp::InitInstance()
+{
+    CMathPrefs::SetApplicationProfile("Orvane", ProfileTitle());
+    WatchSignals();
+
+    // Before anything is made or changed: a second copy must leave the
+    // first one's window, settings and files alone.
+    if (!m_hInstanceSemaphore.Acquire()) {
+        m_hInstanceSemaphore.BringOtherForward();
+        return false;
+    }
+
+    m_programFolder = FindProgramFolder();
+    m_product.SetProgramDir(m_programFolder);
+    m_Prefs.SetModuleFolder(m_programFolder);
+    m_Prefs.Reset();
+    m_Prefs.Read();
+    GetCoreGlobals().installPath = [this] { return m_Prefs.GetInstallPath(); };
+    GetCoreGlobals().currentUser = [this] { return m_Prefs.GetCurrentUser(); };
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->depth() < 8) {
+        platform::QtMessageBox(nullptr).Show(
+            "This program requires a video mode capable of displaying at least 256 simultaneous "
+            "colors",
+            m_product.GetTitle(), platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
+
+    m_doc = std::make_unique<CTsfDoc>();
+    m_doc->OnNewDocument();
+    m_frame = std::make_unique<CMainFrame>(*this);
+    m_frame->OnCreate();
+    if (CTsfView* view = m_frame->GetActiveView())
+        view->OnInitialUpdate();
+    InitPrinterPrefs();
+    // A start-up that gave up has asked for the close already.
+    if (!m_closeRequested)
+        m_frame->ShowFrame();
+    return true;
+}
+
+void CTsfApp::InitPrinterPrefs()
+{
+    CCorPrefs* prefs = m_product.GetCorPrefs();
+    if (!prefs)
+        return;
+    bool blank = prefs->m_szDriver[0] == '\0' && prefs->m_szDevice[0] == '\0' &&
+                 prefs->m_szPort[0] == '\0';
+    for (uint8_t b : prefs->m_DevMode)
+        blank = blank && b == 0;
+    if (!blank)
+        return;
+    // The default printer as WIN.INI names it: "device,driver,port". There
+    // are no default printer settings to copy on this system.
+    char device[81];
+    platform::GetProfileString("windows", "device", ",,,", device, sizeof device);
+    std::string text = device;
+    size_t first = text.find(',');
+    if (first != std::string::npos) {
+        size_t second = text.find(", ", first + 1);
+        size_t third = second == std::string::npos ? second : text.find(", ", second + 2);
+        std::string name = text.substr(0, first);
+        std::string driver = text.substr(first + 1, second == std::string::npos
+                                                        ? std::string::npos
+                                                        : second - first - 1);
+        std::string port =
+            second == std::string::npos ? std::string() : text.substr(second + 2, third - second - 2);
+        if (!name.empty() && !driver.empty() && !port.empty()) {
+            auto copy = [](char* out, size_t size, const std::string& in) {
+                size_t n = std::min(in.size(), size - 1);
+                std::memcpy(out, in.data(), n);
+                out[n] = '\0';
+            };
+            copy(prefs->m_szDevice, sizeof prefs->m_szDevice, name);
+            copy(prefs->m_szDriver, sizeof prefs->m_szDriver, driver);
+            copy(prefs->m_szPort, sizeof prefs->m_szPort, port);
+        }
+    }
+    prefs->Save();
+}
+
+void CTsfApp::WatchSignals()
+{
+    // Ending the program from outside (a terminal's Ctrl+C, a session
+    // logout) takes the same way out as the exit command, so nothing the
+    // user set is lost.
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_signals = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(m_signals.get(), &QSocketNotifier::activated, [this] {
+        char buffer[16];
+        while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        m_queue.Post(platform::kFrameWindow, platform::WM_COMMAND, ID_APP_EXIT, 0);
+        RequestPump();
+    });
+    std::signal(SIGTERM, OnTerminateSignal);
+    std::signal(SIGINT, OnTerminateSignal);
+}
+
+int CTsfApp::Run()
+{
+    int result = 0;
+    if (!m_closed) {
+        m_tick.start();
+        RequestPump();
+        result = m_qapp.exec();
+        m_tick.stop();
+    }
+    try {
+        if (m_pending) {
+            CCorExceptionBase* e = m_pending;
+            m_pending = nullptr;
+            throw e;
+        }
+    } catch (CCorExceptionBase* e) {
+        e->ReportError();
+        delete e;
+    }
+    CloseNow();
+    return result;
+}
+
+bool CTsfApp::OnIdle(long)
+{
+    CallEngine([this] { m_product.SafeIdleTask(); });
+    return true;
+}
+
+void CTsfApp::Fail(CCorExceptionBase* e)
+{
+    if (m_pending) {
+        delete e;
+        return;
+    }
+    m_pending = e;
+    QCoreApplication::exit(0);
+}
+
+void CTsfApp::RequestPump()
+{
+    if (m_pumpRequested)
+        return;
+    m_pumpRequested = true;
+    QTimer::singleShot(0, [this] {
+        m_pumpRequested = false;
+        Pump();
+    });
+}
+
+void CTsfApp::Pump()
+{
+    if (m_closed)
+        return;
+    if (m_queue.EngineDepth() > 0) {
+        // Engine code waits in a loop of its own, which hands the queue out
+        // itself. Only a message box of the system has no such loop: keep
+        // the view's timer going for it, as the window system does.
+        if (m_inModalTimer || !platform::QtMessageBox::IsOpen())
+            return;
+        m_inModalTimer = true;
+        platform::Message m;
+        if (m_queue.Peek(m, platform::kViewWindow, platform::WM_TIMER, platform::WM_TIMER,
+                         platform::PM_REMOVE))
+            CallEngine([&] { m_queue.Dispatch(m); });
+        m_inModalTimer = false;
+        return;
+    }
+    if (m_inPump)
+        return;
+    m_inPump = true;
+    m_queue.NoteNativePumped();
+    platform::Message m;
+    for (int n = 0; n < kMessagesPerTurn && !m_pending; ++n) {
+        if (!m_queue.Peek(m, platform::kAnyWindow, 0, 0, platform::PM_REMOVE))
+            break;
+        if (m.message == platform::WM_QUIT) {
+            QCoreApplication::exit(static_cast<int>(m.wParam));
+            break;
+        }
+        CallEngine([&] { m_queue.Dispatch(m); });
+    }
+    if (!m_closeRequested && !m_pending)
+        OnIdle(m_idleCount++);
+    m_inPump = false;
+    if (m_closeRequested && m_queue.EngineDepth() == 0)
+        CloseNow();
+}
+
+void CTsfApp::QuitApplication()
+{
+    // The single-instance lock stays until the program has saved everything
+    // and ended, so a new copy cannot start in between.
+    m_Prefs.Write();
+    if (m_frame)
+        m_queue.Post(platform::kFrameWindow, platform::WM_CLOSE);
+    RequestPump();
+}
+
+void CTsfApp::RequestClose()
+{
+    m_closeRequested = true;
+    RequestPump();
+}
+
+void CTsfApp::CloseNow()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_tick.stop();
+    if (m_frame) {
+        m_frame->DestroyView();
+        m_frame->hide();
+        m_frame.reset();
+    }
+    m_doc.reset();
+    m_hInstanceSemaphore.Release();
+    QCoreApplication::exit(0);
+}
+
+void CTsfApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_frame.get());
+    dialog.exec();
+}
+
+void CTsfApp::SaveSnapshot()
+{
+    m_snapshotDue = false;
+    QString path = QString::fromStdString(m_snapshotPath);
+    QString temp = path + ".part.png";
+    // Renamed over the old picture, so a reader never sees half a file.
+    if (m_display.Image().save(temp, "PNG"))
+        std::rename(temp.toStdString().c_str(), m_snapshotPath.c_str());
+}

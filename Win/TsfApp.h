@@ -1,0 +1,140 @@
+#pragma once
+
+// The lab program's host application on Qt: it keeps the program to one
+// running copy, reads the product's settings, makes the window (frame and
+// engine view), runs Qt's event loop with the engine's idle task and ends the
+// program on the product's request.
+
+#include "Win/MathPrefs.h"
+#include "Win/PeltraApp.h"
+#include "engine/runtime/CoreExceptions.h"
+#include "platform/instance.h"
+#include "platform/qt/qt_cursor.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_events.h"
+#include "platform/qt/qt_msgbox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMainFrame;
+class CTsfDoc;
+class QSocketNotifier;
+
+// Command ids (WM_COMMAND) of the program.
+enum : unsigned {
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_PREVIEW = 57609,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_VIEW_ENGINE = 53248,
+    ID_VIEW_TEST1 = 53249,
+    ID_VIEW_TEST2 = 53250,
+    ID_VIEW_NOTHING = 53251,
+};
+
+// What the frame posts to the network launcher's window when the program ends.
+constexpr unsigned kLauncherExitCommand = 666;
+constexpr const char* kLauncherWindowTitle = "TSFLauncher";
+
+class CAboutDlg : public QDialog
+{
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+class CTsfApp
+{
+public:
+    CTsfApp(int& argc, char** argv, CPeltraApp& product);
+    ~CTsfApp();
+    CTsfApp(const CTsfApp&) = delete;
+    CTsfApp& operator=(const CTsfApp&) = delete;
+
+    // False when the program is to end at once (another copy runs, or the
+    // display cannot show the program).
+    bool InitInstance();
+    int Run();
+    // Always true: the engine's idle task runs on every turn.
+    bool OnIdle(long count);
+    void QuitApplication();
+    void OnAppAbout();
+    void InitPrinterPrefs();
+    CPeltraPrefs& GetPrefs() { return m_Prefs; }
+
+    static CTsfApp* Current();
+    CPeltraApp& Product() { return m_product; }
+    platform::QtEventQueue& Queue() { return m_queue; }
+    platform::QtDisplay& Display() { return m_display; }
+    platform::QtCursorDevice& Cursors() { return m_cursors; }
+    CMainFrame* GetMainFrame() { return m_frame.get(); }
+    const std::string& ProgramFolder() const { return m_programFolder; }
+
+    // Runs engine code from the host. An engine exception ends the event
+    // loop; it is reported when the loop has returned.
+    template <class F> void CallEngine(F&& call)
+    {
+        if (m_pending)
+            return;
+        m_queue.EnterEngine();
+        try {
+            call();
+        } catch (CCorExceptionBase* e) {
+            Fail(e);
+        }
+        m_queue.LeaveEngine();
+    }
+
+    // WM_CLOSE reached the frame: the window goes once no engine call is
+    // on the stack any more.
+    void RequestClose();
+    // Runs the host's next turn soon (after input).
+    void RequestPump();
+
+    // The program folder: the data folder beside the program's bin folder,
+    // the installed share folder, or else the current folder.
+    static std::string FindProgramFolder();
+
+private:
+    void Pump();
+    void CloseNow();
+    void Fail(CCorExceptionBase* e);
+    void WatchSignals();
+    void SaveSnapshot();
+
+    QApplication m_qapp;
+    CPeltraApp& m_product;
+    platform::QtEventQueue m_queue;
+    platform::QtDisplay m_display;
+    platform::QtCursorDevice m_cursors;
+    platform::QtMessageBox m_boxes;
+    // Held from the first moment to the program's end.
+    platform::SingleInstance m_hInstanceSemaphore;
+    CPeltraPrefs m_Prefs;
+    std::unique_ptr<CTsfDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::string m_programFolder;
+    QTimer m_tick;
+    CCorExceptionBase* m_pending = nullptr;
+    bool m_closeRequested = false;
+    bool m_closed = false;
+    bool m_inPump = false;
+    bool m_inModalTimer = false;
+    bool m_active = false;
+    bool m_pumpRequested = false;
+    long m_idleCount = 0;
+    std::unique_ptr<QSocketNotifier> m_signals;
+    std::string m_snapshotPath;
+    bool m_snapshotDue = false;
+};
+
+// The running host application's product settings.
+CPeltraPrefs& GetAppPrefs();

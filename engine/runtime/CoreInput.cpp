@@ -1,0 +1,191 @@
+// Key and mouse dispatch of the application object.
+
+#include "engine/media/CCorAnim.h"
+#include "engine/media/CCorIcon.h"
+#include "engine/media/CCorPalette.h"
+#include "engine/media/CCorStatic.h"
+#include "engine/media/COffScreen.h"
+#include "engine/media/CSpot.h"
+#include "engine/media/SurfaceHost.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreApp.h"
+#include "engine/runtime/CoreScreenInternal.h"
+#include "platform/display.h"
+#include "platform/events.h"
+
+#include <vector>
+
+namespace {
+
+bool Held(int vk)
+{
+    platform::EventQueue* queue = platform::GetEventQueue();
+    return queue && (queue->GetAsyncKeyState(vk) & 0x8000) != 0;
+}
+
+bool InRect(const CRect32& r, CPoint32 p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+} // namespace
+
+void CCoreApp::HandleKeyDown(int key)
+{
+    if (m_nBusyCount != 0)
+        return;
+    corescreen::EngineDepthGuard depth;
+    using namespace platform;
+    const bool ctrl = Held(VK_CONTROL);
+    const bool altOrShift = Held(VK_MENU) || Held(VK_SHIFT);
+    if (key == 'A' && ctrl && altOrShift && m_bAdultKeyEnabled) {
+        EnterAdultSection();
+        return;
+    }
+    if (key == 'Q' && ctrl && m_bQuitKeyEnabled) {
+        QuitApplication();
+        return;
+    }
+    if (key == 'X' && ctrl) {
+        QuitApplication();
+        return;
+    }
+    // Ctrl+S toggles scanning only where scanning exists and the user and
+    // the program allow it; there is no scanner yet, so it goes on to the
+    // module like any other key.
+    if (m_pJumpTable && m_pJumpTable->KeyDown)
+        m_pJumpTable->KeyDown(static_cast<int16_t>(key));
+}
+
+void CCoreApp::EnterAdultSection()
+{
+    if (m_pPalette)
+        m_pPalette->FadeOut(20, 0);
+    if (platform::Display* display = platform::GetDisplay()) {
+        std::vector<uint8_t> black(size_t(m_nScreenWidth) * size_t(m_nScreenHeight), 0);
+        platform::IndexedPixels pixels{black.data(), m_nScreenWidth, m_nScreenHeight,
+                                       m_nScreenWidth};
+        display->Present(pixels, 0, 0, m_nScreenWidth, m_nScreenHeight, 0, 0);
+    }
+    if (m_pPalette)
+        m_pPalette->FadeIn(0, 0, -1, 0);
+    const int current = m_nCurrentModule, previous = m_nPreviousModule;
+    LeaveModule(0);
+    m_nCurrentModule = 0;
+    m_nPreviousModule = current;
+    m_bInAdultSection = 1;
+    const int16_t answer = ExecuteAdultSection();
+    m_bInAdultSection = 0;
+    m_nCurrentModule = current;
+    m_nPreviousModule = previous;
+    switch (answer) {
+    case 0:
+        EnterModule(GetHomeModule(), 1);
+        m_nPreviousModule = previous;
+        break;
+    case 1:
+        EnterModule(current, 1);
+        m_nPreviousModule = previous;
+        break;
+    case 2:
+        m_bInAdultSection = 1;
+        QuitApplication();
+        break;
+    default:
+        break;
+    }
+}
+
+void CCoreApp::HandleMouseDown(CPoint32 pt)
+{
+    if (m_nBusyCount != 0)
+        return;
+    corescreen::EngineDepthGuard depth;
+    if (!m_ClickRect.IsEmpty() && !InRect(m_ClickRect, pt)) {
+        GetSurfaceHost().Beep();
+        return;
+    }
+    m_LastClick = pt;
+
+    if (m_Icons[0] && m_Icons[0]->HitTest(pt.x, pt.y)) {
+        m_Icons[0]->Toggle();
+        RefreshScreen();
+        DoQuitRequest();
+        return;
+    }
+    if (m_Icons[2] && m_Icons[2]->HitTest(pt.x, pt.y)) {
+        m_Icons[2]->Toggle();
+        RefreshScreen();
+        ModuleJumpTable* table = m_pJumpTable;
+        if (table && table->CornerButtonClicked)
+            table->CornerButtonClicked();
+        if (m_Icons[2])
+            m_Icons[2]->Toggle();
+        return;
+    }
+    if (m_pJumpTable && m_pJumpTable->MouseDown &&
+        m_pJumpTable->MouseDown(CPoint16(static_cast<int16_t>(pt.x), static_cast<int16_t>(pt.y))))
+        return;
+    // Every handler below may switch modules, which replaces the lists: each
+    // list is fetched afresh and nothing is touched after a hit.
+    const DibPoint p{pt.x, pt.y};
+    if (m_pAnimList && m_pAnimList->HitTest(p, false))
+        return;
+    if (m_pStatics && m_pStatics->HitTest(p, false))
+        return;
+    if (m_pSpotList && m_pSpotList->ClickAt(p))
+        return;
+    if (m_pAnimList && m_pAnimList->HitTest(p, true))
+        return;
+    if (m_pStatics)
+        m_pStatics->HitTest(p, true);
+}
+
+void CCoreApp::OnScanSwitch(CPoint32)
+{
+    // Only a shown scanner takes switch presses, and there is none yet.
+}
+
+void CCoreApp::GetLastClickPos(int16_t* x, int16_t* y) const
+{
+    if (x)
+        *x = static_cast<int16_t>(m_LastClick.x);
+    if (y)
+        *y = static_cast<int16_t>(m_LastClick.y);
+}
+
+BOOL CCoreApp::GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* object)
+{
+    int32_t x = 0, y = 0;
+    BOOL down = 0;
+    if (platform::EventQueue* queue = platform::GetEventQueue()) {
+        queue->GetCursorPos(x, y);
+        down = (queue->GetAsyncKeyState(platform::VK_LBUTTON) & 0x8000) != 0;
+    }
+    int32_t foundKind = 0;
+    intptr_t found = 0;
+    const DibPoint p{x, y};
+    if (kinds & 1 && m_pSpotList) {
+        if (int32_t id = m_pSpotList->FindAt(p)) {
+            foundKind = 1;
+            found = GetLocalResourceIndex(static_cast<int16_t>(id));
+        }
+    }
+    if (!foundKind && (kinds & 2) && m_pStatics) {
+        if (int32_t index = m_pStatics->FindAt(p); index >= 0) {
+            foundKind = 2;
+            found = index;
+        }
+    }
+    if (!foundKind && (kinds & 4) && m_pAnimList) {
+        if (CCorAnim* anim = m_pAnimList->HitTestRect(p)) {
+            foundKind = 4;
+            found = reinterpret_cast<intptr_t>(anim);
+        }
+    }
+    if (kind)
+        *kind = foundKind;
+    if (object)
+        *object = found;
+    return down;
+}

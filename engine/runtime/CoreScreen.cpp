@@ -1,0 +1,715 @@
+// The idle task and the composition of the screen: dirty rectangles are
+// composed on the work page in the fixed order of layers and copied to the
+// display, directly or through a transition effect.
+
+#include "engine/media/CChunkList.h"
+#include "engine/media/CCorAnim.h"
+#include "engine/media/CCorIcon.h"
+#include "engine/media/CCorPalette.h"
+#include "engine/media/CCorStatic.h"
+#include "engine/media/CDirtyRectList.h"
+#include "engine/media/COffScreen.h"
+#include "engine/media/CSoundMgr.h"
+#include "engine/media/CSpot.h"
+#include "engine/media/CSpriteCache.h"
+#include "engine/media/ScreenHost.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreApp.h"
+#include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/IdleList.h"
+#include "engine/runtime/CoreScreenInternal.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/events.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+// What the screen objects of the media layer ask of the application object.
+class CoreScreenHost final : public CScreenHost
+{
+public:
+    void InvalidateRect(const DibRect* rect) override
+    {
+        if (g_CoreApp)
+            g_CoreApp->InvalidateRect(rect);
+    }
+    void RefreshScreen() override
+    {
+        if (g_CoreApp)
+            g_CoreApp->RefreshScreen();
+    }
+    void RedrawBackground() override
+    {
+        if (g_CoreApp)
+            g_CoreApp->SetBackground(g_CoreApp->GetBackgroundId());
+    }
+    COffScreen* GetBackgroundPage() override
+    {
+        return g_CoreApp ? g_CoreApp->GetBackgroundPage() : nullptr;
+    }
+    CDirtyRectList* GetDirtyRects() override
+    {
+        return g_CoreApp ? g_CoreApp->GetDirtyRects() : nullptr;
+    }
+    CCorStaticAry* GetStatics() override { return g_CoreApp ? g_CoreApp->GetStatics() : nullptr; }
+    CAnimList* GetAnimList() override { return g_CoreApp ? g_CoreApp->GetAnimList() : nullptr; }
+    int GetPaletteBase() override { return g_CoreApp ? g_CoreApp->GetPaletteBase() : 10; }
+    int FindColorIndex(int16_t code, int first, int last) override
+    {
+        return g_CoreApp ? g_CoreApp->FindColorIndex(code, first, last) : 0;
+    }
+    int16_t ToScreenH(int16_t x) override { return g_CoreApp ? g_CoreApp->ToScreenH(x) : x; }
+    int16_t ToScreenV(int16_t y) override { return g_CoreApp ? g_CoreApp->ToScreenV(y) : y; }
+    int16_t ToModuleH(int16_t x) override { return g_CoreApp ? g_CoreApp->ToModuleH(x) : x; }
+    int16_t ToModuleV(int16_t y) override { return g_CoreApp ? g_CoreApp->ToModuleV(y) : y; }
+    int16_t StaticClicked(CCorStatic* item, int16_t spriteId) override
+    {
+        ModuleJumpTable* table = g_CoreApp ? g_CoreApp->GetModuleJumpTable() : nullptr;
+        return table && table->StaticClicked ? table->StaticClicked(item, spriteId) : 0;
+    }
+    int16_t AnimClicked(CCorAnim* anim, int16_t spriteId) override
+    {
+        ModuleJumpTable* table = g_CoreApp ? g_CoreApp->GetModuleJumpTable() : nullptr;
+        return table && table->AnimClicked ? table->AnimClicked(anim, spriteId) : 0;
+    }
+    void AnimEvent(CCorAnim* anim, int32_t value) override
+    {
+        ModuleJumpTable* table = g_CoreApp ? g_CoreApp->GetModuleJumpTable() : nullptr;
+        if (table && table->AnimEvent)
+            table->AnimEvent(anim, value);
+    }
+    void SwitchToModule(int module) override
+    {
+        if (!g_CoreApp)
+            return;
+        g_CoreApp->LeaveModule(1);
+        g_CoreApp->EnterModule(module, 1);
+    }
+    void ServiceSounds() override
+    {
+        if (g_CoreApp && g_CoreApp->GetSoundMgr())
+            g_CoreApp->GetSoundMgr()->ServiceSounds();
+    }
+};
+
+CoreScreenHost g_coreScreenHost;
+
+// The palette last realised on the display, so that a fade's animated
+// entries are not undone by the next composition.
+const void* g_realizedPalette = nullptr;
+
+platform::IndexedPixels PixelsOf(const COffScreen& page)
+{
+    platform::IndexedPixels pixels;
+    pixels.top = page.GetRowPtr(0);
+    pixels.width = page.GetWidth();
+    pixels.height = page.GetHeight();
+    pixels.stride = page.RowStep();
+    return pixels;
+}
+
+void Present(platform::Display* display, const COffScreen& page, const DibRect& source,
+             int dstX, int dstY)
+{
+    if (!display || source.IsEmpty() || !page.IsValid())
+        return;
+    display->Present(PixelsOf(page), source.left, source.top, source.Width(), source.Height(),
+                     dstX, dstY);
+}
+
+void PresentRect(platform::Display* display, const COffScreen& page, const DibRect& r)
+{
+    Present(display, page, r, r.left, r.top);
+}
+
+// Paces the steps of a transition on the millisecond clock.
+class StepTimer
+{
+public:
+    explicit StepTimer(uint32_t interval)
+        : m_clock(platform::GetClock()), m_interval(interval), m_next(m_clock.Milliseconds())
+    {
+    }
+    // Waits for the next step; true when it had to wait (the machine keeps
+    // the pace), false when the step was overdue already.
+    bool Wait()
+    {
+        bool waited = false;
+        while (static_cast<int32_t>(m_clock.Milliseconds() - m_next) < 0) {
+            m_clock.Sleep(1);
+            waited = true;
+        }
+        m_next += m_interval;
+        return waited;
+    }
+
+private:
+    platform::Clock& m_clock;
+    uint32_t m_interval;
+    uint32_t m_next;
+};
+
+} // namespace
+
+namespace corescreen {
+
+int& EngineDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+std::unique_ptr<COffScreen>& ShownPicture()
+{
+    static std::unique_ptr<COffScreen> picture;
+    return picture;
+}
+
+void InstallScreenHost()
+{
+    SetScreenHost(&g_coreScreenHost);
+}
+
+void ForgetRealizedPalette()
+{
+    g_realizedPalette = nullptr;
+}
+
+} // namespace corescreen
+
+using corescreen::EngineDepthGuard;
+
+// --- screen objects --------------------------------------------------------------
+
+void CCoreApp::CreateScreenObjects()
+{
+    corescreen::InstallScreenHost();
+    if (m_nScreenWidth <= 0 || m_nScreenHeight <= 0)
+        GetScreenSize(&m_nScreenWidth, &m_nScreenHeight);
+    if (!m_pDirtyRects)
+        m_pDirtyRects = new CDirtyRectList;
+    if (!m_pSpriteCache)
+        m_pSpriteCache = new CSpriteCache;
+    if (!m_pStatics)
+        m_pStatics = new CCorStaticAry;
+    if (!m_pAnimList)
+        m_pAnimList = new CAnimList;
+    if (!m_pSpotList)
+        m_pSpotList = new CSpotList;
+    for (CCorIcon*& icon : m_Icons)
+        if (!icon)
+            icon = new CCorIcon;
+    if (!m_pPalette) {
+        auto* palette = new CCorPalette(0);
+        palette->Load();
+        m_pPalette = palette;
+        m_nPaletteId = 0;
+        m_nPendingPaletteId = 0;
+        corescreen::ForgetRealizedPalette();
+    }
+    if (!m_pIconPalette) {
+        m_pIconPalette = new CCorPalette(0);
+        m_pIconPalette->Load();
+    }
+    CPalId* identity = &m_pPalette->GetPalId();
+    if (!m_WorkPage) {
+        m_WorkPage = new COffScreen;
+        m_WorkPage->Create(m_nScreenWidth, m_nScreenHeight, identity);
+    }
+    if (!m_BackgroundPage) {
+        m_BackgroundPage = new COffScreen;
+        m_BackgroundPage->Create(m_nScreenWidth, m_nScreenHeight, identity);
+    }
+}
+
+void CCoreApp::DestroyScreenObjects()
+{
+    FreeWorkPage();
+    corescreen::ShownPicture().reset();
+    if (m_pAnimList) {
+        CAnimList::Dispose(m_pAnimList);
+        m_pAnimList = nullptr;
+    }
+    delete m_pSpotList;
+    m_pSpotList = nullptr;
+    delete m_pStatics;
+    m_pStatics = nullptr;
+    delete m_Background;
+    m_Background = nullptr;
+    for (CCorIcon*& icon : m_Icons) {
+        delete icon;
+        icon = nullptr;
+    }
+    delete m_pSpriteCache;
+    m_pSpriteCache = nullptr;
+    delete m_WorkPage;
+    m_WorkPage = nullptr;
+    delete m_BackgroundPage;
+    m_BackgroundPage = nullptr;
+    delete m_pDirtyRects;
+    m_pDirtyRects = nullptr;
+    delete m_pPalette;
+    m_pPalette = nullptr;
+    delete m_pIconPalette;
+    m_pIconPalette = nullptr;
+    corescreen::ForgetRealizedPalette();
+}
+
+// --- the idle task -------------------------------------------------------------------
+
+void CCoreApp::IdleTask()
+{
+    if (!m_bStarted || IsEngineFailed())
+        return;
+    EngineDepthGuard depth;
+
+    if (platform::EventQueue* queue = platform::GetEventQueue()) {
+        using namespace platform;
+        for (uint32_t kind : {WM_CLOSE, WM_SETFOCUS, WM_KILLFOCUS, WM_ACTIVATEAPP}) {
+            // A close handled inside a nested turn would free the lists that
+            // the engine calls further up are still using: it waits for the
+            // outermost turn.
+            if (kind == WM_CLOSE && corescreen::EngineDepth() > 1)
+                continue;
+            Message m;
+            if (queue->Peek(m, kAnyWindow, kind, kind, PM_REMOVE))
+                queue->Dispatch(m);
+        }
+        if (!m_bStarted || IsEngineFailed())
+            return;
+    }
+
+    if (m_pJumpTable && !m_bLeavingModule && !m_bQuitRequested && !m_bInModuleInit &&
+        !m_bInAdultSection) {
+        const uint32_t t = TickCount();
+        // "Not this tick yet" rather than "an earlier tick": the latter never
+        // holds again once the clock has wrapped.
+        if (!m_bInModuleIdle && m_nLastIdleTick != t) {
+            m_nLastIdleTick = t;
+            m_bInModuleIdle = 1;
+            if (m_pJumpTable && m_pJumpTable->Idle)
+                m_pJumpTable->Idle();
+            m_bInModuleIdle = 0;
+        }
+        if (m_pIdleList)
+            m_pIdleList->Service();
+    }
+    if (!m_bStarted)
+        return;
+
+    if (m_bQuitRequested) {
+        m_bQuitRequested = 0;
+        DoQuitRequest();
+        return;
+    }
+    if (m_SoundMgr)
+        m_SoundMgr->ServiceSounds();
+    RunAnimations();
+}
+
+void CCoreApp::RunAnimations()
+{
+    if (m_bAnimationsHeld || !m_pAnimList)
+        return;
+    m_pAnimList->StepAll(TickCount());
+    RefreshScreen();
+}
+
+// --- composition ------------------------------------------------------------------------
+
+void* CCoreApp::GetViewDC()
+{
+    return platform::GetDisplay();
+}
+
+void CCoreApp::ReleaseViewDC(void*)
+{
+}
+
+void CCoreApp::InvalidateRect(const DibRect* rect)
+{
+    if (!m_pDirtyRects)
+        return;
+    if (rect) {
+        m_pDirtyRects->AddRect(rect);
+    } else {
+        const DibRect whole{0, 0, m_nScreenWidth, m_nScreenHeight};
+        m_pDirtyRects->AddRect(&whole);
+    }
+}
+
+void CCoreApp::ValidateRect(const DibRect* rect)
+{
+    if (!m_pDirtyRects)
+        return;
+    if (rect)
+        m_pDirtyRects->Subtract(rect);
+    else
+        m_pDirtyRects->RemoveAll();
+}
+
+void CCoreApp::RefreshScreen()
+{
+    if (m_bRedrawOff || !m_pDirtyRects)
+        return;
+    const DibRect screen{0, 0, m_nScreenWidth, m_nScreenHeight};
+    m_pDirtyRects->ClipTo(&screen);
+    if (m_pDirtyRects->IsEmpty())
+        return;
+    void* dc = GetViewDC();
+    DrawScreen(dc, m_pDirtyRects, 0);
+    ReleaseViewDC(dc);
+    if (m_pDirtyRects)
+        m_pDirtyRects->RemoveAll();
+}
+
+void CCoreApp::ComposeScreen()
+{
+    if (!m_pDirtyRects)
+        return;
+    const DibRect screen{0, 0, m_nScreenWidth, m_nScreenHeight};
+    m_pDirtyRects->ClipTo(&screen);
+    if (m_pDirtyRects->IsEmpty())
+        return;
+    void* dc = GetViewDC();
+    DrawScreen(dc, m_pDirtyRects, 5);
+    ReleaseViewDC(dc);
+    if (m_pDirtyRects)
+        m_pDirtyRects->RemoveAll();
+}
+
+// The view's paint: the whole screen, no effect.
+void CCoreApp::DrawScreen(void* dc)
+{
+    DrawScreen(dc, nullptr, 0);
+}
+
+void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
+{
+    if (m_bRedrawOff)
+        return;
+    EngineDepthGuard depth;
+    if (m_bScreenHeld)
+        transition = 5;
+    m_bRedrawOff = 1;
+    if (!m_bStarted) {
+        StartApplication();
+        m_bRedrawOff = 0;
+        return;
+    }
+    if (!m_pDirtyRects || !m_WorkPage || !m_BackgroundPage) {
+        m_bRedrawOff = 0;
+        return;
+    }
+    if (!rects) {
+        m_pDirtyRects->RemoveAll();
+        InvalidateRect(nullptr);
+    } else if (rects != m_pDirtyRects) {
+        m_pDirtyRects->RemoveAll();
+        for (const DibRect& r : *rects)
+            m_pDirtyRects->AddRect(&r);
+    }
+    if (m_nPendingPaletteId != m_nPaletteId)
+        LoadPalette(m_nPendingPaletteId, 0);
+    if (m_pDirtyRects->IsEmpty() || m_bInAdultSection) {
+        m_bRedrawOff = 0;
+        return;
+    }
+
+    // The pushes move the picture on screen, so they need it before the work
+    // page is composed over.
+    if (transition == 9 || transition == 10) {
+        auto& shown = corescreen::ShownPicture();
+        if (!shown || shown->GetWidth() != m_WorkPage->GetWidth() ||
+            shown->GetHeight() != m_WorkPage->GetHeight())
+            shown = std::make_unique<COffScreen>();
+        shown->CopyFrom(*m_WorkPage, false);
+    }
+
+    CDirtyRectList& dirty = *m_pDirtyRects;
+    for (const DibRect& r : dirty)
+        m_WorkPage->CopyRect(*m_BackgroundPage, {r.left, r.top}, {r.left, r.top},
+                             {r.Width(), r.Height()});
+    if (m_bSpotsVisible && m_pSpotList)
+        m_pSpotList->DrawHighlights(*m_WorkPage, dirty);
+    if (m_pAnimList)
+        m_pAnimList->DrawAll(*m_WorkPage, dirty);
+    for (CCorIcon* icon : m_Icons)
+        if (icon)
+            icon->Draw(*m_WorkPage, dirty);
+
+    auto* display = static_cast<platform::Display*>(dc ? dc : GetViewDC());
+    if (display && m_pPalette && g_realizedPalette != m_pPalette) {
+        display->RealizePalette(m_pPalette->GetPalId().GetEntries());
+        g_realizedPalette = m_pPalette;
+    }
+
+    if (transition == 0) {
+        for (const DibRect& r : dirty)
+            PresentRect(display, *m_WorkPage, r);
+    } else {
+        const BOOL shown = ScreenTransition(display, m_WorkPage, transition);
+        if (transition != 5 || !shown)
+            for (const DibRect& r : dirty)
+                PresentRect(display, *m_WorkPage, r);
+    }
+    corescreen::ShownPicture().reset();
+    if (m_pDirtyRects)
+        m_pDirtyRects->RemoveAll();
+    m_bRedrawOff = 0;
+}
+
+void CCoreApp::SaveWorkPage()
+{
+    if (!m_WorkPage)
+        return;
+    if (!m_pSavedPage) {
+        g_ChunkList.CanAllocate(500000);
+        m_pSavedPage = new COffScreen;
+    } else {
+        m_pSavedPage->FreeSurface();
+    }
+    m_pSavedPage->CopyFrom(*m_WorkPage, true);
+}
+
+void CCoreApp::FreeWorkPage()
+{
+    delete m_pSavedPage;
+    m_pSavedPage = nullptr;
+}
+
+void CCoreApp::SetBackground(int32_t id)
+{
+    m_nBackgroundId = id;
+    if (!m_BackgroundPage)
+        return;
+    if (!m_Background)
+        m_Background = new CCorStatic;
+    m_Background->Init({0, 0}, id, false);
+    m_Background->SetTransparent(false);
+    // What the picture does not cover shows black, not the last module.
+    m_BackgroundPage->Fill(0);
+    m_Background->Draw(*m_BackgroundPage, {0, 0, m_nScreenWidth, m_nScreenHeight});
+    InvalidateRect(nullptr);
+}
+
+// --- transitions ------------------------------------------------------------------------------
+
+BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
+{
+    auto* display = static_cast<platform::Display*>(dc);
+    if (!page || !page->IsValid())
+        return 0;
+    const int W = page->GetWidth() - 2;
+    const int H = page->GetHeight() - 2;
+    const DibRect whole{0, 0, page->GetWidth(), page->GetHeight()};
+    auto finish = [&]() {
+        PresentRect(display, *page, whole);
+        return BOOL(1);
+    };
+
+    switch (code) {
+    case -2:
+        for (int x = 0; x < W; x += 2) {
+            const int n = std::min(x + 2, W);
+            Present(display, *page, {0, 0, n, H}, W - n, 0);
+        }
+        return finish();
+    case -1:
+        for (int x = 0; x < W; x += 2) {
+            const int n = std::min(x + 2, W);
+            Present(display, *page, {W - n, 0, W, H}, 0, 0);
+        }
+        return finish();
+    case 1:
+    case 7: {
+        int dx = std::max(W / 24, 1), dy = std::max(H / 24, 1);
+        DibRect shown{(W - dx) >> 1, (H - dy) >> 1, 0, 0};
+        shown.right = shown.left + dx;
+        shown.bottom = shown.top + dy;
+        PresentRect(display, *page, shown);
+        StepTimer timer(20);
+        for (;;) {
+            const bool waited = timer.Wait();
+            if (!waited) {
+                dx += 2;
+                dy += 2;
+            }
+            const DibRect next{shown.left - dx, shown.top - dy, shown.right + dx,
+                               shown.bottom + dy};
+            if (next.top <= 0)
+                break;
+            PresentRect(display, *page, IntersectDibRect(next, whole));
+            shown = next;
+        }
+        return finish();
+    }
+    case 2:
+    case 3: {
+        int width = 8, drawn = 0;
+        StepTimer timer(12);
+        while (drawn + width < W) {
+            const bool waited = timer.Wait();
+            const DibRect strip = code == 2 ? DibRect{drawn, 0, drawn + width, H}
+                                            : DibRect{W - drawn - width, 0, W - drawn, H};
+            PresentRect(display, *page, strip);
+            drawn += width;
+            if (!waited)
+                width += 2;
+        }
+        return finish();
+    }
+    case 4: {
+        if (!m_pSavedPage || !m_pSavedPage->IsValid() || !m_pDirtyRects)
+            return 0;
+        DibRect r;
+        m_pDirtyRects->TakeUnion(r);
+        r = IntersectDibRect(r, whole);
+        const size_t n = r.IsEmpty() ? 0 : size_t(r.Width()) * size_t(r.Height());
+        std::vector<DibPoint> points;
+        COffScreen old;
+        try {
+            points.reserve(n);
+            old.CopyFrom(*m_pSavedPage, true);
+        } catch (...) {
+            return 0;
+        }
+        if (!old.IsValid())
+            return 0;
+        m_pSavedPage->CopyFrom(*page, true); // the new picture
+        page->CopyFrom(old, true);           // the old one, turned into the new below
+        old.FreeSurface();
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                points.push_back({x, y});
+        if (m_SoundMgr)
+            m_SoundMgr->ServiceSounds();
+        for (size_t i = 0; i < n; ++i) {
+            const uint64_t a = static_cast<uint64_t>(CoreRand());
+            const uint64_t b = static_cast<uint64_t>(CoreRand());
+            std::swap(points[i], points[(a * b) % n]);
+        }
+        const int steps = std::max(m_nTransitionSteps, 1);
+        const size_t k = n / size_t(steps);
+        platform::Clock& clock = platform::GetClock();
+        const uint32_t start = clock.Milliseconds();
+        size_t next = 0;
+        for (int s = 0; s < steps; ++s) {
+            for (size_t i = 0; i < k && next < n; ++i, ++next)
+                page->SetPixel(points[next], m_pSavedPage->GetPixel(points[next]));
+            const uint32_t due = start + uint32_t(s + 1) * uint32_t(m_nTransitionStepDelay);
+            while (static_cast<int32_t>(clock.Milliseconds() - due) < 0)
+                clock.Sleep(1);
+            PresentRect(display, *page, r);
+            if (m_SoundMgr)
+                m_SoundMgr->ServiceSounds();
+        }
+        page->CopyFrom(*m_pSavedPage, true);
+        return finish();
+    }
+    case 5:
+        return 1;
+    case 8: {
+        int dx = std::max(W / 24, 1), dy = std::max(H / 24, 1);
+        int top = 0, bottom = H, left = 0, right = W;
+        StepTimer timer(20);
+        while (top + dy < bottom - dy && left < right) {
+            const bool waited = timer.Wait();
+            PresentRect(display, *page, {0, top, W, top + dy});
+            PresentRect(display, *page, {0, bottom - dy, W, bottom});
+            PresentRect(display, *page, {left, top + dy, left + dx, bottom});
+            PresentRect(display, *page, {right - dx, top + dy, right, bottom - dy});
+            top += dy;
+            bottom -= dy;
+            left += dx;
+            right -= dx;
+            if (!waited) {
+                dx += 2;
+                dy += 2;
+            }
+        }
+        return finish();
+    }
+    case 9:
+    case 10: {
+        const COffScreen* before = corescreen::ShownPicture().get();
+        int step = 8, pushed = 0;
+        StepTimer timer(12);
+        while (pushed + step < W) {
+            const bool waited = timer.Wait();
+            pushed += step;
+            if (code == 9) {
+                if (before)
+                    Present(display, *before, {0, 0, W - pushed, H}, pushed, 0);
+                Present(display, *page, {W - pushed, 0, W, H}, 0, 0);
+            } else {
+                if (before)
+                    Present(display, *before, {pushed, 0, W, H}, 0, 0);
+                Present(display, *page, {0, 0, pushed, H}, W - pushed, 0);
+            }
+            if (!waited)
+                step += 2;
+        }
+        return finish();
+    }
+    default:
+        return 0; // 0, 6 and codes out of range: the caller copies the rectangles
+    }
+}
+
+// --- colours ---------------------------------------------------------------------------------
+
+COLORREF CCoreApp::GetColorCodeRGB(int16_t code)
+{
+    switch (code) {
+    case 1:
+        return MakeColorRef(255, 255, 0);
+    case 2:
+        return MakeColorRef(255, 0, 0);
+    case 6:
+        return MakeColorRef(255, 0, 255);
+    case 7:
+        return MakeColorRef(0, 0, 255);
+    case 8:
+        return MakeColorRef(0, 255, 0);
+    case 9:
+        return MakeColorRef(0, 128, 0);
+    case 12:
+        return MakeColorRef(0, 255, 255);
+    case 13:
+        return MakeColorRef(128, 128, 128);
+    case 14:
+        return MakeColorRef(255, 255, 255);
+    default:
+        return MakeColorRef(0, 0, 0);
+    }
+}
+
+int CCoreApp::FindNearestColor(COLORREF rgb, int first, int last)
+{
+    if (!m_pPalette)
+        return -1;
+    const platform::PaletteEntry* entries = m_pPalette->GetPalId().GetEntries();
+    const int r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    int best = -1;
+    long bestSum = 3L * 255 * 255;
+    for (int i = std::max(first, 0); i <= std::min(last, 255); ++i) {
+        const long dr = entries[i].red - r, dg = entries[i].green - g, db = entries[i].blue - b;
+        const long sum = dr * dr + dg * dg + db * db;
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int CCoreApp::FindColorIndex(int16_t code, int first, int last)
+{
+    return FindNearestColor(GetColorCodeRGB(code), first, last);
+}

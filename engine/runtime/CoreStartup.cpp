@@ -1,0 +1,498 @@
+// The configuration and start-up steps of the application object, and their
+// undoing at shutdown: where the resource files are, the search for them with
+// the insert-CD prompt, the network copy of a block, the preferences, the
+// sound manager, the palettes and pages, and the font file.
+
+#include "engine/media/CCorAnim.h"
+#include "engine/media/CCorPalette.h"
+#include "engine/media/CCorStatic.h"
+#include "engine/media/CDirtyRectList.h"
+#include "engine/media/COffScreen.h"
+#include "engine/media/CSoundMgr.h"
+#include "engine/media/CSpot.h"
+#include "engine/media/CSpriteCache.h"
+#include "engine/media/FileRetry.h"
+#include "engine/media/SoundApi.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CommandLine.h"
+#include "engine/runtime/CoreApp.h"
+#include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/LaunchIntegration.h"
+#include "platform/clock.h"
+#include "platform/cursor.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/strings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kMakerIni = "ORVANE.INI";
+constexpr const char* kLauncherIni = "orlaunch.ini";
+constexpr const char* kLauncherKey = "Software\\Orvane\\Network Launcher";
+constexpr const char* kFontFileName = "VADUDEV1.IDA";
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool EndsWithSeparator(const std::string& s)
+{
+    return !s.empty() && (s.back() == '\\' || s.back() == '/');
+}
+
+void SetCursor(platform::StockCursor which)
+{
+    if (platform::CursorDevice* device = platform::GetCursorDevice())
+        device->Set(device->Stock(which));
+}
+
+std::string CdPromptText()
+{
+    if (platform::HasProgramString(40000))
+        return platform::ProgramString(40000);
+    return std::string("Unable to read from application CD. Please insert CD and press OK\n") +
+           "or press CANCEL to exit program.";
+}
+
+std::string LastErrorText(const std::error_code& ec)
+{
+    return ec ? ec.message() : std::string();
+}
+
+} // namespace
+
+std::string CCoreApp::ConfigurationKey()
+{
+    return std::string("Software\\Orvane\\") + GetTitle() + "\\" + GetVersion();
+}
+
+void CCoreApp::BeginStartup()
+{
+    SetCursor(platform::StockCursor::Wait);
+    m_bNsActive = FindNsSwapFile(m_szNsPath, sizeof m_szNsPath) ? 1 : 0;
+    if (!m_Prefs)
+        m_Prefs = new CCorPrefs;
+    m_Prefs->SetDefaults();
+    if (!m_pStatics)
+        m_pStatics = new CCorStaticAry;
+    if (!m_pAnimList)
+        m_pAnimList = new CAnimList;
+    if (!m_pSpotList)
+        m_pSpotList = new CSpotList;
+    if (!m_pSpriteCache)
+        m_pSpriteCache = new CSpriteCache;
+}
+
+void CCoreApp::ReadConfiguration()
+{
+    platform::Registry& reg = platform::Registry::Default();
+    const std::string key = ConfigurationKey();
+    const bool netlaunch = HasCommandLineSwitch("NETLAUNCH");
+    m_bNetworkInstall = 0;
+    m_bNetworkLaunched = 0;
+    m_bPathFromIni = 0;
+    SetResourcePath({});
+
+    if (reg.KeyExists(platform::RegRoot::LocalMachine, key)) {
+        if (auto path = reg.GetString(platform::RegRoot::LocalMachine, key, "Resource Path"))
+            SetResourcePath(*path);
+        auto network = reg.GetString(platform::RegRoot::LocalMachine, key, "Network Installation");
+        if (network && network->size() < 10 && Upper(*network) == "TRUE") {
+            m_bNetworkInstall = 1;
+            if (netlaunch) {
+                auto user = reg.GetString(platform::RegRoot::LocalMachine, kLauncherKey, "User Name");
+                auto dir =
+                    reg.GetString(platform::RegRoot::LocalMachine, kLauncherKey, "Prefs Directory");
+                if (user && dir && !user->empty() && !dir->empty())
+                    m_bNetworkLaunched = 1;
+            }
+        }
+    }
+
+    if (m_szResourcePath[0] == '\0') {
+        std::string path =
+            platform::ReadProfileString(kMakerIni, GetTitle(), "Resource Path", m_szProgramDir);
+        SetResourcePath(path);
+        if (path != m_szProgramDir)
+            m_bPathFromIni = 1;
+        std::string network =
+            platform::ReadProfileString(kMakerIni, GetTitle(), "Network Installation", "False");
+        if (Upper(network) == "TRUE")
+            m_bNetworkInstall = 1;
+        if (netlaunch) {
+            std::string user = platform::ReadProfileString(kLauncherIni, "General", "User Name", "");
+            std::string dir =
+                platform::ReadProfileString(kLauncherIni, "General", "Prefs Directory", "");
+            if (!user.empty() && !dir.empty())
+                m_bNetworkLaunched = 1;
+        }
+    }
+
+    std::string path = m_szResourcePath;
+    if (!path.empty() && !EndsWithSeparator(path))
+        SetResourcePath(path + "\\");
+}
+
+BOOL CCoreApp::FindResourceFiles()
+{
+    if (m_bNetworkInstall) {
+        std::snprintf(m_szNetworkPath, sizeof m_szNetworkPath, "%s%s\\", m_szResourcePath,
+                      m_szAppName);
+        m_bHomeBlockDownloaded = 0;
+        m_nDownloadedBlock = -1;
+        if (!DownloadResourceFile(0, 0)) {
+            QuitApplication();
+            SetCursor(platform::StockCursor::Arrow);
+            return 0;
+        }
+    }
+
+    const bool promptWas = g_CDPromptEnabled;
+    g_CDPromptEnabled = false;
+    const std::string configured = m_szResourcePath;
+    const std::string subFolder = std::string(m_szAppName) + "\\";
+
+    SetResourcePath(m_szProgramDir);
+    bool found = OpenResourceFile(0, 0) != 0;
+    int cdDrive = -1;
+    while (!found) {
+        SetResourcePath(configured);
+        if (OpenResourceFile(0, 0))
+            break;
+        SetResourcePath(configured + subFolder);
+        if (OpenResourceFile(0, 0))
+            break;
+        for (int drive = 0; drive < 26 && cdDrive < 0; ++drive) {
+            if (GetDriveKind(drive) != kDriveCdRom)
+                continue;
+            std::string root = DriveRoot(drive);
+            for (const std::string& path : {root, root + subFolder}) {
+                SetResourcePath(path);
+                if (OpenResourceFile(0, 0)) {
+                    cdDrive = drive;
+                    break;
+                }
+            }
+        }
+        if (cdDrive >= 0)
+            break;
+        int answer = platform::MessageBox(CdPromptText(), GetTitle(),
+                                          platform::MB_OKCANCEL | platform::MB_ICONSTOP);
+        if (answer != platform::IDOK) {
+            g_CDPromptEnabled = promptWas;
+            QuitApplication();
+            SetCursor(platform::StockCursor::Arrow);
+            return 0;
+        }
+    }
+    g_CDPromptEnabled = promptWas;
+
+    if (cdDrive >= 0) {
+        // The drive's root as the configuration has always stored it.
+        std::string root = "A:\\";
+        root[0] = static_cast<char>('A' + cdDrive);
+        if (m_bPathFromIni)
+            platform::WriteProfileValue(kMakerIni, GetTitle(), "Resource Path", root);
+        else
+            platform::Registry::Default().SetString(platform::RegRoot::LocalMachine,
+                                                    ConfigurationKey(), "Resource Path", root);
+    }
+    return 1;
+}
+
+void CCoreApp::StartEngineServices()
+{
+    if (!m_pDirtyRects)
+        m_pDirtyRects = new CDirtyRectList;
+    m_Prefs->Load();
+
+    CoreSoundFormat format;
+    GetSoundFormat(&format);
+    CSoundFormat soundFormat;
+    soundFormat.formatTag = format.formatTag;
+    soundFormat.channels = format.channels;
+    soundFormat.samplesPerSec = format.samplesPerSec;
+    soundFormat.avgBytesPerSec = format.avgBytesPerSec;
+    soundFormat.blockAlign = format.blockAlign;
+    soundFormat.bitsPerSample = format.bitsPerSample;
+    soundFormat.extraSize = format.extraSize;
+    if (!m_SoundMgr)
+        m_SoundMgr = new CSoundMgr;
+    m_SoundMgr->Init(&soundFormat);
+    if (!VolumeSupported())
+        std::fprintf(stderr, "CORE: the sound device has no volume control\n");
+
+    if (!m_pPalette)
+        m_pPalette = new CCorPalette(0);
+    m_pPalette->Load();
+    if (!m_pIconPalette)
+        m_pIconPalette = new CCorPalette(0);
+    m_pIconPalette->Load();
+
+    if (!m_WorkPage)
+        m_WorkPage = new COffScreen;
+    m_WorkPage->CreateWithPalette(m_nScreenWidth, m_nScreenHeight, &m_pPalette->GetPalId());
+    if (!m_BackgroundPage)
+        m_BackgroundPage = new COffScreen;
+    m_BackgroundPage->CreateWithPalette(m_nScreenWidth, m_nScreenHeight, &m_pPalette->GetPalId());
+
+    m_FontFile = std::string(m_szResourcePath) + kFontFileName;
+    platform::AddFontResource(m_FontFile);
+
+    m_pDirtyRects->RemoveAll();
+    m_LastClick = CPoint32();
+    SetCursor(platform::StockCursor::Arrow);
+}
+
+void CCoreApp::StopEngineServices()
+{
+    if (m_SoundMgr)
+        m_SoundMgr->PurgeAllSounds();
+    if (m_pStatics)
+        m_pStatics->DeleteAll();
+    if (m_pSpriteCache)
+        m_pSpriteCache->PurgeAll();
+    CloseResourceFile(0);
+    if (m_bNetworkInstall) {
+        if (m_nDownloadedBlock != -1)
+            DeleteDownloadedFile(m_nDownloadedBlock);
+        if (m_bHomeBlockDownloaded)
+            DeleteDownloadedFile(GetHomeModule());
+        DeleteDownloadedFile(0);
+    }
+    if (m_WorkPage)
+        m_WorkPage->FreeSurface();
+    if (m_BackgroundPage)
+        m_BackgroundPage->FreeSurface();
+    if (m_Prefs)
+        m_Prefs->Save();
+    if (m_pDirtyRects)
+        m_pDirtyRects->RemoveAll();
+    delete m_pDirtyRects;
+    m_pDirtyRects = nullptr;
+    delete m_pPalette;
+    m_pPalette = nullptr;
+    delete m_pIconPalette;
+    m_pIconPalette = nullptr;
+    if (!m_FontFile.empty())
+        platform::RemoveFontResource(m_FontFile);
+    m_FontFile.clear();
+    delete m_pStatics;
+    m_pStatics = nullptr;
+    if (m_pAnimList)
+        CAnimList::Dispose(m_pAnimList);
+    m_pAnimList = nullptr;
+    delete m_pSpotList;
+    m_pSpotList = nullptr;
+    delete m_pSpriteCache;
+    m_pSpriteCache = nullptr;
+    // The rest of the screen's objects (icons, background, the picture kept
+    // for transitions).
+    DestroyScreenObjects();
+}
+
+void CCoreApp::ReleaseStartupObjects()
+{
+    // What a start-up that never reached the start leaves behind.
+    DestroyScreenObjects();
+    delete m_pStatics;
+    m_pStatics = nullptr;
+    if (m_pAnimList)
+        CAnimList::Dispose(m_pAnimList);
+    m_pAnimList = nullptr;
+    delete m_pSpotList;
+    m_pSpotList = nullptr;
+    delete m_pSpriteCache;
+    m_pSpriteCache = nullptr;
+    delete m_pDirtyRects;
+    m_pDirtyRects = nullptr;
+    delete m_pPalette;
+    m_pPalette = nullptr;
+    delete m_pIconPalette;
+    m_pIconPalette = nullptr;
+    delete m_WorkPage;
+    m_WorkPage = nullptr;
+    delete m_BackgroundPage;
+    m_BackgroundPage = nullptr;
+    delete m_SoundMgr;
+    m_SoundMgr = nullptr;
+    delete m_Prefs;
+    m_Prefs = nullptr;
+}
+
+// --- the network copy of a block -------------------------------------------------
+
+std::string CCoreApp::BlockFileName(int block)
+{
+    return std::string(m_szAppName) + std::to_string(block) + ".res";
+}
+
+BOOL CCoreApp::DownloadResourceFile(int block, BOOL verbose)
+{
+    if (SkipResourceDownload(block))
+        return 1;
+    if (block == GetHomeModule()) {
+        if (m_bHomeBlockDownloaded)
+            return 1;
+        m_bHomeBlockDownloaded = 1;
+        verbose = 0;
+    }
+    if (block == m_nDownloadedBlock)
+        return 1;
+    if (m_nDownloadedBlock != -1)
+        DeleteDownloadedFile(m_nDownloadedBlock);
+    if (block != 0 && block != GetHomeModule())
+        m_nDownloadedBlock = static_cast<int16_t>(block);
+
+    const std::string source = std::string(m_szNetworkPath) + BlockFileName(block);
+    const std::string nativeSource = platform::NativePath(source);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(nativeSource, ec);
+    if (ec) {
+        platform::MessageBox("The resource file status could not be retrieved.\n" + source +
+                                 "\nError :\n" + LastErrorText(ec),
+                             GetTitle(), platform::MB_OK | platform::MB_ICONSTOP);
+        return 0;
+    }
+    const std::string programDir = platform::NativePath(m_szProgramDir);
+    std::filesystem::space_info space = std::filesystem::space(programDir, ec);
+    if (!ec && space.available < size) {
+        platform::MessageBox("Not enough disk space to download resource file.", GetTitle(),
+                             platform::MB_OK);
+        return 0;
+    }
+    const std::string destination =
+        platform::NativePath(std::string(m_szProgramDir) + BlockFileName(block));
+    if (verbose)
+        platform::MessageBox("Resource file will now be downloaded.", GetTitle(), platform::MB_OK);
+    const uint32_t started = platform::GetClock().Milliseconds();
+    bool copied = false;
+    for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+        ec.clear();
+        copied = std::filesystem::copy_file(nativeSource, destination,
+                                            std::filesystem::copy_options::overwrite_existing, ec);
+        platform::GetClock().Sleep(1000);
+    }
+    if (!copied) {
+        platform::MessageBox("The resource file download failed. Please make sure that you "
+                             "network connection is valid.\n" +
+                                 LastErrorText(ec),
+                             GetTitle(), platform::MB_OK | platform::MB_ICONSTOP);
+        return 0;
+    }
+    std::filesystem::permissions(destination,
+                                 std::filesystem::perms::owner_read |
+                                     std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
+    if (verbose) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%lu",
+                      static_cast<unsigned long>((platform::GetClock().Milliseconds() - started) /
+                                                 1000));
+        platform::MessageBox(std::string("Resource file download completed successfully.\n\n"
+                                         "Download Time = ") +
+                                 seconds + " seconds",
+                             GetTitle(), platform::MB_OK);
+    }
+    return 1;
+}
+
+BOOL CCoreApp::DeleteDownloadedFile(int block)
+{
+    if (SkipResourceDownload(block))
+        return 1;
+    std::error_code ec;
+    return std::filesystem::remove(
+               platform::NativePath(std::string(m_szProgramDir) + BlockFileName(block)), ec)
+               ? 1
+               : 0;
+}
+
+// --- the splash screen ------------------------------------------------------------
+
+namespace {
+
+void ShowPage(CCoreApp& app, COffScreen& page)
+{
+    platform::Display* display = platform::GetDisplay();
+    if (!display || !page.IsValid())
+        return;
+    if (CCorPalette* palette = app.GetPalette())
+        display->RealizePalette(palette->GetPalId().GetEntries());
+    platform::IndexedPixels pixels;
+    pixels.top = page.GetRowPtr(0);
+    pixels.width = page.GetWidth();
+    pixels.height = page.GetHeight();
+    pixels.stride = page.RowStep();
+    display->Present(pixels, 0, 0, page.GetWidth(), page.GetHeight(), 0, 0);
+}
+
+} // namespace
+
+void CCoreApp::ShowSplash(int16_t sound, int16_t picture, int16_t secondPicture, int x, int y)
+{
+    FlushEvents(0xFFFF);
+    if (!m_BackgroundPage)
+        return;
+    const DibRect whole{0, 0, m_BackgroundPage->GetWidth(), m_BackgroundPage->GetHeight()};
+    CCorStatic first;
+    CCorStatic second;
+    first.Init(DibPoint{0, 0}, ResolveResourceId(picture, kResTypeSPR), false);
+    first.SetTransparent(false);
+    first.Draw(*m_BackgroundPage, whole);
+    ShowPage(*this, *m_BackgroundPage);
+    second.Init(DibPoint{x, y}, ResolveResourceId(secondPicture, kResTypeSPR), false);
+    second.SetTransparent(false);
+
+    if (m_Prefs && m_Prefs->m_bSoundsOn)
+        PlaySound(sound, 0, 0);
+
+    int stage = 0;
+    uint32_t stageStart = TickCount();
+    platform::EventQueue* queue = platform::GetEventQueue();
+    while (stage < 2) {
+        int advance = 0;
+        platform::Message m;
+        for (uint32_t kind :
+             {platform::WM_LBUTTONDOWN, platform::WM_RBUTTONDOWN, platform::WM_KEYDOWN})
+            while (queue && queue->Peek(m, platform::kAnyWindow, kind, kind, platform::PM_REMOVE))
+                ++advance;
+        if (m_SoundMgr)
+            m_SoundMgr->ServiceSounds();
+        const uint32_t now = TickCount();
+        const int was = stage;
+        if (stage < 2 && advance > 0)
+            stage = std::min(2, stage + advance);
+        if (stage == 0 && now - stageStart > 300)
+            stage = 1;
+        else if (stage == 1 && now - stageStart > 600 && !IsSoundActive(-1))
+            stage = 2;
+        if (stage != was) {
+            stageStart = now;
+            if (was == 0) {
+                second.Draw(*m_BackgroundPage, whole);
+                ShowPage(*this, *m_BackgroundPage);
+            }
+        }
+        if (stage < 2)
+            platform::GetClock().Sleep(10);
+    }
+    DumpSounds();
+    PurgeAllSounds();
+    FlushEvents(0xFFFF);
+}

@@ -1,0 +1,262 @@
+#include "platform/qt/qt_events.h"
+
+#include "platform/strings.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QThread>
+#include <QTimer>
+
+#include <chrono>
+
+namespace platform {
+
+namespace {
+
+constexpr intptr_t kRepeatOne = 1;
+constexpr intptr_t kWasDown = intptr_t{1} << 30;
+constexpr intptr_t kReleased = intptr_t{1} << 31;
+
+struct KeyPair
+{
+    int qt;
+    int vk;
+};
+
+constexpr KeyPair kMainKeys[] = {
+    {Qt::Key_Backspace, VK_BACK},  {Qt::Key_Tab, VK_TAB},        {Qt::Key_Backtab, VK_TAB},
+    {Qt::Key_Return, VK_RETURN},   {Qt::Key_Enter, VK_RETURN},   {Qt::Key_Shift, VK_SHIFT},
+    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},       {Qt::Key_AltGr, VK_MENU},
+    {Qt::Key_Pause, 0x13},         {Qt::Key_CapsLock, 0x14},     {Qt::Key_Escape, VK_ESCAPE},
+    {Qt::Key_Space, VK_SPACE},     {Qt::Key_PageUp, VK_PRIOR},   {Qt::Key_PageDown, VK_NEXT},
+    {Qt::Key_End, VK_END},         {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Up, VK_UP},           {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_Print, 0x2C},         {Qt::Key_Insert, 0x2D},       {Qt::Key_Delete, VK_DELETE},
+    {Qt::Key_Semicolon, 0xBA},     {Qt::Key_Equal, 0xBB},        {Qt::Key_Plus, 0xBB},
+    {Qt::Key_Comma, 0xBC},         {Qt::Key_Minus, 0xBD},        {Qt::Key_Period, 0xBE},
+    {Qt::Key_Slash, 0xBF},         {Qt::Key_QuoteLeft, 0xC0},    {Qt::Key_BracketLeft, 0xDB},
+    {Qt::Key_Backslash, 0xDC},     {Qt::Key_BracketRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},
+    {Qt::Key_NumLock, 0x90},       {Qt::Key_ScrollLock, 0x91},
+};
+
+constexpr KeyPair kKeypadKeys[] = {
+    {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, VK_ADD},   {Qt::Key_Minus, VK_SUBTRACT},
+    {Qt::Key_Period, 0x6E},   {Qt::Key_Slash, 0x6F},    {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Home, VK_HOME},  {Qt::Key_End, VK_END},    {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Up, VK_UP},     {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Insert, 0x2D},
+    {Qt::Key_Delete, VK_DELETE},
+};
+
+} // namespace
+
+int VirtualKeyFromQt(int qtKey, bool keypad)
+{
+    if (keypad) {
+        if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+            return 0x60 + (qtKey - Qt::Key_0); // the keypad digits
+        for (const KeyPair& k : kKeypadKeys)
+            if (k.qt == qtKey)
+                return k.vk;
+    }
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return VK_F1 + (qtKey - Qt::Key_F1);
+    for (const KeyPair& k : kMainKeys)
+        if (k.qt == qtKey)
+            return k.vk;
+    return 0;
+}
+
+namespace {
+
+int64_t SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Looks at the queue come in bursts (an idle turn looks four times); one
+// pump serves a burst.
+constexpr int64_t kPumpSpacingMs = 2;
+
+} // namespace
+
+void QtEventQueue::NoteNativePumped()
+{
+    m_lastPumpMs = SteadyMs();
+}
+
+void QtEventQueue::PumpNative()
+{
+    if (m_engineDepth <= 0 || m_pumping)
+        return;
+    const int64_t now = SteadyMs();
+    if (now - m_lastPumpMs < kPumpSpacingMs)
+        return;
+    m_lastPumpMs = now;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return;
+    m_pumping = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    m_pumping = false;
+}
+
+bool QtEventQueue::WaitMessage()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return NullEventQueue::WaitMessage();
+    for (;;) {
+        Message m;
+        if (Peek(m, kAnyWindow, 0, 0, PM_NOREMOVE))
+            return true;
+        if (QCoreApplication::closingDown())
+            return false;
+        // The engine's timers are not Qt's: wake often enough to hand them
+        // out on time, and at once for any input.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(10);
+        bool was = m_pumping;
+        m_pumping = true;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        m_pumping = was;
+    }
+}
+
+void QtEventQueue::SetKey(int vk, bool down)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (vk <= 0 || vk > 255)
+        return;
+    if (down && !m_down[vk])
+        m_latch[vk] = true;
+    m_down[vk] = down;
+}
+
+int16_t QtEventQueue::GetAsyncKeyState(int vk)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (vk <= 0 || vk > 255)
+        return 0;
+    int16_t state = m_down[vk] ? static_cast<int16_t>(0x8000) : 0;
+    if (m_latch[vk])
+        state = static_cast<int16_t>(state | 1);
+    m_latch[vk] = false;
+    return state;
+}
+
+void QtEventQueue::GetCursorPos(int32_t& x, int32_t& y)
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    x = m_x;
+    y = m_y;
+}
+
+uintptr_t QtEventQueue::MouseFlags() const
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    uintptr_t flags = 0;
+    if (m_down[VK_LBUTTON])
+        flags |= MK_LBUTTON;
+    if (m_down[VK_RBUTTON])
+        flags |= MK_RBUTTON;
+    if (m_down[VK_MBUTTON])
+        flags |= MK_MBUTTON;
+    if (m_down[VK_SHIFT])
+        flags |= MK_SHIFT;
+    if (m_down[VK_CONTROL])
+        flags |= MK_CONTROL;
+    return flags;
+}
+
+void QtEventQueue::FeedKey(const QKeyEvent& event, bool down, WindowId window)
+{
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    const int vk = VirtualKeyFromQt(event.key(), keypad);
+    if (vk == 0)
+        return;
+    if (!down && event.isAutoRepeat())
+        return;
+    SetKey(vk, down);
+    bool alt;
+    bool ctrl;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        alt = m_down[VK_MENU];
+        ctrl = m_down[VK_CONTROL];
+    }
+    // Alt without Ctrl makes the system form of the key messages.
+    const bool system = alt && !ctrl;
+    intptr_t lParam = kRepeatOne;
+    if (alt)
+        lParam |= kKeyAltContext;
+    Message m;
+    m.window = window;
+    m.wParam = static_cast<uintptr_t>(vk);
+    m.x = m_x;
+    m.y = m_y;
+    if (down) {
+        if (event.isAutoRepeat())
+            lParam |= kWasDown;
+        m.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
+        m.lParam = lParam;
+        Post(m);
+        // What TranslateMessage makes of the key.
+        std::string text = Utf8ToCp1252(event.text().toStdString());
+        if (!text.empty()) {
+            Message c = m;
+            c.message = system ? WM_SYSCHAR : WM_CHAR;
+            c.wParam = static_cast<unsigned char>(text[0]);
+            Post(c);
+        }
+    } else {
+        m.message = system || vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP;
+        m.lParam = lParam | kWasDown | kReleased;
+        Post(m);
+    }
+}
+
+void QtEventQueue::FeedMouse(MouseKind kind, int button, QPoint point, WindowId window)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_x = point.x();
+        m_y = point.y();
+    }
+    static constexpr int kButtonKeys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+    static constexpr uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+    static constexpr uint32_t kDouble[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    Message m;
+    m.window = m_capture ? m_capture : window;
+    m.x = point.x();
+    m.y = point.y();
+    m.lParam = MakePointParam(point.x(), point.y());
+    if (kind == MouseKind::Move) {
+        m.message = WM_MOUSEMOVE;
+    } else {
+        if (button < 0 || button > 2)
+            return;
+        SetKey(kButtonKeys[button], kind != MouseKind::Release);
+        m.message = kind == MouseKind::Press     ? kDown[button]
+                    : kind == MouseKind::Release ? kUp[button]
+                                                 : kDouble[button];
+    }
+    m.wParam = MouseFlags();
+    Post(m);
+}
+
+void QtEventQueue::ReleaseInput()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    for (bool& down : m_down)
+        down = false;
+}
+
+} // namespace platform

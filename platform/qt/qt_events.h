@@ -1,0 +1,80 @@
+#pragma once
+
+// The program's message queue fed by Qt: key and mouse events of the window
+// become Win32-numbered messages with virtual keys, and the keyboard and mouse
+// state is kept for GetAsyncKeyState. While engine code runs a loop of its own
+// (a drag, a wait), every look at the queue first lets Qt deliver its events,
+// and WaitMessage sleeps in Qt until something comes.
+
+#include "platform/null/null_events.h"
+
+#include <QPoint>
+
+#include <atomic>
+#include <mutex>
+
+class QKeyEvent;
+
+namespace platform {
+
+// The virtual key of a Qt key (Qt::Key plus whether it came from the keypad);
+// 0 for keys the program has no code for.
+int VirtualKeyFromQt(int qtKey, bool keypad);
+
+class QtEventQueue final : public NullEventQueue
+{
+public:
+    QtEventQueue() = default;
+
+    using EventQueue::Post;
+    bool WaitMessage() override;
+    int16_t GetAsyncKeyState(int vk) override;
+    void GetCursorPos(int32_t& x, int32_t& y) override;
+
+    // --- from the window -------------------------------------------------
+    // A key went down or up in the window; `window` gets the messages.
+    void FeedKey(const QKeyEvent& event, bool down, WindowId window);
+    enum class MouseKind {
+        Press,
+        Release,
+        DoubleClick,
+        Move,
+    };
+    // `button`: 0 left, 1 right, 2 middle (ignored for moves). The point is
+    // in the coordinates of `window`.
+    void FeedMouse(MouseKind kind, int button, QPoint point, WindowId window);
+    // Lets go of every key and button, as when the window loses the focus.
+    void ReleaseInput();
+
+    // Mouse messages go to this window until released (0: none).
+    void SetCaptureWindow(WindowId window) { m_capture = window; }
+    WindowId CaptureWindow() const { return m_capture; }
+
+    // Engine code on the stack: the host counts its calls into the engine.
+    // Only then does a look at the queue pump Qt's events.
+    void EnterEngine() { ++m_engineDepth; }
+    void LeaveEngine() { --m_engineDepth; }
+    int EngineDepth() const { return m_engineDepth; }
+    // Qt has just delivered its events (the host's loop is running): looks
+    // at the queue in the next moment need not pump again.
+    void NoteNativePumped();
+
+protected:
+    void PumpNative() override;
+
+private:
+    void SetKey(int vk, bool down);
+    uintptr_t MouseFlags() const;
+
+    mutable std::mutex m_stateMutex;
+    bool m_down[256] = {};
+    bool m_latch[256] = {};
+    int32_t m_x = 0;
+    int32_t m_y = 0;
+    WindowId m_capture = 0;
+    int m_engineDepth = 0;
+    bool m_pumping = false;
+    int64_t m_lastPumpMs = -1000;
+};
+
+} // namespace platform

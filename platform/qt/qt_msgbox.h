@@ -1,0 +1,27 @@
+#pragma once
+
+// Message boxes on Qt with the Win32 button sets and answers.
+
+#include "platform/msgbox.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+class QtMessageBox final : public MessageBoxHandler
+{
+public:
+    // The owner is asked for each box (null: none).
+    explicit QtMessageBox(std::function<QWidget*()> owner = {}) : m_owner(std::move(owner)) {}
+    int Show(const std::string& text, const std::string& caption, unsigned style) override;
+
+    // Set while a box is open: the host keeps the engine's timer going then.
+    static bool IsOpen();
+
+private:
+    std::function<QWidget*()> m_owner;
+};
+
+} // namespace platform

@@ -1,0 +1,329 @@
+// The per-user preferences file, the folder it lives in, the user folders
+// built from the user list, and the product's machine-wide settings.
+
+#include "Win/MathPrefs.h"
+#include "Win/PeltraApp.h"
+#include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/UserPrefsPath.h"
+#include "platform/byteorder.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/strings.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadBytes(const fs::path& p)
+{
+    std::string s = kvtest::TempDir::read(p);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+class PrefsTest : public ::testing::Test
+{
+protected:
+    PrefsTest()
+    {
+        ResetCoreGlobals();
+        app.SetProgramDir(dir.str() + "/");
+        prefs.SetDefaults();
+    }
+    ~PrefsTest() override { ResetCoreGlobals(); }
+
+    fs::path File() const { return dir / "Zudur.PRF"; }
+
+    // A whole file: an engine record with the given scan speed and sounds
+    // off, and product words counting up from 100.
+    std::vector<uint8_t> MadeFile(int16_t scanSpeed)
+    {
+        CCorPrefs made;
+        made.m_nScanSpeed = scanSpeed;
+        made.m_bSoundsOn = 0;
+        std::vector<uint8_t> bytes(CCorPrefs::kRecordSize);
+        made.CopyToFile(bytes.data());
+        for (int i = 0; i < CPeltraApp::kAppPrefsWords; ++i) {
+            uint8_t word[2];
+            platform::StoreU16LE(word, static_cast<uint16_t>(100 + i));
+            bytes.insert(bytes.end(), word, word + 2);
+        }
+        return bytes;
+    }
+
+    kvtest::TempDir dir;
+    CPeltraApp app;
+    CCorPrefs prefs;
+};
+
+TEST_F(PrefsTest, SaveWritesBothRecordsAndLoadReadsThemBack)
+{
+    prefs.m_bScanAllowed = 1;
+    prefs.m_nScanSpeed = -3;
+    prefs.m_nReserved4 = -2;
+    std::strcpy(prefs.m_szDevice, "Laser");
+    app.m_AppPrefs[15] = 4711;
+    ASSERT_EQ(prefs.Save(), 1);
+
+    std::vector<uint8_t> bytes = ReadBytes(File());
+    ASSERT_EQ(bytes.size(), 318u);
+    EXPECT_EQ(platform::LoadU32LE(&bytes[24]), 1u);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[28]), 0xFFFDu);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[4]), 0xFFFEu);
+    EXPECT_EQ(bytes[6], 0) << "the field at 4 is 16 bits in the file";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[217])), "Laser");
+    EXPECT_EQ(platform::LoadU16LE(&bytes[284 + 30]), 4711u);
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename(), "Zudur.PRF") << "no temporary file is left behind";
+
+    CCorPrefs loaded;
+    app.ResetAppPrefsRecord();
+    loaded.Load();
+    EXPECT_EQ(loaded.m_bScanAllowed, 1);
+    EXPECT_EQ(loaded.m_nScanSpeed, -3);
+    EXPECT_EQ(loaded.m_nReserved4, -2) << "read back sign-extended";
+    EXPECT_STREQ(loaded.m_szDevice, "Laser");
+    EXPECT_EQ(app.m_AppPrefs[15], 4711);
+}
+
+// What Load makes of files of every length: nothing is taken from a record
+// that is not whole.
+struct LengthCase
+{
+    size_t length;
+    bool engineRead;
+    bool productRead;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.length << " bytes";
+}
+
+class PrefsLength : public PrefsTest, public ::testing::WithParamInterface<LengthCase>
+{
+};
+
+TEST_P(PrefsLength, ShortFilesLeaveTheRecordsAsTheyWere)
+{
+    const LengthCase& c = GetParam();
+    std::vector<uint8_t> bytes = MadeFile(9);
+    bytes.resize(c.length);
+    dir.write("Zudur.PRF", std::string(bytes.begin(), bytes.end()));
+
+    // Values in memory that a partial read must not disturb.
+    prefs.m_nScanSpeed = 77;
+    prefs.m_bSoundsOn = 1;
+    app.m_AppPrefs[3] = 55;
+    EXPECT_EQ(prefs.Read(nullptr, nullptr), c.engineRead ? 1 : 0);
+    EXPECT_EQ(prefs.ReadAppRecord(nullptr, nullptr, 0), c.productRead ? 1 : 0);
+    EXPECT_EQ(prefs.m_nScanSpeed, c.engineRead ? 9 : 77);
+    EXPECT_EQ(prefs.m_bSoundsOn, c.engineRead ? 0 : 1);
+    EXPECT_EQ(app.m_AppPrefs[3], c.productRead ? 103 : 55);
+
+    // The same through a caller's buffer.
+    uint8_t buffer[CCorPrefs::kRecordSize];
+    std::memset(buffer, 0xAB, sizeof buffer);
+    std::string folder = dir.str();
+    EXPECT_EQ(prefs.Read(folder.c_str(), buffer), c.engineRead ? 1 : 0);
+    if (!c.engineRead) {
+        EXPECT_EQ(buffer[0], 0xAB) << "a short file leaves the buffer alone";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PrefsLength,
+                         ::testing::Values(LengthCase{0, false, false}, LengthCase{100, false, false},
+                                           LengthCase{283, false, false},
+                                           LengthCase{284, true, false},
+                                           LengthCase{300, true, false},
+                                           LengthCase{318, true, true}));
+
+TEST_F(PrefsTest, MissingFileGivesTheDefaultsAndWritesNothing)
+{
+    prefs.m_nScanSpeed = 12;
+    app.m_AppPrefs[0] = 9;
+    prefs.Load();
+    EXPECT_EQ(prefs.m_nScanSpeed, 4);
+    EXPECT_EQ(prefs.m_bScanAllowed, 0);
+    EXPECT_EQ(prefs.m_bSoundsOn, 1);
+    EXPECT_EQ(app.m_AppPrefs[0], 1);
+    EXPECT_FALSE(fs::exists(File()));
+}
+
+TEST_F(PrefsTest, NamesWithoutTheirEndAreCutAtTheField)
+{
+    std::vector<uint8_t> bytes = MadeFile(4);
+    std::memset(&bytes[204], 'x', 13 + 32 + 32);
+    dir.write("Zudur.PRF", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(prefs.Read(nullptr, nullptr), 1);
+    char driver[13];
+    char device[32];
+    char port[32];
+    prefs.GetPrinterSetup(nullptr, driver, device, port);
+    EXPECT_EQ(std::strlen(driver), 12u);
+    EXPECT_EQ(std::strlen(device), 31u);
+    EXPECT_EQ(std::strlen(port), 31u);
+}
+
+TEST_F(PrefsTest, AppRecordOnAMissingFileComesWithTheFolderDefaults)
+{
+    std::string folder = (dir / "kids" / "ann").string();
+    uint16_t words[CPeltraApp::kAppPrefsWords] = {};
+    words[2] = 7;
+    ASSERT_EQ(prefs.WriteAppRecord(folder.c_str(), reinterpret_cast<uint8_t*>(words),
+                                   sizeof words),
+              1);
+    std::vector<uint8_t> bytes = ReadBytes(dir / "kids" / "ann" / "Zudur.PRF");
+    ASSERT_EQ(bytes.size(), 318u);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[28]), 30u);
+    EXPECT_EQ(platform::LoadU32LE(&bytes[16]), 1u);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[284 + 4]), 7u);
+}
+
+TEST_F(PrefsTest, PrefsFolderIsTheProgramFolderOrTheUsersDataFolder)
+{
+    char buffer[1024];
+    ASSERT_EQ(GetPrefsPath(buffer, sizeof buffer), 1);
+    EXPECT_EQ(std::string(buffer), dir.str() + "/");
+
+    // A program folder that cannot take the file: the product's folder in
+    // the user's data folder, never the shared temporary folder.
+    kvtest::TempDir data;
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", data.str().c_str(), 1);
+    app.SetProgramDir((dir / "gone").string() + "/");
+    ASSERT_EQ(GetPrefsPath(buffer, sizeof buffer), 1);
+    EXPECT_EQ(std::string(buffer), data.str() + "/KvRovar/");
+    EXPECT_TRUE(fs::is_directory(data / "KvRovar"));
+    ASSERT_EQ(prefs.Save(), 1);
+    EXPECT_TRUE(fs::exists(data / "KvRovar" / "Zudur.PRF"));
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+
+    // A folder that does not fit is no folder, not a shorter one.
+    char small[10];
+    EXPECT_EQ(GetPrefsPath(small, sizeof small), 0);
+    EXPECT_EQ(small[0], '\0');
+}
+
+// The user's folder comes from the user list; no entry and no name may lead
+// out of the install folder.
+TEST_F(PrefsTest, UserFoldersStayInsideTheInstallFolder)
+{
+    std::string base = dir.str() + "/";
+    GetCoreGlobals().installPath = [base] { return base; };
+    dir.write("Zudur.ini", "[User List]\n"
+                           "Ann=kids\\ann\n"
+                           "Up=..\\..\\etc\n"
+                           "Deep=kids/../../x\n"
+                           "Root=/etc\n"
+                           "Drive=C:\\Windows\n"
+                           "..=..\n");
+    struct Case
+    {
+        const char* user;
+        std::string folder;
+    };
+    for (const Case& c : {Case{"Ann", base + "kids\\ann"}, Case{"Up", base},
+                          Case{"Deep", base}, Case{"Root", base}, Case{"Drive", base},
+                          Case{"..", base}, Case{"Nobody", base}}) {
+        EXPECT_EQ(UserPrefsPath(c.user), c.folder) << c.user;
+        GetCoreGlobals().currentUser = [u = std::string(c.user)] { return u; };
+        char name[64];
+        char path[1024];
+        app.GetCurrentUserAndPath(name, sizeof name, path, sizeof path);
+        EXPECT_EQ(std::string(path), c.folder) << c.user;
+    }
+}
+
+// --- the product's machine-wide settings ---------------------------------------
+
+class ProductPrefsTest : public ::testing::Test
+{
+protected:
+    ProductPrefsTest() { CMathPrefs::SetApplicationProfile("Orvane", "Kavoro Zudur Demo"); }
+    ~ProductPrefsTest() override
+    {
+        CMathPrefs::SetApplicationProfile({}, {});
+        platform::DeleteProfileSection("Mavo.INI", "1.01");
+    }
+    static bool HaveNames() { return platform::HasProgramString(61227); }
+
+    kvtest::TempDir dir;
+};
+
+TEST_F(ProductPrefsTest, InstallPathIsAlwaysTheProgramFolder)
+{
+    if (!HaveNames())
+        GTEST_SKIP() << "the string table has no names for the product settings";
+    auto& reg = platform::Registry::Default();
+    const char* key = "Software\\Orvane\\Kavoro Zudur Demo\\1.01";
+    ASSERT_TRUE(reg.SetString(platform::RegRoot::LocalMachine, key, "Install Path", "/elsewhere/"));
+    ASSERT_TRUE(reg.SetString(platform::RegRoot::LocalMachine, key, "Resource Path", "/res"));
+    CPeltraPrefs prefs;
+    prefs.SetModuleFolder(dir.str() + "/");
+    prefs.Reset();
+    prefs.Read();
+    EXPECT_EQ(prefs.GetInstallPath(), dir.str() + "/");
+    EXPECT_EQ(prefs.m_strResourcePath, "/res");
+    EXPECT_EQ(prefs.m_strDataPath, "/res\\Data\\");
+    EXPECT_EQ(prefs.GetCurrentUser(), "Guest");
+    prefs.Write();
+    EXPECT_EQ(reg.GetString(platform::RegRoot::LocalMachine, key, "Install Path").value_or(""),
+              dir.str() + "/");
+    reg.DeleteValue(platform::RegRoot::LocalMachine, key, "Install Path");
+    reg.DeleteValue(platform::RegRoot::LocalMachine, key, "Resource Path");
+}
+
+TEST_F(ProductPrefsTest, OldIniSettingsAreImportedOnce)
+{
+    if (!HaveNames())
+        GTEST_SKIP() << "the string table has no names for the product settings";
+    auto& reg = platform::Registry::Default();
+    const char* key = "Software\\Orvane\\Kavoro Zudur Demo\\1.01";
+    reg.DeleteValue(platform::RegRoot::LocalMachine, key, "Install Path");
+    ASSERT_TRUE(platform::WriteProfileValue("Mavo.INI", "1.01", "Resource Path", "/old/res"));
+    CPeltraPrefs prefs;
+    prefs.SetModuleFolder(dir.str() + "/");
+    prefs.Reset();
+    prefs.Read();
+    EXPECT_EQ(prefs.m_strResourcePath, "/old/res");
+    EXPECT_EQ(reg.GetString(platform::RegRoot::LocalMachine, key, "Resource Path").value_or(""),
+              "/old/res");
+    reg.DeleteValue(platform::RegRoot::LocalMachine, key, "Install Path");
+    reg.DeleteValue(platform::RegRoot::LocalMachine, key, "Resource Path");
+}
+
+TEST_F(ProductPrefsTest, MissingNamesGiveDefaultsAndRefuseWrites)
+{
+    CMathPrefs prefs;
+    std::string out;
+    prefs.GetString(out, 1, 2, "fallback");
+    EXPECT_EQ(out, "fallback");
+    EXPECT_FALSE(prefs.WriteString(1, 2, "x"));
+}
+
+TEST_F(ProductPrefsTest, CurrentUserRootMeansTheApplicationProfile)
+{
+    CMathPrefs prefs(platform::RegRoot::CurrentUser);
+    EXPECT_EQ(prefs.GetMode(), CMathPrefs::kProfile);
+    prefs.SetStorage(CMathPrefs::kIniFile, platform::RegRoot::CurrentUser, "x.ini");
+    EXPECT_EQ(prefs.GetMode(), CMathPrefs::kIniFile);
+    prefs.SetStorage(CMathPrefs::kRegistry, platform::RegRoot::LocalMachine, nullptr);
+    EXPECT_EQ(prefs.GetMode(), CMathPrefs::kRegistry);
+}
+
+} // namespace

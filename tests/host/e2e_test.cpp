@@ -1,0 +1,198 @@
+// The lab program itself, started headless with a configuration and a data
+// folder of its own: it reaches the lab and shows the lab's background, a
+// second start ends at once and leaves it alone, and ending it from outside
+// takes the exit path, which saves the preferences and tells the launcher.
+
+#include "engine/media/CResMgr.h"
+#include "engine/media/CSprite.h"
+#include "engine/media/SurfaceHost.h"
+#include "platform/peers.h"
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "host_e2e_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+// Waits, letting Qt deliver events, until the condition holds or the bound
+// passes; the caller checks the condition.
+bool WaitFor(const std::function<bool()>& done, int boundMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < boundMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return done();
+}
+
+class OneFileHost final : public CSurfaceHost
+{
+public:
+    explicit OneFileHost(CResMgr& mgr) : m_mgr(mgr) {}
+    CResMgr* GetResMgr(int) override { return &m_mgr; }
+
+private:
+    CResMgr& m_mgr;
+};
+
+// The share of the picture's pixels that are the lab background's.
+double ShareOfBackground(const QImage& shot, const CSprite& background)
+{
+    if (shot.width() != background.GetWidth() || shot.height() != background.GetHeight() ||
+        shot.format() != QImage::Format_Indexed8)
+        return 0;
+    long same = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const uint8_t* row = background.GetBits() + static_cast<size_t>(y) * background.GetRowBytes();
+        const uchar* line = shot.constScanLine(y);
+        for (int x = 0; x < shot.width(); ++x)
+            same += line[x] == row[x];
+    }
+    return static_cast<double>(same) / (shot.width() * shot.height());
+}
+
+class ProgramTest : public ::testing::Test
+{
+protected:
+    ProgramTest()
+    {
+        App();
+        // The program finds its data folder beside its bin folder.
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "data");
+        fs::copy_file(KV_PROGRAM, root / "bin" / "KvRovar");
+        for (const auto& entry : fs::directory_iterator(KV_DATA_DIR))
+            if (entry.path().extension() == ".res")
+                fs::copy_file(entry.path(), root / "data" / entry.path().filename());
+        setenv("KV_SNAPSHOT", (root / "shot.png").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
+    }
+    ~ProgramTest() override
+    {
+        for (auto* p : {&first, &second})
+            if (*p && !(*p)->HasExited()) {
+                ::kill((*p)->Pid(), SIGKILL);
+                (*p)->Wait();
+            }
+        unsetenv("KV_SNAPSHOT");
+    }
+
+    std::unique_ptr<platform::ChildProcess> Start()
+    {
+        std::string error;
+        auto child = platform::StartProcess({(root / "bin" / "KvRovar").string()},
+                                            (root / "data").string(), &error);
+        EXPECT_TRUE(child) << error;
+        return child;
+    }
+
+    kvtest::TempDir root;
+    std::unique_ptr<platform::ChildProcess> first;
+    std::unique_ptr<platform::ChildProcess> second;
+};
+
+// Once the program holds its single-instance lock it is past the point where
+// a second start could get in.
+bool HoldsLock()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    return config && fs::exists(fs::path(config) / "KvRovar" / "Kavoro_Zudur_Demo.lock");
+}
+
+TEST_F(ProgramTest, SecondStartEndsAtOnceAndTheExitPathSavesAndTellsTheLauncher)
+{
+    std::vector<platform::Message> launcher;
+    platform::PeerListener listener("TSFLauncher",
+                                    [&](const platform::Message& m) { launcher.push_back(m); });
+    ASSERT_TRUE(listener.IsListening());
+
+    first = Start();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitFor([&] { return HoldsLock() || first->HasExited(); }, 20000));
+    ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
+
+    const fs::path prefs = root / "data" / "Zudur.PRF";
+    // The first run's printer set-up has saved the preferences once.
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(prefs); }, 20000));
+    const std::string prefsBefore = kvtest::TempDir::read(prefs);
+    const auto timeBefore = fs::last_write_time(prefs);
+
+    second = Start();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(WaitFor([&] { return second->HasExited(); }, 20000))
+        << "a second start did not end";
+    EXPECT_TRUE(WIFEXITED(second->Status()) && WEXITSTATUS(second->Status()) == 0);
+    EXPECT_FALSE(first->HasExited()) << "the second start disturbed the first";
+    EXPECT_EQ(kvtest::TempDir::read(prefs), prefsBefore);
+    EXPECT_EQ(fs::last_write_time(prefs), timeBefore)
+        << "the second start wrote the first one's preferences";
+    EXPECT_TRUE(HoldsLock()) << "the second start took the first one's lock";
+
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
+        << "status " << first->Status();
+    ASSERT_TRUE(fs::exists(prefs));
+    EXPECT_EQ(fs::file_size(prefs), 318u);
+    EXPECT_FALSE(HoldsLock());
+    ASSERT_TRUE(WaitFor([&] { return !launcher.empty(); }, 5000));
+    EXPECT_EQ(launcher[0].message, platform::WM_COMMAND);
+    EXPECT_EQ(launcher[0].wParam, 666u);
+}
+
+TEST_F(ProgramTest, ShowsTheLabBackground)
+{
+    CResMgr lab;
+    ASSERT_EQ(lab.Open((root / "data" / "Zudur4.res").string()), 1);
+    OneFileHost host(lab);
+    ScopedSurfaceHost scoped(host);
+    CSprite background(4000);
+    ASSERT_EQ(background.Load(), 1);
+
+    first = Start();
+    ASSERT_TRUE(first);
+    const fs::path shot = root / "shot.png";
+    double share = 0;
+    WaitFor(
+        [&] {
+            if (first->HasExited())
+                return true;
+            QImage image;
+            if (fs::exists(shot) && image.load(QString::fromStdString(shot.string())))
+                share = ShareOfBackground(image, background);
+            // Room for the control-bar icons drawn over the background.
+            return share > 0.9;
+        },
+        30000);
+    ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
+    EXPECT_GT(share, 0.9) << "the lab's background is not what the window shows";
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0);
+}
+
+} // namespace

@@ -1,0 +1,196 @@
+#include "platform/instance.h"
+#include "platform/peers.h"
+#include "platform/qt/qt_display.h"
+#include "platform/qt/qt_events.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace platform;
+
+// Key events need the application's input devices, which a GUI application
+// owns. It lives to the end of the process: tearing it down after the tests
+// would outlast the platform plugin it uses.
+QGuiApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "host_qt_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    return *app;
+}
+
+// Lets Qt deliver events until the condition holds (or a generous bound
+// passes, which fails the caller's check).
+bool ProcessUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(QtKeys, VirtualKeysOfQtKeys)
+{
+    struct Case
+    {
+        int qt;
+        bool keypad;
+        int vk;
+    };
+    for (const Case& c : {
+             Case{Qt::Key_A, false, 'A'},         Case{Qt::Key_Q, false, 'Q'},
+             Case{Qt::Key_5, false, '5'},         Case{Qt::Key_5, true, 0x65},
+             Case{Qt::Key_F1, false, VK_F1},      Case{Qt::Key_F10, false, VK_F10},
+             Case{Qt::Key_Space, false, VK_SPACE}, Case{Qt::Key_Plus, true, VK_ADD},
+             Case{Qt::Key_Minus, true, VK_SUBTRACT}, Case{Qt::Key_Minus, false, 0xBD},
+             Case{Qt::Key_Control, false, VK_CONTROL}, Case{Qt::Key_Alt, false, VK_MENU},
+             Case{Qt::Key_Shift, false, VK_SHIFT}, Case{Qt::Key_Escape, false, VK_ESCAPE},
+             Case{Qt::Key_Left, true, VK_LEFT},    Case{Qt::Key_Launch0, false, 0},
+         })
+        EXPECT_EQ(VirtualKeyFromQt(c.qt, c.keypad), c.vk) << c.qt << " keypad " << c.keypad;
+}
+
+// Alt without Ctrl makes the system form of a key; Ctrl+Alt the plain one.
+TEST(QtKeys, AltAloneMakesSystemKeys)
+{
+    App();
+    QtEventQueue queue;
+    auto press = [&](int key, Qt::KeyboardModifiers mods, bool down) {
+        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, mods);
+        queue.FeedKey(e, down, kViewWindow);
+    };
+    press(Qt::Key_Alt, Qt::AltModifier, true);
+    press(Qt::Key_A, Qt::AltModifier, true);
+    EXPECT_EQ(queue.GetAsyncKeyState(VK_MENU) & 0x8000, 0x8000);
+    press(Qt::Key_A, Qt::AltModifier, false);
+    press(Qt::Key_Control, Qt::AltModifier | Qt::ControlModifier, true);
+    press(Qt::Key_A, Qt::AltModifier | Qt::ControlModifier, true);
+
+    std::vector<std::pair<uint32_t, uintptr_t>> seen;
+    Message m;
+    while (queue.Peek(m, kAnyWindow, 0, 0, PM_REMOVE))
+        if (m.message != WM_CHAR && m.message != WM_SYSCHAR)
+            seen.emplace_back(m.message, m.wParam);
+    std::vector<std::pair<uint32_t, uintptr_t>> expected = {
+        {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'A'}, {WM_SYSKEYUP, 'A'},
+        {WM_KEYDOWN, VK_CONTROL}, {WM_KEYDOWN, 'A'},
+    };
+    EXPECT_EQ(seen, expected);
+    // The latch: 'A' went down since the last look, and the look clears it.
+    EXPECT_EQ(queue.GetAsyncKeyState('A'), static_cast<int16_t>(0x8001));
+    EXPECT_EQ(queue.GetAsyncKeyState('A'), static_cast<int16_t>(0x8000));
+}
+
+TEST(QtMouse, DoubleClickAndCapture)
+{
+    QtEventQueue queue;
+    using K = QtEventQueue::MouseKind;
+    queue.FeedMouse(K::Press, 0, QPoint(10, 20), kViewWindow);
+    queue.FeedMouse(K::Release, 0, QPoint(10, 20), kViewWindow);
+    queue.FeedMouse(K::DoubleClick, 0, QPoint(10, 20), kViewWindow);
+    queue.SetCaptureWindow(kFrameWindow);
+    queue.FeedMouse(K::Release, 0, QPoint(-5, 700), kViewWindow);
+    std::vector<uint32_t> seen;
+    std::vector<WindowId> windows;
+    Message m;
+    while (queue.Peek(m, kAnyWindow, 0, 0, PM_REMOVE)) {
+        seen.push_back(m.message);
+        windows.push_back(m.window);
+    }
+    EXPECT_EQ(seen, (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+                                            WM_LBUTTONUP}));
+    EXPECT_EQ(windows.back(), kFrameWindow) << "the capture takes the mouse";
+    EXPECT_EQ(PointParamX(m.lParam), -5);
+    EXPECT_EQ(PointParamY(m.lParam), 700);
+}
+
+TEST(QtDisplayPlacement, WholeFactorsKeepTheShapeAndCentre)
+{
+    struct Case
+    {
+        QSize area;
+        QRect target;
+    };
+    const QSize picture(640, 480);
+    for (const Case& c : {
+             Case{{640, 480}, {0, 0, 640, 480}},
+             Case{{1280, 960}, {0, 0, 1280, 960}},
+             Case{{1920, 1080}, {320, 60, 1280, 960}},
+             Case{{1024, 768}, {192, 144, 640, 480}},
+             Case{{800, 480}, {80, 0, 640, 480}},
+             Case{{320, 240}, {0, 0, 320, 240}},
+             Case{{400, 240}, {40, 0, 320, 240}},
+         })
+        EXPECT_EQ(QtDisplay::TargetRect(c.area, picture), c.target) << c.area.width() << "x"
+                                                                     << c.area.height();
+}
+
+// As on a palette device: a new palette recolours what is shown already.
+TEST(QtDisplayPalette, RealisingRecoloursWithoutPresenting)
+{
+    QtDisplay display(4, 2);
+    int changes = 0;
+    display.SetChangedHandler([&] { ++changes; });
+    uint8_t pixels[8] = {20, 20, 20, 20, 21, 21, 21, 21};
+    display.Present(IndexedPixels{pixels, 4, 2, 4}, 0, 0, 4, 2, 0, 0);
+    PaletteEntry palette[kPaletteSize] = {};
+    palette[20] = {255, 0, 0, 0};
+    display.RealizePalette(palette);
+    EXPECT_EQ(display.Image().pixel(0, 0), qRgb(255, 0, 0));
+    PaletteEntry green{0, 255, 0, 0};
+    display.AnimatePalette(20, 1, &green);
+    QImage image = display.Image();
+    EXPECT_EQ(image.pixelIndex(1, 0), 20);
+    EXPECT_EQ(image.pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(changes, 3);
+    // The static colours stay the device's own.
+    PaletteEntry blue{0, 0, 255, 0};
+    display.AnimatePalette(0, 1, &blue);
+    EXPECT_EQ(display.Image().color(0), qRgb(0, 0, 0));
+}
+
+TEST(QtPeers, CommandsReachTheListenerOfTheTitle)
+{
+    App();
+    std::vector<Message> received;
+    PeerListener launcher("TSFLauncher", [&](const Message& m) { received.push_back(m); });
+    ASSERT_TRUE(launcher.IsListening());
+    EXPECT_FALSE(PostToPeer("Nobody Listens Here", WM_COMMAND, 666, 0));
+    ASSERT_TRUE(PostToPeer("TSFLauncher", WM_COMMAND, 666, 0));
+    ASSERT_TRUE(ProcessUntil([&] { return !received.empty(); }));
+    EXPECT_EQ(received[0].message, WM_COMMAND);
+    EXPECT_EQ(received[0].wParam, 666u);
+    EXPECT_EQ(received[0].lParam, 0);
+}
+
+TEST(QtInstance, SecondCopyFindsTheFirstAndBringsItForward)
+{
+    App();
+    SingleInstance first("Kavoro Zudur Demo test");
+    ASSERT_TRUE(first.Acquire());
+    int forwarded = 0;
+    first.SetForwardHandler([&] { ++forwarded; });
+
+    SingleInstance second("Kavoro Zudur Demo test");
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_FALSE(second.IsHeld());
+    ASSERT_TRUE(second.BringOtherForward());
+    EXPECT_TRUE(ProcessUntil([&] { return forwarded == 1; }));
+    EXPECT_TRUE(first.IsHeld()) << "the first copy is not disturbed";
+
+    first.Release();
+    EXPECT_TRUE(second.Acquire());
+}
+
+} // namespace
