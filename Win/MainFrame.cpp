@@ -2,7 +2,6 @@
 
 #include "Win/TsfApp.h"
 #include "Win/TsfViews.h"
-#include "engine/media/CSoundMgr.h"
 #include "engine/runtime/CommandLine.h"
 #include "platform/peers.h"
 #include "platform/profile.h"
@@ -183,8 +182,7 @@ void CMainFrame::OnActivateApp(bool active)
     if (active && product.IsStarted() && m_view)
         m_view->update();
     if (m_nViewKind == 0) {
-        if (CSoundMgr* sound = product.GetSoundMgr())
-            sound->ReleaseToOS(active ? 1 : 0);
+        product.SetSoundActive(active ? 1 : 0);
     }
     if (!active)
         m_app.Queue().ReleaseInput();

@@ -159,6 +159,11 @@ public:
     COffScreen* GetBackgroundPage() { return m_BackgroundPage; }
     CCorPalette* GetPalette() { return m_pPalette; }
     CSoundMgr* GetSoundMgr() { return m_SoundMgr; }
+    // Gives the sound device to the system (emptying the queue first) or
+    // takes it back.
+    void SetSoundActive(BOOL active);
+    // Fades the screen palette to black over the ticks.
+    void FadeScreenToBlack(int ticks);
     CMovieList* GetMovieList() { return m_pMovieList; }
     CScanMgr* GetScanMgr() { return m_pScanMgr; }
     CCorPrefs* GetCorPrefs() { return m_Prefs; }

@@ -8,6 +8,7 @@
 #include "engine/media/CCorStatic.h"
 #include "engine/media/CDirtyRectList.h"
 #include "engine/media/COffScreen.h"
+#include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
 #include "engine/runtime/CoreApp.h"
 #include "platform/clock.h"
@@ -139,4 +140,16 @@ void FreeWorkPage()
 {
     if (g_CoreApp)
         g_CoreApp->FreeWorkPage();
+}
+
+void CCoreApp::SetSoundActive(BOOL active)
+{
+    if (m_SoundMgr)
+        m_SoundMgr->ShareDevice(active ? 1 : 0);
+}
+
+void CCoreApp::FadeScreenToBlack(int ticks)
+{
+    if (m_pPalette)
+        m_pPalette->FadeOut(ticks, 0);
 }

@@ -5,6 +5,7 @@
 #include "media_env.h"
 
 #include "engine/media/CCorIcon.h"
+#include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
@@ -703,4 +704,24 @@ TEST_F(MainRoadTest, ShakeScreenEndsWithThePictureInPlace)
     EXPECT_GE(display.PresentCount() - presents, 6);
     EXPECT_GE(clock.Milliseconds() - start, 6u * 16) << "each of the six moves waits a tick";
     EXPECT_TRUE(ShownEqualsWork());
+}
+
+TEST_F(MainRoadTest, FadeScreenToBlackDarkensTheModuleColours)
+{
+    app.EnterModule(2, 1);
+    ASSERT_NE(display.ColourAt(0, 0), platform::PaletteEntry{});
+    app.FadeScreenToBlack(10);
+    for (int i = 10; i < 246; ++i) {
+        const platform::PaletteEntry& e = display.Palette()[i];
+        EXPECT_EQ(e.red + e.green + e.blue, 0) << i;
+    }
+}
+
+TEST_F(MainRoadTest, SoundActivityFollowsTheApplication)
+{
+    ASSERT_NE(app.GetSoundMgr(), nullptr);
+    app.SetSoundActive(0);
+    EXPECT_TRUE(app.GetSoundMgr()->IsReleased());
+    app.SetSoundActive(1);
+    EXPECT_FALSE(app.GetSoundMgr()->IsReleased());
 }
