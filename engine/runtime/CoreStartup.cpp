@@ -281,28 +281,11 @@ void CCoreApp::StopEngineServices()
         m_BackgroundPage->FreeSurface();
     if (m_Prefs)
         m_Prefs->Save();
-    if (m_pDirtyRects)
-        m_pDirtyRects->RemoveAll();
-    delete m_pDirtyRects;
-    m_pDirtyRects = nullptr;
-    delete m_pPalette;
-    m_pPalette = nullptr;
-    delete m_pIconPalette;
-    m_pIconPalette = nullptr;
     if (!m_FontFile.empty())
         platform::RemoveFontResource(m_FontFile);
     m_FontFile.clear();
-    delete m_pStatics;
-    m_pStatics = nullptr;
-    if (m_pAnimList)
-        CAnimList::Dispose(m_pAnimList);
-    m_pAnimList = nullptr;
-    delete m_pSpotList;
-    m_pSpotList = nullptr;
-    delete m_pSpriteCache;
-    m_pSpriteCache = nullptr;
-    // The rest of the screen's objects (icons, background, the picture kept
-    // for transitions).
+    // The engine lists, palettes and pages, with the icons, the background and
+    // the picture kept for transitions.
     DestroyScreenObjects();
 }
 
@@ -310,25 +293,6 @@ void CCoreApp::ReleaseStartupObjects()
 {
     // What a start-up that never reached the start leaves behind.
     DestroyScreenObjects();
-    delete m_pStatics;
-    m_pStatics = nullptr;
-    if (m_pAnimList)
-        CAnimList::Dispose(m_pAnimList);
-    m_pAnimList = nullptr;
-    delete m_pSpotList;
-    m_pSpotList = nullptr;
-    delete m_pSpriteCache;
-    m_pSpriteCache = nullptr;
-    delete m_pDirtyRects;
-    m_pDirtyRects = nullptr;
-    delete m_pPalette;
-    m_pPalette = nullptr;
-    delete m_pIconPalette;
-    m_pIconPalette = nullptr;
-    delete m_WorkPage;
-    m_WorkPage = nullptr;
-    delete m_BackgroundPage;
-    m_BackgroundPage = nullptr;
     delete m_SoundMgr;
     m_SoundMgr = nullptr;
     delete m_Prefs;

@@ -110,6 +110,35 @@ protected:
         return child;
     }
 
+    // Waits until the first program shows the lab's background (the start-up,
+    // with its saves of the preferences, is then over); the share of its
+    // pixels on screen, 0 when the program ended first.
+    double WaitForLab()
+    {
+        CResMgr lab;
+        if (lab.Open((root / "data" / "Zudur4.res").string()) != 1)
+            return 0;
+        OneFileHost host(lab);
+        ScopedSurfaceHost scoped(host);
+        CSprite background(4000);
+        if (background.Load() != 1)
+            return 0;
+        const fs::path shot = root / "shot.png";
+        double share = 0;
+        WaitFor(
+            [&] {
+                if (first->HasExited())
+                    return true;
+                QImage image;
+                if (fs::exists(shot) && image.load(QString::fromStdString(shot.string())))
+                    share = ShareOfBackground(image, background);
+                // Room for the control-bar icons drawn over the background.
+                return share > 0.9;
+            },
+            30000);
+        return share;
+    }
+
     kvtest::TempDir root;
     std::unique_ptr<platform::ChildProcess> first;
     std::unique_ptr<platform::ChildProcess> second;
@@ -136,8 +165,8 @@ TEST_F(ProgramTest, SecondStartEndsAtOnceAndTheExitPathSavesAndTellsTheLauncher)
     ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
 
     const fs::path prefs = root / "data" / "Zudur.PRF";
-    // The first run's printer set-up has saved the preferences once.
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(prefs); }, 20000));
+    ASSERT_GT(WaitForLab(), 0.9);
+    ASSERT_TRUE(fs::exists(prefs));
     const std::string prefsBefore = kvtest::TempDir::read(prefs);
     const auto timeBefore = fs::last_write_time(prefs);
 
@@ -166,28 +195,9 @@ TEST_F(ProgramTest, SecondStartEndsAtOnceAndTheExitPathSavesAndTellsTheLauncher)
 
 TEST_F(ProgramTest, ShowsTheLabBackground)
 {
-    CResMgr lab;
-    ASSERT_EQ(lab.Open((root / "data" / "Zudur4.res").string()), 1);
-    OneFileHost host(lab);
-    ScopedSurfaceHost scoped(host);
-    CSprite background(4000);
-    ASSERT_EQ(background.Load(), 1);
-
     first = Start();
     ASSERT_TRUE(first);
-    const fs::path shot = root / "shot.png";
-    double share = 0;
-    WaitFor(
-        [&] {
-            if (first->HasExited())
-                return true;
-            QImage image;
-            if (fs::exists(shot) && image.load(QString::fromStdString(shot.string())))
-                share = ShareOfBackground(image, background);
-            // Room for the control-bar icons drawn over the background.
-            return share > 0.9;
-        },
-        30000);
+    const double share = WaitForLab();
     ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
     EXPECT_GT(share, 0.9) << "the lab's background is not what the window shows";
     ::kill(first->Pid(), SIGTERM);
