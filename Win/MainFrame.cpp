@@ -206,7 +206,8 @@ intptr_t CMainFrame::WindowProc(const platform::Message& m)
         return 0;
     case WM_LBUTTONDOWN:
         m_app.CallEngine([&] {
-            m_app.Product().SafeOnScanSwitch(CPoint32{PointParamX(m.lParam), PointParamY(m.lParam)});
+            m_app.Product().SafeOnScanSwitch(
+                CPoint32{PointParamX(m.lParam), PointParamY(m.lParam)});
         });
         return 0;
     case WM_COMMAND:

@@ -163,7 +163,9 @@ bool CMathPrefs::WriteInt(unsigned sectionId, unsigned keyId, int value)
 
 // --- the product's set -----------------------------------------------------------
 
-CPeltraPrefs::CPeltraPrefs() : CMathPrefs(platform::RegRoot::LocalMachine) {}
+CPeltraPrefs::CPeltraPrefs() : CMathPrefs(platform::RegRoot::LocalMachine)
+{
+}
 
 CPeltraPrefs::~CPeltraPrefs()
 {

@@ -1,7 +1,7 @@
 #include "Win/PeltraApp.h"
 
-#include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreApi.h"
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/events.h"
 

@@ -4,8 +4,8 @@
 #include "Win/TsfViews.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/runtime/CommandLine.h"
-#include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreGlobals.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
@@ -78,8 +78,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 
 CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
     : m_qapp(argc, argv), m_product(product), m_cursors(&m_queue),
-      m_boxes([this]() -> QWidget* { return m_frame.get(); }),
-      m_hInstanceSemaphore(ProfileTitle())
+      m_boxes([this]() -> QWidget* { return m_frame.get(); }), m_hInstanceSemaphore(ProfileTitle())
 {
     g_TsfApp = this;
     std::vector<std::string> arguments;
@@ -97,16 +96,15 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
             m_frame->activateWindow();
         }
     });
-    QObject::connect(&m_qapp, &QGuiApplication::applicationStateChanged,
-                     [this](Qt::ApplicationState state) {
-                         const bool active = state == Qt::ApplicationActive;
-                         if (active == m_active)
-                             return;
-                         m_active = active;
-                         m_queue.Post(platform::kFrameWindow, platform::WM_ACTIVATEAPP,
-                                      active ? 1 : 0, 0);
-                         RequestPump();
-                     });
+    QObject::connect(
+        &m_qapp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState state) {
+            const bool active = state == Qt::ApplicationActive;
+            if (active == m_active)
+                return;
+            m_active = active;
+            m_queue.Post(platform::kFrameWindow, platform::WM_ACTIVATEAPP, active ? 1 : 0, 0);
+            RequestPump();
+        });
     m_tick.setInterval(kTickMs);
     QObject::connect(&m_tick, &QTimer::timeout, [this] { Pump(); });
     if (const char* snapshot = std::getenv("KV_SNAPSHOT"); snapshot && snapshot[0])
@@ -217,8 +215,8 @@ void CTsfApp::InitPrinterPrefs()
     CCorPrefs* prefs = m_product.GetCorPrefs();
     if (!prefs)
         return;
-    bool blank = prefs->m_szDriver[0] == '\0' && prefs->m_szDevice[0] == '\0' &&
-                 prefs->m_szPort[0] == '\0';
+    bool blank =
+        prefs->m_szDriver[0] == '\0' && prefs->m_szDevice[0] == '\0' && prefs->m_szPort[0] == '\0';
     for (uint8_t b : prefs->m_DevMode)
         blank = blank && b == 0;
     if (!blank)
@@ -233,11 +231,11 @@ void CTsfApp::InitPrinterPrefs()
         size_t second = text.find(", ", first + 1);
         size_t third = second == std::string::npos ? second : text.find(", ", second + 2);
         std::string name = text.substr(0, first);
-        std::string driver = text.substr(first + 1, second == std::string::npos
-                                                        ? std::string::npos
-                                                        : second - first - 1);
-        std::string port =
-            second == std::string::npos ? std::string() : text.substr(second + 2, third - second - 2);
+        std::string driver = text.substr(
+            first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        std::string port = second == std::string::npos
+                               ? std::string()
+                               : text.substr(second + 2, third - second - 2);
         if (!name.empty() && !driver.empty() && !port.empty()) {
             auto copy = [](char* out, size_t size, const std::string& in) {
                 size_t n = std::min(in.size(), size - 1);

@@ -32,7 +32,9 @@ int ButtonIndex(Qt::MouseButton button)
 
 // --- the base view ----------------------------------------------------------------
 
-CTsfView::CTsfView(CTsfApp& app, QWidget* parent) : QWidget(parent), m_app(app) {}
+CTsfView::CTsfView(CTsfApp& app, QWidget* parent) : QWidget(parent), m_app(app)
+{
+}
 
 bool CTsfView::GetDesiredWindowSize(QSize* out)
 {

@@ -77,8 +77,8 @@ struct Engine
     Engine(int anims, int statics)
     {
         ResetCoreGlobals();
-        folder = std::filesystem::temp_directory_path() /
-                 ("screen_bench_" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("screen_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         reswriter::ResFileWriter block0, block2;
         block0.Add("PAL", 0, Palette());
@@ -97,7 +97,8 @@ struct Engine
         for (int i = 0; i < statics; ++i)
             NewStatic(4, int16_t((i * 97) % (kW - 64)), int16_t((i * 53) % (kH - 40)), 1);
         for (int i = 0; i < anims; ++i) {
-            CCorAnim* anim = NewAnim(int16_t((i * 61) % (kW - 48)), int16_t((i * 37) % (kH - 48)), 3);
+            CCorAnim* anim =
+                NewAnim(int16_t((i * 61) % (kW - 48)), int16_t((i * 37) % (kH - 48)), 3);
             AnimAddWait(anim, 30000);
         }
         app.RefreshScreen();

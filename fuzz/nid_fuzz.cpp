@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!nidora::ParseSequence(text, program, error))
         return 0;
     nidora::Program again;
-    if (!nidora::ParseSequence(nidora::FormatSequence(program), again, error) || !(again == program))
+    if (!nidora::ParseSequence(nidora::FormatSequence(program), again, error) ||
+        !(again == program))
         std::abort();
     return 0;
 }

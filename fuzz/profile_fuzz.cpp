@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Check(value.has_value());
             if (section.find('\0') != std::string::npos || key.find('\0') != std::string::npos)
                 continue;
-            uint32_t n = platform::GetPrivateProfileString(section.c_str(), key.c_str(), "",
-                                                           small, sizeof small, file.c_str());
+            uint32_t n = platform::GetPrivateProfileString(section.c_str(), key.c_str(), "", small,
+                                                           sizeof small, file.c_str());
             Check(n < sizeof small && small[n] == '\0');
             Check(std::memcmp(small, value->data(), n) == 0);
         }

@@ -49,8 +49,7 @@ int RunLauncher(int argc, char** argv, const char* iniName)
     PosixProcessStarter starter;
     X11WindowTitles titles;
     SystemTempFolder temp;
-    Launcher launcher(OwnFolder(), iniName, starter, titles, temp, platform::GetClock(),
-                      std::cerr);
+    Launcher launcher(OwnFolder(), iniName, starter, titles, temp, platform::GetClock(), std::cerr);
     if (!WindowSystemAvailable())
         return launcher.Run();
 

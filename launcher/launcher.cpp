@@ -86,14 +86,9 @@ size_t SystemTempFolder::CountEntries()
 Launcher::Launcher(std::string folder, std::string iniName, ProcessStarter& starter,
                    WindowTitles& titles, TempFolder& temp, platform::Clock& clock,
                    std::ostream& log)
-    : m_folder(WithSlash(std::move(folder))),
-      m_iniName(std::move(iniName)),
-      m_iniPath(platform::JoinPath(m_folder, m_iniName)),
-      m_starter(starter),
-      m_titles(titles),
-      m_temp(temp),
-      m_clock(clock),
-      m_log(log)
+    : m_folder(WithSlash(std::move(folder))), m_iniName(std::move(iniName)),
+      m_iniPath(platform::JoinPath(m_folder, m_iniName)), m_starter(starter), m_titles(titles),
+      m_temp(temp), m_clock(clock), m_log(log)
 {
 }
 
@@ -126,8 +121,9 @@ int Launcher::Run()
         if (!app.text || app.text->empty())
             break;
         if (app.tooLong) {
-            Report(kAppKey, i, "longer than " + std::to_string(kValueBuffer - 1) +
-                                   " characters; entry skipped");
+            Report(kAppKey, i,
+                   "longer than " + std::to_string(kValueBuffer - 1) +
+                       " characters; entry skipped");
             ok = false;
             continue;
         }
@@ -154,8 +150,8 @@ bool Launcher::RunEntry(int index, const std::string& app)
     // A missing or empty SearchDir leaves the program in its own folder.
     Value dir = Read(kSearchDirKey, index);
     if (dir.tooLong) {
-        Report(kSearchDirKey, index, "longer than " + std::to_string(kValueBuffer - 1) +
-                                         " characters; entry skipped");
+        Report(kSearchDirKey, index,
+               "longer than " + std::to_string(kValueBuffer - 1) + " characters; entry skipped");
         return false;
     }
     std::string workdir = programFolder;
@@ -218,7 +214,8 @@ void Launcher::WaitForProcess(Process& process, int index)
 bool Launcher::TitleShown(const std::string& text)
 {
     for (const std::string& title : m_titles.List())
-        if (std::string_view(title).substr(0, kValueBuffer - 1).find(text) != std::string_view::npos)
+        if (std::string_view(title).substr(0, kValueBuffer - 1).find(text) !=
+            std::string_view::npos)
             return true;
     return false;
 }
@@ -229,8 +226,8 @@ bool Launcher::WaitForWindowTitle(int index)
     if (!title.text || title.text->empty())
         return true;
     if (title.tooLong) {
-        Report(kWaitWinTitleKey, index, "longer than " + std::to_string(kValueBuffer - 1) +
-                                            " characters; not waited for");
+        Report(kWaitWinTitleKey, index,
+               "longer than " + std::to_string(kValueBuffer - 1) + " characters; not waited for");
         return false;
     }
     if (!m_titles.Available()) {

@@ -95,8 +95,8 @@ public:
     // `folder` is the launcher's own folder (with or without a trailing
     // slash); the INI file is `iniName` inside it. Messages for the user go to
     // `log`, one line each.
-    Launcher(std::string folder, std::string iniName, ProcessStarter& starter,
-             WindowTitles& titles, TempFolder& temp, platform::Clock& clock, std::ostream& log);
+    Launcher(std::string folder, std::string iniName, ProcessStarter& starter, WindowTitles& titles,
+             TempFolder& temp, platform::Clock& clock, std::ostream& log);
 
     // Runs the whole list. Returns 0 when every listed program was started,
     // 1 when the INI file is missing or any entry could not be run.

@@ -108,11 +108,9 @@ bool AudioSystem::OpenOutput(const AudioFormat& format)
         m_released = false;
     }
     std::unique_ptr<AudioDevice> device = m_factory ? m_factory() : nullptr;
-    if (!device || !device->Open(wanted, *this))
-    {
+    if (!device || !device->Open(wanted, *this)) {
         device.reset();
-        if (m_silentFallback)
-        {
+        if (m_silentFallback) {
             device = std::make_unique<NullAudioDevice>();
             if (!device->Open(wanted, *this))
                 device.reset();
@@ -234,11 +232,9 @@ SampleHandle AudioSystem::AllocateSample()
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_open)
         return nullptr;
-    for (int i = 0; i < m_handleCount; ++i)
-    {
+    for (int i = 0; i < m_handleCount; ++i) {
         AudioSample& s = m_samples[i];
-        if (!s.allocated)
-        {
+        if (!s.allocated) {
             s = AudioSample{};
             s.allocated = true;
             s.status = kSampleDone;
@@ -276,8 +272,7 @@ bool AudioSystem::SetSampleFile(SampleHandle sample, const void* image, size_t s
     if (!ParseWaveImage(image, size, info) || !IsPlayableWave(info))
         return false;
     std::vector<uint8_t> decoded;
-    if (info.formatTag == kWaveFormatImaAdpcm)
-    {
+    if (info.formatTag == kWaveFormatImaAdpcm) {
         // Decoded before taking the lock: the device thread must not wait for it.
         std::vector<int16_t> pcm;
         if (!DecodeImaAdpcm(static_cast<const uint8_t*>(image) + info.dataOffset, info.dataSize,
@@ -295,16 +290,13 @@ bool AudioSystem::SetSampleFile(SampleHandle sample, const void* image, size_t s
     sample->position = 0;
     sample->channels = info.channels;
     sample->rate = info.rate;
-    if (info.formatTag == kWaveFormatImaAdpcm)
-    {
+    if (info.formatTag == kWaveFormatImaAdpcm) {
         sample->decoded = std::move(decoded);
         sample->data = sample->decoded.data();
         sample->size = sample->decoded.size();
         sample->bits = 16;
         sample->isSigned = true;
-    }
-    else
-    {
+    } else {
         sample->decoded.clear();
         sample->data = static_cast<const uint8_t*>(image) + info.dataOffset;
         sample->size = info.dataSize;
@@ -523,21 +515,17 @@ void AudioSystem::Render(int16_t* out, size_t frames)
     SampleHandle ended[kMaxSampleHandles];
     int endedCount = 0;
 
-    if (m_open && !m_released)
-    {
+    if (m_open && !m_released) {
         const int64_t master = m_masterVolume;
-        for (int i = 0; i < kMaxSampleHandles; ++i)
-        {
+        for (int i = 0; i < kMaxSampleHandles; ++i) {
             AudioSample& s = m_samples[i];
             if (!s.allocated || s.status != kSamplePlaying)
                 continue;
             const uint64_t total = s.Frames();
-            if (total == 0)
-            {
+            if (total == 0) {
                 // Nothing to play: a one-shot ends at once, an endless one
                 // stays silent.
-                if (s.loopsLeft != 0)
-                {
+                if (s.loopsLeft != 0) {
                     s.status = kSampleDone;
                     ended[endedCount++] = &s;
                 }
@@ -550,8 +538,7 @@ void AudioSystem::Render(int16_t* out, size_t frames)
             auto passEnd = [&]() {
                 if ((s.position >> 32) < total)
                     return true;
-                if (s.loopsLeft == 1)
-                {
+                if (s.loopsLeft == 1) {
                     s.status = kSampleDone;
                     s.position = total << 32;
                     ended[endedCount++] = &s;
@@ -564,15 +551,13 @@ void AudioSystem::Render(int16_t* out, size_t frames)
             };
             if (!passEnd())
                 continue;
-            for (size_t f = 0; f < frames; ++f)
-            {
+            for (size_t f = 0; f < frames; ++f) {
                 const uint64_t frame = s.position >> 32;
                 const uint32_t frac = static_cast<uint32_t>(s.position);
                 uint64_t next = frame + 1;
                 if (next >= total)
                     next = s.loopsLeft == 1 ? frame : 0;
-                for (unsigned c = 0; c < outChannels; ++c)
-                {
+                for (unsigned c = 0; c < outChannels; ++c) {
                     int64_t a = s.Mono(frame, c, outChannels);
                     int64_t b = s.Mono(next, c, outChannels);
                     int64_t v = a + (((b - a) * frac) >> 32);

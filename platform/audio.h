@@ -23,8 +23,8 @@ struct AudioFormat
 };
 
 // Sample status values.
-constexpr uint32_t kSampleFree = 1;    // not allocated
-constexpr uint32_t kSampleDone = 2;    // allocated, not playing (also after init)
+constexpr uint32_t kSampleFree = 1; // not allocated
+constexpr uint32_t kSampleDone = 2; // allocated, not playing (also after init)
 constexpr uint32_t kSamplePlaying = 4;
 constexpr uint32_t kSampleStopped = 8; // paused by StopSample
 
@@ -49,10 +49,10 @@ using SampleEndCallback = void (*)(AudioSystem& system, SampleHandle sample);
 // What a sample plays from: positions count bytes of this data.
 struct SampleDataFormat
 {
-    uint32_t rate = 0;     // current playback rate
+    uint32_t rate = 0; // current playback rate
     uint16_t channels = 1;
     uint16_t bits = 8;
-    uint32_t length = 0;   // bytes
+    uint32_t length = 0; // bytes
 };
 
 // The mixer side a device pulls from.

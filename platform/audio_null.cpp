@@ -129,15 +129,13 @@ void NullAudioDevice::Run()
     constexpr size_t kChunk = 512;
     std::vector<int16_t> buffer(kChunk * 2);
     std::unique_lock<std::mutex> guard(m_mutex);
-    for (;;)
-    {
+    for (;;) {
         m_wake.wait(guard, [this] { return m_quit || m_renderedFrames < m_targetFrames; });
         if (m_quit)
             return;
-        while (m_renderedFrames < m_targetFrames)
-        {
-            size_t frames = static_cast<size_t>(
-                std::min<uint64_t>(kChunk, m_targetFrames - m_renderedFrames));
+        while (m_renderedFrames < m_targetFrames) {
+            size_t frames =
+                static_cast<size_t>(std::min<uint64_t>(kChunk, m_targetFrames - m_renderedFrames));
             bool capture = m_capture;
             // The renderer takes the mixer's lock and may run callbacks;
             // never hold ours meanwhile.
@@ -146,7 +144,8 @@ void NullAudioDevice::Run()
             guard.lock();
             if (capture && m_capture)
                 m_captured.insert(m_captured.end(), buffer.begin(),
-                                  buffer.begin() + static_cast<ptrdiff_t>(frames * m_format.channels));
+                                  buffer.begin() +
+                                      static_cast<ptrdiff_t>(frames * m_format.channels));
             m_renderedFrames += frames;
         }
         m_caughtUp.notify_all();

@@ -20,8 +20,8 @@ class NullAudioDevice final : public AudioDevice
 public:
     struct Options
     {
-        bool failOpen = false;      // behaves as if there were no device
-        bool heldByOther = false;   // reacquiring fails while set
+        bool failOpen = false;    // behaves as if there were no device
+        bool heldByOther = false; // reacquiring fails while set
     };
 
     NullAudioDevice() : NullAudioDevice(Options{}) {}

@@ -10,12 +10,12 @@ namespace platform {
 namespace {
 
 const int16_t kImaStepTable[89] = {
-    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,
-    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,    73,    80,
-    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,   253,   279,
-    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,   876,   963,
-    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749,  3024,  3327,
-    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493,  10442, 11487,
+    7,     8,     9,     10,    11,    12,    13,    14,    16,    17,    19,   21,    23,
+    25,    28,    31,    34,    37,    41,    45,    50,    55,    60,    66,   73,    80,
+    88,    97,    107,   118,   130,   143,   157,   173,   190,   209,   230,  253,   279,
+    307,   337,   371,   408,   449,   494,   544,   598,   658,   724,   796,  876,   963,
+    1060,  1166,  1282,  1411,  1552,  1707,  1878,  2066,  2272,  2499,  2749, 3024,  3327,
+    3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845,  8630,  9493, 10442, 11487,
     12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
 const int8_t kImaIndexTable[16] = {-1, -1, -1, -1, 2, 4, 6, 8, -1, -1, -1, -1, 2, 4, 6, 8};
@@ -75,14 +75,12 @@ bool ParseWaveImage(const void* image, size_t size, WaveInfo& info)
     bool haveFormat = false;
     bool haveData = false;
     size_t pos = 12;
-    while (pos + 8 <= size && !(haveFormat && haveData))
-    {
+    while (pos + 8 <= size && !(haveFormat && haveData)) {
         const uint8_t* chunk = p + pos;
         uint32_t length = LoadU32LE(chunk + 4);
         size_t body = pos + 8;
         size_t available = size - body;
-        if (std::memcmp(chunk, "fmt ", 4) == 0)
-        {
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (length < 16 || length > available)
                 return false;
             info.formatTag = LoadU16LE(p + body);
@@ -93,9 +91,7 @@ bool ParseWaveImage(const void* image, size_t size, WaveInfo& info)
             if (length >= 20)
                 info.samplesPerBlock = LoadU16LE(p + body + 18);
             haveFormat = true;
-        }
-        else if (std::memcmp(chunk, "data", 4) == 0)
-        {
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
             info.dataOffset = body;
             info.dataSize = std::min<size_t>(length, available);
             haveData = true;
@@ -134,30 +130,25 @@ bool DecodeImaAdpcm(const uint8_t* data, size_t size, uint16_t channels, uint16_
     out.reserve((fullBlocks + 1) * AdpcmBlockFrames(blockAlign, channels) * channels);
 
     ImaChannel state[2];
-    for (size_t offset = 0; offset < size; offset += blockAlign)
-    {
+    for (size_t offset = 0; offset < size; offset += blockAlign) {
         size_t bytes = std::min<size_t>(blockAlign, size - offset);
         if (bytes < 4u * channels)
             break;
         const uint8_t* block = data + offset;
-        for (unsigned c = 0; c < channels; ++c)
-        {
+        for (unsigned c = 0; c < channels; ++c) {
             state[c].predictor = static_cast<int16_t>(LoadU16LE(block + 4 * c));
             state[c].index = std::min<int>(block[4 * c + 2], 88);
             out.push_back(static_cast<int16_t>(state[c].predictor));
         }
         size_t groups = (bytes - 4u * channels) / (4u * channels);
         const uint8_t* group = block + 4u * channels;
-        for (size_t g = 0; g < groups; ++g, group += 4u * channels)
-        {
+        for (size_t g = 0; g < groups; ++g, group += 4u * channels) {
             // Eight samples per channel; the channels' nibbles are in
             // separate 4-byte runs and are interleaved on output.
             int16_t decoded[2][8];
-            for (unsigned c = 0; c < channels; ++c)
-            {
+            for (unsigned c = 0; c < channels; ++c) {
                 const uint8_t* run = group + 4 * c;
-                for (int i = 0; i < 4; ++i)
-                {
+                for (int i = 0; i < 4; ++i) {
                     decoded[c][2 * i] = state[c].Decode(run[i] & 0x0F);
                     decoded[c][2 * i + 1] = state[c].Decode(run[i] >> 4);
                 }
@@ -172,13 +163,11 @@ bool DecodeImaAdpcm(const uint8_t* data, size_t size, uint16_t channels, uint16_
 
 uint64_t WaveFrameCount(const WaveInfo& info)
 {
-    if (info.formatTag == kWaveFormatPcm)
-    {
+    if (info.formatTag == kWaveFormatPcm) {
         unsigned frame = info.channels * (info.bits / 8u);
         return frame ? info.dataSize / frame : 0;
     }
-    if (info.formatTag == kWaveFormatImaAdpcm && AdpcmLayoutOk(info.channels, info.blockAlign))
-    {
+    if (info.formatTag == kWaveFormatImaAdpcm && AdpcmLayoutOk(info.channels, info.blockAlign)) {
         uint64_t full = info.dataSize / info.blockAlign;
         size_t rest = info.dataSize % info.blockAlign;
         return full * AdpcmBlockFrames(info.blockAlign, info.channels) +

@@ -12,8 +12,7 @@ namespace platform {
 
 using CursorHandle = void*;
 
-enum class StockCursor
-{
+enum class StockCursor {
     Arrow,
     Wait,
 };

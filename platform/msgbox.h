@@ -7,8 +7,7 @@
 namespace platform {
 
 // Message box styles and results, numbered as the Win32 ones the engine uses.
-enum : unsigned
-{
+enum : unsigned {
     MB_OK = 0x0,
     MB_OKCANCEL = 0x1,
     MB_ABORTRETRYIGNORE = 0x2,
@@ -26,8 +25,7 @@ enum : unsigned
     MB_TASKMODAL = 0x2000,
 };
 
-enum : int
-{
+enum : int {
     IDOK = 1,
     IDCANCEL = 2,
     IDABORT = 3,
@@ -75,7 +73,11 @@ public:
     void Answer(int result) { m_answers.push_back(result); }
     int Show(const std::string& text, const std::string& caption, unsigned style) override;
     const std::vector<Shown>& Log() const { return m_log; }
-    void Clear() { m_log.clear(); m_answers.clear(); }
+    void Clear()
+    {
+        m_log.clear();
+        m_answers.clear();
+    }
 
 private:
     std::deque<int> m_answers;

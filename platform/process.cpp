@@ -79,8 +79,8 @@ std::unique_ptr<ChildProcess> StartProcess(const std::vector<std::string>& argv,
     sigdelset(&all, SIGSTOP);
     ::posix_spawnattr_setsigmask(&attr, &none);
     ::posix_spawnattr_setsigdefault(&attr, &all);
-    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                          POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawnattr_setflags(&attr,
+                               POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     int rc = ::posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
     ::posix_spawnattr_destroy(&attr);

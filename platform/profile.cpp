@@ -35,8 +35,7 @@ std::string_view StripQuotes(std::string_view v)
     return v;
 }
 
-enum class Kind
-{
+enum class Kind {
     Other,
     Section,
     Key,
@@ -110,7 +109,8 @@ Document Load(const std::string& path)
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(path, bytes))
         return {};
-    Document doc = Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    Document doc =
+        Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     doc.existed = true;
     return doc;
 }
@@ -305,7 +305,7 @@ int ParseProfileInt(std::string_view value, int def)
 }
 
 std::optional<std::string> ReadProfileValue(std::string_view file, std::string_view section,
-                                             std::string_view key)
+                                            std::string_view key)
 {
     Document doc = Load(ProfilePath(file));
     if (const Line* line = FindKey(doc, section, key))
@@ -313,8 +313,8 @@ std::optional<std::string> ReadProfileValue(std::string_view file, std::string_v
     return std::nullopt;
 }
 
-std::string ReadProfileString(std::string_view file, std::string_view section,
-                              std::string_view key, std::string_view def)
+std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
+                              std::string_view def)
 {
     std::optional<std::string> v = ReadProfileValue(file, section, key);
     return v ? *v : std::string(def);
@@ -417,8 +417,8 @@ bool DeleteProfileSection(std::string_view file, std::string_view section, std::
     return Save(path, doc, error);
 }
 
-uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* out, uint32_t size, const char* file)
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* out,
+                                 uint32_t size, const char* file)
 {
     if (!out || size == 0)
         return 0;

@@ -45,8 +45,8 @@ std::string ProfilePath(std::string_view file);
 // cut and ends in two NULs, and the result is then size - 2. A null `section`
 // copies an empty list (section names are not listed). A null `file` means
 // WIN.INI. With size 0 nothing is written.
-uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def,
-                                 char* out, uint32_t size, const char* file);
+uint32_t GetPrivateProfileString(const char* section, const char* key, const char* def, char* out,
+                                 uint32_t size, const char* file);
 
 // Reads an optional sign and decimal digits from the start of the value ("12abc"
 // gives 12, "abc" gives 0); values beyond the int range saturate. A missing
@@ -69,12 +69,11 @@ uint32_t GetProfileString(const char* section, const char* key, const char* def,
 // The same rules without buffer sizes: values come back whole.
 
 std::optional<std::string> ReadProfileValue(std::string_view file, std::string_view section,
-                                             std::string_view key);
+                                            std::string_view key);
 // The value, or `def` as given when the key is missing.
-std::string ReadProfileString(std::string_view file, std::string_view section,
-                              std::string_view key, std::string_view def = {});
-int ReadProfileInt(std::string_view file, std::string_view section, std::string_view key,
-                   int def);
+std::string ReadProfileString(std::string_view file, std::string_view section, std::string_view key,
+                              std::string_view def = {});
+int ReadProfileInt(std::string_view file, std::string_view section, std::string_view key, int def);
 // The key names of the section in file order, as written (trimmed).
 std::vector<std::string> ReadProfileKeys(std::string_view file, std::string_view section);
 

@@ -224,8 +224,7 @@ bool Registry::SetString(RegRoot root, std::string_view key, std::string_view na
     return Save();
 }
 
-bool Registry::SetNumber(RegRoot root, std::string_view key, std::string_view name,
-                         uint32_t value)
+bool Registry::SetNumber(RegRoot root, std::string_view key, std::string_view name, uint32_t value)
 {
     std::lock_guard lock(m_mutex);
     m_keys[KeyPath(root, key)][std::string(name)] = value;

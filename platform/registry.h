@@ -14,8 +14,7 @@ namespace platform {
 // values. Key paths use backslashes ("Software\\Orvane") and, like value
 // names, compare without regard to ASCII case. The store is one text file,
 // read when opened and rewritten (through a temporary file) after each change.
-enum class RegRoot
-{
+enum class RegRoot {
     LocalMachine,
     CurrentUser,
 };

@@ -48,8 +48,7 @@ bool Due(uint32_t when, uint32_t now)
 
 uint32_t Pack(int32_t low, int32_t high)
 {
-    return (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16) |
-           static_cast<uint16_t>(low);
+    return (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16) | static_cast<uint16_t>(low);
 }
 
 int16_t ResolveSound(int16_t id)
@@ -378,8 +377,8 @@ void CCorAnim::ResolveIds(CAnimInstr& in)
         break;
     }
     case 21:
-        in.argument = static_cast<uint32_t>(
-            int32_t(surfaces.ResolveResourceId(in.Low(), kResTypeSprite)));
+        in.argument =
+            static_cast<uint32_t>(int32_t(surfaces.ResolveResourceId(in.Low(), kResTypeSprite)));
         break;
     case 4:
     case 5: {
@@ -587,8 +586,7 @@ bool CCorAnim::HitTestNear(int x, int y, bool tolerant)
     }
     if (!hit)
         return false;
-    const int16_t local =
-        GetSurfaceHost().GetLocalResourceIndex(static_cast<int16_t>(m_spriteId));
+    const int16_t local = GetSurfaceHost().GetLocalResourceIndex(static_cast<int16_t>(m_spriteId));
     return GetScreenHost().AnimClicked(this, local) != 0;
 }
 

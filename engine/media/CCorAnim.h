@@ -41,8 +41,7 @@ struct CAnimInstr
 class CCorAnim
 {
 public:
-    enum Status : int16_t
-    {
+    enum Status : int16_t {
         kFinished = 1,
         kRunning = 0,
         kEndless = -1,

@@ -122,8 +122,7 @@ void CCorStatic::SaveBackground(COffScreen& page)
     DibRect r = ClippedExtent(page);
     if (r.IsEmpty())
         return;
-    m_saved->CopyRect(page, {r.left, r.top}, {r.left - m_x, r.top - m_y},
-                      {r.Width(), r.Height()});
+    m_saved->CopyRect(page, {r.left, r.top}, {r.left - m_x, r.top - m_y}, {r.Width(), r.Height()});
 }
 
 void CCorStatic::Draw(COffScreen& page, const DibRect& clip)
@@ -227,8 +226,8 @@ CCorStaticAry::~CCorStaticAry()
     DeleteAll();
 }
 
-int32_t CCorStaticAry::Add(COffScreen* page, DibPoint anchor, int32_t spriteId,
-                           bool saveBackground, bool transparent)
+int32_t CCorStaticAry::Add(COffScreen* page, DibPoint anchor, int32_t spriteId, bool saveBackground,
+                           bool transparent)
 {
     // A full list takes nothing: the static is neither made nor drawn, so no
     // pixels are left behind that nothing could remove.

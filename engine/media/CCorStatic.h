@@ -88,7 +88,10 @@ public:
     bool HitTest(DibPoint p, bool tolerant);
     int32_t FindAt(DibPoint p);
     int32_t FindMostOverlapped(const DibRect& r) const;
-    CCorStatic* GetAt(int32_t index) const { return static_cast<CCorStatic*>(CIndexedList::GetAt(index)); }
+    CCorStatic* GetAt(int32_t index) const
+    {
+        return static_cast<CCorStatic*>(CIndexedList::GetAt(index));
+    }
     int32_t IndexOf(const CCorStatic* item) const { return item ? item->GetScanId() : -1; }
     int32_t AddItem(CCorStatic* item) { return AddHead(item); }
     int32_t Count() const;

@@ -173,8 +173,7 @@ void CSoundMgr::ReplaceSoundData(int16_t id, const void* data, uint32_t size)
         return;
     uint8_t* old = rec->Data();
     auto buffer = std::make_unique<CSoundBuffer>(size);
-    if (!buffer->Data())
-    {
+    if (!buffer->Data()) {
         // No room for the new data: the sound goes, and with it everything
         // that used its old data.
         RemoveRecord(rec);
@@ -184,8 +183,7 @@ void CSoundMgr::ReplaceSoundData(int16_t id, const void* data, uint32_t size)
         std::memcpy(buffer->Data(), data, size);
     SilenceChannelsUsing(old);
     for (auto& other : m_sounds)
-        if (other.get() != rec && other->copy && old && other->Data() == old)
-        {
+        if (other.get() != rec && other->copy && old && other->Data() == old) {
             other->frames->buffer = std::make_unique<CSoundBuffer>(buffer->Data());
             other->frames->size = size;
             other->size = size;
@@ -255,8 +253,7 @@ CSoundRec* CSoundMgr::ReadSoundResource(int16_t id)
         return nullptr;
     const int block = absId / 1000;
     bool openedHere = false;
-    if (!mgr->IsOpen())
-    {
+    if (!mgr->IsOpen()) {
         if (!host.OpenResourceFile(block))
             return nullptr;
         openedHere = true;
@@ -273,8 +270,7 @@ CSoundRec* CSoundMgr::ReadSoundResource(int16_t id)
         return fail();
 
     std::unique_ptr<CSoundRec> rec;
-    if (platform::LoadU16LE(head) == kRecordingMark && platform::LoadU16LE(head + 2) == 0)
-    {
+    if (platform::LoadU16LE(head) == kRecordingMark && platform::LoadU16LE(head + 2) == 0) {
         std::string path;
         std::vector<uint8_t> file;
         if (!GetRecordingPath(static_cast<int16_t>(absId), path) || !platform::FileExists(path) ||
@@ -283,9 +279,7 @@ CSoundRec* CSoundMgr::ReadSoundResource(int16_t id)
         rec = NewRecord(id, 0);
         if (!rec || !LoadRecording(*rec, file))
             return fail();
-    }
-    else
-    {
+    } else {
         // The probe stays inside the item: what follows a small item is
         // another item, not more of this one.
         uint8_t probe[kProbeSize];
@@ -298,14 +292,11 @@ CSoundRec* CSoundMgr::ReadSoundResource(int16_t id)
         else if (StartsWithMark(probe, probeLength, kCompressedMarkOld))
             header = sizeof kCompressedMarkOld;
 
-        if (header == 0)
-        {
+        if (header == 0) {
             rec = NewRecord(id, entry->size);
             if (!rec || !mgr->ReadAt(rec->Data(), entry, entry->size, 0))
                 return fail();
-        }
-        else
-        {
+        } else {
             uint8_t sizes[8];
             if (entry->size < header + 8 || !mgr->ReadAt(sizes, entry, 8, header))
                 return fail();
@@ -338,13 +329,11 @@ void CSoundMgr::BackupFile(const std::string& path)
 {
     Backup entry;
     entry.path = path;
-    if (platform::FileExists(path))
-    {
+    if (platform::FileExists(path)) {
         entry.existed = true;
         std::vector<uint8_t> content;
         std::string copy = platform::MakeTempFile(platform::TempDirectory(), "sbk");
-        if (!copy.empty())
-        {
+        if (!copy.empty()) {
             if (platform::ReadWholeFile(path, content) && platform::WriteFileAtomic(copy, content))
                 entry.backupPath = copy;
             else
@@ -362,13 +351,10 @@ void CSoundMgr::RestoreFile(const std::string& path)
         return;
     const Backup& entry = *it;
     const std::string target = platform::NativePath(entry.path);
-    if (!entry.existed)
-    {
+    if (!entry.existed) {
         // There was no file before: the recording made since goes.
         std::remove(target.c_str());
-    }
-    else if (!entry.backupPath.empty())
-    {
+    } else if (!entry.backupPath.empty()) {
         // The copy replaces the file in one step, so the user's file is
         // never gone while the copy is not yet safely back.
         std::vector<uint8_t> content;

@@ -58,8 +58,7 @@ void CSoundMgr::Shutdown()
 
 int CSoundMgr::Init(const CSoundFormat* format)
 {
-    if (m_initialised)
-    {
+    if (m_initialised) {
         PurgeAllSounds();
         Shutdown();
     }
@@ -68,8 +67,7 @@ int CSoundMgr::Init(const CSoundFormat* format)
     m_driver = false;
     m_audio->SetDefaultSampleVolume(100);
 
-    if (format)
-    {
+    if (format) {
         m_sampleRate = format->samplesPerSec;
         m_audioChannels = format->channels;
     }
@@ -90,8 +88,7 @@ int CSoundMgr::Init(const CSoundFormat* format)
         return 0;
 
     int allocated = 0;
-    for (; allocated < kHandles; ++allocated)
-    {
+    for (; allocated < kHandles; ++allocated) {
         m_handles[allocated] = m_audio->AllocateSample();
         if (!m_handles[allocated])
             break;
@@ -114,13 +111,10 @@ void CSoundMgr::ReleaseToOS(uint32_t reacquire)
 {
     if (!m_audio)
         return;
-    if (!reacquire)
-    {
+    if (!reacquire) {
         m_released = 1;
         m_retryReacquire = m_audio->ReleaseOutput() ? 1 : 0;
-    }
-    else
-    {
+    } else {
         m_retryReacquire = m_audio->ReacquireOutput() ? 0 : 1;
         m_released = 0;
     }
@@ -149,29 +143,25 @@ void CSoundMgr::ServiceSounds()
 
 void CSoundMgr::DrainFinished()
 {
-    for (CFinishedSample& entry : m_finished)
-    {
+    for (CFinishedSample& entry : m_finished) {
         if (!entry.used.load(std::memory_order_acquire))
             continue;
         uint32_t channel = entry.channel;
         // A report of an earlier start (the channel was silenced and reused
         // since) leaves the channel's current sound alone.
         if (channel < static_cast<uint32_t>(kHandles) && m_busy[channel] &&
-            m_channelSerial[channel] == entry.serial)
-        {
+            m_channelSerial[channel] == entry.serial) {
             m_busy[channel] = 0;
             ClearChannelSample(static_cast<int>(channel));
         }
         entry.used.store(0, std::memory_order_release);
     }
-    if (m_reportsLost.exchange(false))
-    {
+    if (m_reportsLost.exchange(false)) {
         // Reports that found no free entry: the samples' own status tells
         // which channels have ended.
         for (int c = 0; c < kHandles; ++c)
             if (m_busy[c] && m_handles[c] &&
-                m_audio->SampleStatus(m_handles[c]) == platform::kSampleDone)
-            {
+                m_audio->SampleStatus(m_handles[c]) == platform::kSampleDone) {
                 m_busy[c] = 0;
                 ClearChannelSample(c);
             }
@@ -191,8 +181,7 @@ void CSoundMgr::ClearChannelSample(int channel)
 void CSoundMgr::StartPending()
 {
     const uint32_t appRate = static_cast<uint32_t>(GetSoundHost().GetSampleRate());
-    for (auto& owned : m_sounds)
-    {
+    for (auto& owned : m_sounds) {
         CSoundRec& rec = *owned;
         if (!rec.pending || rec.channel < 0 || rec.channel >= kChannels || m_busy[rec.channel])
             continue;
@@ -205,17 +194,15 @@ void CSoundMgr::StartPending()
 
         platform::WaveInfo info;
         bool wave = platform::ParseWaveImage(data, size, info) && platform::IsPlayableWave(info);
-        if (wave && m_audio->SetSampleFile(h, data, size))
-        {
+        if (wave && m_audio->SetSampleFile(h, data, size)) {
             // Another rate than the application's is honoured only for a
             // file recorded at the application's rate; others keep their own.
             if (rec.rate != appRate && info.rate == appRate)
                 m_audio->SetSamplePlaybackRate(h, rec.rate);
-        }
-        else
-        {
-            uint32_t type = (m_audioChannels == 2 ? platform::kSampleStereo8 : platform::kSampleMono8) |
-                            (m_bitsPerSample == 16 ? 1u : 0u);
+        } else {
+            uint32_t type =
+                (m_audioChannels == 2 ? platform::kSampleStereo8 : platform::kSampleMono8) |
+                (m_bitsPerSample == 16 ? 1u : 0u);
             m_audio->SetSampleType(h, type, m_bitsPerSample == 16 ? platform::kSampleSigned : 0);
             m_audio->SetSampleAddress(h, data, size);
             m_audio->SetSamplePlaybackRate(h, rec.rate);
@@ -252,8 +239,7 @@ void CSoundMgr::OnSampleEnd(AudioSystem& audio, SampleHandle sample)
 
 bool CSoundMgr::FileFinishedSample(uint32_t channel, uintptr_t data, uint64_t serial)
 {
-    for (CFinishedSample& entry : m_finished)
-    {
+    for (CFinishedSample& entry : m_finished) {
         if (entry.used.load(std::memory_order_acquire))
             continue;
         entry.manager = reinterpret_cast<uintptr_t>(this);
@@ -285,11 +271,9 @@ int16_t CSoundMgr::ChooseChannel(int16_t channel, bool onlyDone)
         return -1;
     int best = 0;
     uintptr_t latest = m_audio->SampleUserData(m_handles[0], kSlotStartTime);
-    for (int c = 1; c < kChannels; ++c)
-    {
+    for (int c = 1; c < kChannels; ++c) {
         uintptr_t start = m_audio->SampleUserData(m_handles[c], kSlotStartTime);
-        if (start > latest)
-        {
+        if (start > latest) {
             latest = start;
             best = c;
         }
@@ -364,8 +348,7 @@ void CSoundMgr::PlayAndWait(int16_t id, int16_t masterVolume)
     if (c < 0 || c >= kChannels || !m_busy[c])
         return;
     CSoundHost& host = GetSoundHost();
-    while (m_busy[c])
-    {
+    while (m_busy[c]) {
         if (host.WaitStep())
             break;
         ServiceSounds();
@@ -378,10 +361,10 @@ void CSoundMgr::EmptyQueue(uint32_t /*flag*/)
         return;
     SilenceChannel(-1);
     // One at a time: unloading a sound unloads the copies of its data too.
-    for (;;)
-    {
-        auto it = std::find_if(m_sounds.begin(), m_sounds.end(),
-                               [](const std::unique_ptr<CSoundRec>& r) { return r->dumpable != 0; });
+    for (;;) {
+        auto it =
+            std::find_if(m_sounds.begin(), m_sounds.end(),
+                         [](const std::unique_ptr<CSoundRec>& r) { return r->dumpable != 0; });
         if (it == m_sounds.end())
             break;
         RemoveRecord(it->get());
@@ -448,8 +431,7 @@ void CSoundMgr::SilenceChannel(int16_t channel)
 {
     if (!m_audio)
         return;
-    if (channel < 0)
-    {
+    if (channel < 0) {
         for (int16_t c = 0; c < kChannels; ++c)
             SilenceChannel(c);
         return;
@@ -465,8 +447,7 @@ void CSoundMgr::PauseChannel(int16_t channel)
 {
     if (!Active())
         return;
-    for (int c = 0; c < kChannels; ++c)
-    {
+    for (int c = 0; c < kChannels; ++c) {
         if ((channel >= 0 && c != channel) || !m_handles[c])
             continue;
         SampleHandle h = m_handles[c];
@@ -481,12 +462,10 @@ void CSoundMgr::ResumeChannel(int16_t channel)
 {
     if (!Active())
         return;
-    for (int16_t c = 0; c < kChannels; ++c)
-    {
+    for (int16_t c = 0; c < kChannels; ++c) {
         if (channel >= 0 && c != channel)
             continue;
-        if (GetChannelSound(c) == 0)
-        {
+        if (GetChannelSound(c) == 0) {
             SilenceChannel(c);
             continue;
         }
@@ -510,13 +489,10 @@ void CSoundMgr::ResumeChannelAt(int16_t channel, uint32_t length, uint32_t now)
     uint32_t frame = f.channels * (f.bits / 8u);
     if (frame > 1)
         offset -= offset % frame;
-    if (offset < length)
-    {
+    if (offset < length) {
         m_audio->SetSamplePosition(h, static_cast<uint32_t>(offset));
         m_audio->ResumeSample(h);
-    }
-    else
-    {
+    } else {
         SilenceChannel(channel);
     }
 }
@@ -559,13 +535,14 @@ CSoundMgr::PlayFormat CSoundMgr::FormatOf(const CSoundRec& rec) const
     PlayFormat f;
     const uint32_t appRate = static_cast<uint32_t>(GetSoundHost().GetSampleRate());
     platform::WaveInfo info;
-    if (platform::ParseWaveImage(rec.Data(), rec.DataSize(), info) && platform::IsPlayableWave(info))
-    {
+    if (platform::ParseWaveImage(rec.Data(), rec.DataSize(), info) &&
+        platform::IsPlayableWave(info)) {
         f.rate = info.rate;
         if (rec.rate && rec.rate != appRate && info.rate == appRate)
             f.rate = rec.rate;
         f.frames = platform::WaveFrameCount(info);
-        f.frameBytes = info.channels * (info.formatTag == platform::kWaveFormatPcm ? info.bits / 8u : 2u);
+        f.frameBytes =
+            info.channels * (info.formatTag == platform::kWaveFormatPcm ? info.bits / 8u : 2u);
         return f;
     }
     f.rate = rec.rate ? rec.rate : m_sampleRate;

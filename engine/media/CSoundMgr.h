@@ -59,14 +59,14 @@ struct CSoundFrame
 // One loaded sound.
 struct CSoundRec
 {
-    int16_t id = 0;           // negative: the reversed copy of sound -id
+    int16_t id = 0; // negative: the reversed copy of sound -id
     uint32_t frameCount = 0;
     std::unique_ptr<CSoundFrame> frames;
     uint32_t size = 0;
     int16_t channel = -1;
-    uint32_t pending = 0;     // waits to be started on its channel
+    uint32_t pending = 0; // waits to be started on its channel
     uint32_t loop = 0;
-    uint32_t copy = 0;        // shares another record's data
+    uint32_t copy = 0; // shares another record's data
     uint32_t dumpable = 1;
     uint32_t rate = 0;
     int16_t volume = 0;
@@ -97,8 +97,7 @@ public:
     static constexpr uint32_t kSoundType = 0x00534E44; // 'SND'
 
     // Sample user data slots.
-    enum : int
-    {
+    enum : int {
         kSlotManager = 0,
         kSlotData = 1,
         kSlotChannel = 2,

@@ -31,7 +31,9 @@ bool ReadWholeItem(uint32_t type, int32_t id, std::vector<uint8_t>& out)
 
 } // namespace
 
-CSpot::CSpot(int32_t resId) : CResItem(resId) {}
+CSpot::CSpot(int32_t resId) : CResItem(resId)
+{
+}
 
 CSpot::~CSpot() = default;
 

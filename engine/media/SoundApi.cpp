@@ -35,7 +35,8 @@ int16_t MapSoundId(int16_t id)
 {
     CSoundHost& host = GetSoundHost();
     if (id < 0 && id != INT16_MIN)
-        return static_cast<int16_t>(-host.ResolveResourceId(static_cast<int16_t>(-id), CSoundMgr::kSoundType));
+        return static_cast<int16_t>(
+            -host.ResolveResourceId(static_cast<int16_t>(-id), CSoundMgr::kSoundType));
     return host.ResolveResourceId(id, CSoundMgr::kSoundType);
 }
 

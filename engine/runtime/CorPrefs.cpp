@@ -287,7 +287,8 @@ int CCorPrefs::WriteAppRecord(const char* folder, const uint8_t* buffer, uint16_
     std::vector<uint8_t> old;
     if (ReadFile(path, old) && old.size() >= kRecordSize) {
         std::memcpy(data.data(), old.data(), kRecordSize);
-    } else if (Exists(path) && old.empty() && access(platform::NativePath(path).c_str(), R_OK) != 0) {
+    } else if (Exists(path) && old.empty() &&
+               access(platform::NativePath(path).c_str(), R_OK) != 0) {
         // A file that is there but cannot be read is somebody's settings:
         // it is not replaced by made-up ones.
         return 0;
@@ -433,7 +434,7 @@ int CreateFolderPath(const char* path)
     while (p.size() > 1 && p.back() == '/')
         p.pop_back();
     // Each level from the top down; the root exists already.
-    for (size_t at = p.find('/', 1); ; at = p.find('/', at + 1)) {
+    for (size_t at = p.find('/', 1);; at = p.find('/', at + 1)) {
         std::string level = at == std::string::npos ? p : p.substr(0, at);
         if (!level.empty() && !platform::DirectoryExists(level) &&
             ::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST)

@@ -117,4 +117,3 @@ void CCoreApp::ShutdownCore()
         if (m_ResMgr[block].IsOpen())
             m_ResMgr[block].Close();
 }
-

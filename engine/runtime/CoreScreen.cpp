@@ -16,8 +16,8 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
-#include "engine/runtime/IdleList.h"
 #include "engine/runtime/CoreScreenInternal.h"
+#include "engine/runtime/IdleList.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -113,13 +113,13 @@ platform::IndexedPixels PixelsOf(const COffScreen& page)
     return pixels;
 }
 
-void Present(platform::Display* display, const COffScreen& page, const DibRect& source,
-             int dstX, int dstY)
+void Present(platform::Display* display, const COffScreen& page, const DibRect& source, int dstX,
+             int dstY)
 {
     if (!display || source.IsEmpty() || !page.IsValid())
         return;
-    display->Present(PixelsOf(page), source.left, source.top, source.Width(), source.Height(),
-                     dstX, dstY);
+    display->Present(PixelsOf(page), source.left, source.top, source.Width(), source.Height(), dstX,
+                     dstY);
 }
 
 void PresentRect(platform::Display* display, const COffScreen& page, const DibRect& r)

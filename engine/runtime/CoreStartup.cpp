@@ -13,10 +13,10 @@
 #include "engine/media/CSpriteCache.h"
 #include "engine/media/FileRetry.h"
 #include "engine/media/SoundApi.h"
-#include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CommandLine.h"
-#include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreApp.h"
 #include "engine/runtime/LaunchIntegration.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
@@ -115,7 +115,8 @@ void CCoreApp::ReadConfiguration()
         if (network && network->size() < 10 && Upper(*network) == "TRUE") {
             m_bNetworkInstall = 1;
             if (netlaunch) {
-                auto user = reg.GetString(platform::RegRoot::LocalMachine, kLauncherKey, "User Name");
+                auto user =
+                    reg.GetString(platform::RegRoot::LocalMachine, kLauncherKey, "User Name");
                 auto dir =
                     reg.GetString(platform::RegRoot::LocalMachine, kLauncherKey, "Prefs Directory");
                 if (user && dir && !user->empty() && !dir->empty())
@@ -135,7 +136,8 @@ void CCoreApp::ReadConfiguration()
         if (Upper(network) == "TRUE")
             m_bNetworkInstall = 1;
         if (netlaunch) {
-            std::string user = platform::ReadProfileString(kLauncherIni, "General", "User Name", "");
+            std::string user =
+                platform::ReadProfileString(kLauncherIni, "General", "User Name", "");
             std::string dir =
                 platform::ReadProfileString(kLauncherIni, "General", "Prefs Directory", "");
             if (!user.empty() && !dir.empty())
@@ -359,15 +361,14 @@ BOOL CCoreApp::DownloadResourceFile(int block, BOOL verbose)
                              GetTitle(), platform::MB_OK | platform::MB_ICONSTOP);
         return 0;
     }
-    std::filesystem::permissions(destination,
-                                 std::filesystem::perms::owner_read |
-                                     std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::permissions(
+        destination, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+        std::filesystem::perm_options::add, ec);
     if (verbose) {
         char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%lu",
-                      static_cast<unsigned long>((platform::GetClock().Milliseconds() - started) /
-                                                 1000));
+        std::snprintf(
+            seconds, sizeof seconds, "%lu",
+            static_cast<unsigned long>((platform::GetClock().Milliseconds() - started) / 1000));
         platform::MessageBox(std::string("Resource file download completed successfully.\n\n"
                                          "Download Time = ") +
                                  seconds + " seconds",

@@ -6,9 +6,9 @@
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CCorStatic.h"
 #include "engine/media/COffScreen.h"
-#include "engine/media/CSpot.h"
 #include "engine/media/CPcxFile.h"
 #include "engine/media/CSoundMgr.h"
+#include "engine/media/CSpot.h"
 #include "engine/media/CSprite.h"
 #include "engine/media/CSpriteCache.h"
 #include "engine/media/SoundApi.h"
@@ -91,8 +91,7 @@ bool CloseWaiting(platform::EventQueue& queue)
 
 // The press-tracking loop: calls show(inside) whenever the pointer enters or
 // leaves the animation, and answers whether the button came up inside.
-template <typename Show>
-int16_t TrackPress(CCorAnim* anim, Show show)
+template <typename Show> int16_t TrackPress(CCorAnim* anim, Show show)
 {
     using namespace platform;
     CCoreApp* app = App();
@@ -463,9 +462,8 @@ int16_t NewStatic(int16_t pictureId, int16_t x, int16_t y, int16_t flags)
     if (!app || !app->GetStatics())
         return 0;
     const int16_t id = app->ResolveResourceId(pictureId, kResTypeSprite);
-    const int32_t slot = app->GetStatics()->Add(app->GetBackgroundPage(),
-                                                {app->ToScreenH(x), app->ToScreenV(y)}, id,
-                                                flags != 0, true);
+    const int32_t slot = app->GetStatics()->Add(
+        app->GetBackgroundPage(), {app->ToScreenH(x), app->ToScreenV(y)}, id, flags != 0, true);
     return static_cast<int16_t>(slot + 1);
 }
 
@@ -562,9 +560,8 @@ CCorAnim* NewAnim(int16_t h, int16_t v, int16_t spriteId)
     CCoreApp* app = App();
     if (!app || !app->GetAnimList())
         return nullptr;
-    CCorAnim* anim =
-        app->GetAnimList()->NewAnim(app->ResolveResourceId(spriteId, kResTypeSprite),
-                                    {app->ToScreenH(h), app->ToScreenV(v)});
+    CCorAnim* anim = app->GetAnimList()->NewAnim(app->ResolveResourceId(spriteId, kResTypeSprite),
+                                                 {app->ToScreenH(h), app->ToScreenV(v)});
     anim->Invalidate();
     return anim;
 }
@@ -613,8 +610,7 @@ void AddWait(CCorAnim* anim, int16_t ticks)
 
 uint32_t PackPoint(int16_t low, int16_t high)
 {
-    return (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16) |
-           static_cast<uint16_t>(low);
+    return (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16) | static_cast<uint16_t>(low);
 }
 
 uint32_t Id(int16_t id)
@@ -1201,8 +1197,8 @@ int16_t RemoveSpotListStatics(int16_t listId)
     CCoreApp* app = App();
     if (!app || !app->GetSpotList())
         return 0;
-    return static_cast<int16_t>(app->GetSpotList()->RemoveListStatics(
-        app->ResolveResourceId(listId, kResTypeSpotList)));
+    return static_cast<int16_t>(
+        app->GetSpotList()->RemoveListStatics(app->ResolveResourceId(listId, kResTypeSpotList)));
 }
 
 void NewSpot(int16_t spotId, const CRect16* rect)

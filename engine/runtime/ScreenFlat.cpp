@@ -30,7 +30,8 @@ void UpdateScreen(int16_t transition)
     CDirtyRectList* dirty = app->GetDirtyRects();
     if (!dirty || dirty->IsEmpty())
         return;
-    const bool composed = (transition >= 0 && transition <= 5) || (transition >= 7 && transition <= 10);
+    const bool composed =
+        (transition >= 0 && transition <= 5) || (transition >= 7 && transition <= 10);
     void* dc = app->GetViewDC();
     app->DrawScreen(dc, dirty, composed ? transition : 0);
     app->ReleaseViewDC(dc);
@@ -79,8 +80,7 @@ namespace {
 
 // Shows the work page moved down (dy > 0) or up (dy < 0), with the strip it
 // uncovers in black, as a window moved on a dark frame would look.
-void ShowWorkPageShifted(platform::Display& display, const COffScreen& page, int dy,
-                         uint8_t black)
+void ShowWorkPageShifted(platform::Display& display, const COffScreen& page, int dy, uint8_t black)
 {
     const int width = page.GetWidth();
     const int height = page.GetHeight();

@@ -6,7 +6,9 @@
 
 namespace platform {
 
-QtDisplay::QtDisplay(int width, int height) : m_state(width, height, true) {}
+QtDisplay::QtDisplay(int width, int height) : m_state(width, height, true)
+{
+}
 
 void QtDisplay::GetSystemPalette(int first, int count, PaletteEntry* out) const
 {

@@ -40,11 +40,11 @@ constexpr KeyPair kMainKeys[] = {
 };
 
 constexpr KeyPair kKeypadKeys[] = {
-    {Qt::Key_Asterisk, 0x6A}, {Qt::Key_Plus, VK_ADD},   {Qt::Key_Minus, VK_SUBTRACT},
-    {Qt::Key_Period, 0x6E},   {Qt::Key_Slash, 0x6F},    {Qt::Key_Enter, VK_RETURN},
-    {Qt::Key_Home, VK_HOME},  {Qt::Key_End, VK_END},    {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Right, VK_RIGHT}, {Qt::Key_Up, VK_UP},     {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Insert, 0x2D},
+    {Qt::Key_Asterisk, 0x6A},    {Qt::Key_Plus, VK_ADD},      {Qt::Key_Minus, VK_SUBTRACT},
+    {Qt::Key_Period, 0x6E},      {Qt::Key_Slash, 0x6F},       {Qt::Key_Enter, VK_RETURN},
+    {Qt::Key_Home, VK_HOME},     {Qt::Key_End, VK_END},       {Qt::Key_Left, VK_LEFT},
+    {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN},
+    {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Insert, 0x2D},
     {Qt::Key_Delete, VK_DELETE},
 };
 

@@ -21,8 +21,7 @@ public:
         m_subsystem = true;
         m_format = format;
         m_renderer = &renderer;
-        if (!OpenDevice())
-        {
+        if (!OpenDevice()) {
             Close();
             return false;
         }
@@ -92,7 +91,8 @@ private:
     static void SDLCALL Callback(void* userdata, Uint8* stream, int len)
     {
         auto* self = static_cast<SdlAudioDevice*>(userdata);
-        size_t frames = static_cast<size_t>(len) / (sizeof(int16_t) * (self->m_format.channels == 2 ? 2 : 1));
+        size_t frames =
+            static_cast<size_t>(len) / (sizeof(int16_t) * (self->m_format.channels == 2 ? 2 : 1));
         self->m_renderer->Render(reinterpret_cast<int16_t*>(stream), frames);
     }
 

@@ -3,8 +3,8 @@
 
 #include "Win/MathPrefs.h"
 #include "Win/PeltraApp.h"
-#include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/byteorder.h"
 #include "platform/profile.h"
@@ -141,12 +141,11 @@ TEST_P(PrefsLength, ShortFilesLeaveTheRecordsAsTheyWere)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, PrefsLength,
-                         ::testing::Values(LengthCase{0, false, false}, LengthCase{100, false, false},
-                                           LengthCase{283, false, false},
-                                           LengthCase{284, true, false},
-                                           LengthCase{300, true, false},
-                                           LengthCase{318, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, PrefsLength,
+    ::testing::Values(LengthCase{0, false, false}, LengthCase{100, false, false},
+                      LengthCase{283, false, false}, LengthCase{284, true, false},
+                      LengthCase{300, true, false}, LengthCase{318, true, true}));
 
 TEST_F(PrefsTest, MissingFileGivesTheDefaultsAndWritesNothing)
 {
@@ -180,8 +179,7 @@ TEST_F(PrefsTest, AppRecordOnAMissingFileComesWithTheFolderDefaults)
     std::string folder = (dir / "kids" / "ann").string();
     uint16_t words[CPeltraApp::kAppPrefsWords] = {};
     words[2] = 7;
-    ASSERT_EQ(prefs.WriteAppRecord(folder.c_str(), reinterpret_cast<uint8_t*>(words),
-                                   sizeof words),
+    ASSERT_EQ(prefs.WriteAppRecord(folder.c_str(), reinterpret_cast<uint8_t*>(words), sizeof words),
               1);
     std::vector<uint8_t> bytes = ReadBytes(dir / "kids" / "ann" / "Zudur.PRF");
     ASSERT_EQ(bytes.size(), 318u);
@@ -237,9 +235,9 @@ TEST_F(PrefsTest, UserFoldersStayInsideTheInstallFolder)
         const char* user;
         std::string folder;
     };
-    for (const Case& c : {Case{"Ann", base + "kids\\ann"}, Case{"Up", base},
-                          Case{"Deep", base}, Case{"Root", base}, Case{"Drive", base},
-                          Case{"..", base}, Case{"Nobody", base}}) {
+    for (const Case& c :
+         {Case{"Ann", base + "kids\\ann"}, Case{"Up", base}, Case{"Deep", base}, Case{"Root", base},
+          Case{"Drive", base}, Case{"..", base}, Case{"Nobody", base}}) {
         EXPECT_EQ(UserPrefsPath(c.user), c.folder) << c.user;
         GetCoreGlobals().currentUser = [u = std::string(c.user)] { return u; };
         char name[64];

@@ -95,8 +95,9 @@ protected:
     StartupSearch() : m_clock(clock), m_box(boxes), m_queue(queue)
     {
         ResetCoreGlobals();
-        SetDriveHooks({[](int drive) { return drive == kCdDrive ? kDriveCdRom : kDriveUnknown; },
-                       [this](int drive) { return Slash(dir / ("drive" + std::to_string(drive))); }});
+        SetDriveHooks(
+            {[](int drive) { return drive == kCdDrive ? kDriveCdRom : kDriveUnknown; },
+             [this](int drive) { return Slash(dir / ("drive" + std::to_string(drive))); }});
         app.SetQuitHandler([this] { ++quits; });
         app.SetProgramDir(Slash(program));
         fs::create_directories(program);
@@ -163,7 +164,8 @@ TEST_P(StartupSearch, FindsBlockZeroInOrder)
         WriteBlockZero(cd / "Zudur");
 
     boxes.answer_fn = [&](int n) {
-        int answer = n <= static_cast<int>(c.answers.size()) ? c.answers[n - 1] : platform::IDCANCEL;
+        int answer =
+            n <= static_cast<int>(c.answers.size()) ? c.answers[n - 1] : platform::IDCANCEL;
         if (answer == platform::IDOK && c.appearsAfterOk)
             WriteBlockZero(configured);
         return answer;
@@ -215,22 +217,53 @@ using platform::IDOK;
 INSTANTIATE_TEST_SUITE_P(
     Order, StartupSearch,
     ::testing::Values(
-        SearchCase{"ProgramFolderFirst", Config::Ini, "program", {}, false, "program", 0, false, ""},
-        SearchCase{"ConfiguredInRegistry", Config::Registry, "configured", {}, false, "configured",
-                   0, false, ""},
-        SearchCase{"ConfiguredInIni", Config::Ini, "configured", {}, false, "configured", 0, false,
+        SearchCase{
+            "ProgramFolderFirst", Config::Ini, "program", {}, false, "program", 0, false, ""},
+        SearchCase{"ConfiguredInRegistry",
+                   Config::Registry,
+                   "configured",
+                   {},
+                   false,
+                   "configured",
+                   0,
+                   false,
                    ""},
-        SearchCase{"ShortNameFolderBelowIt", Config::Ini, "configured-sub", {}, false,
-                   "configured+sub", 0, false, ""},
-        SearchCase{"CdRootWritesRegistry", Config::None, "cd", {}, false, "cd", 0, false,
-                   "registry"},
-        SearchCase{"CdFolderWritesIni", Config::Ini, "cd-sub", {}, false, "cd+sub", 0, false, "ini"},
-        SearchCase{"CdRootWithRegistryConfig", Config::Registry, "cd", {}, false, "cd", 0, false,
+        SearchCase{
+            "ConfiguredInIni", Config::Ini, "configured", {}, false, "configured", 0, false, ""},
+        SearchCase{"ShortNameFolderBelowIt",
+                   Config::Ini,
+                   "configured-sub",
+                   {},
+                   false,
+                   "configured+sub",
+                   0,
+                   false,
+                   ""},
+        SearchCase{
+            "CdRootWritesRegistry", Config::None, "cd", {}, false, "cd", 0, false, "registry"},
+        SearchCase{
+            "CdFolderWritesIni", Config::Ini, "cd-sub", {}, false, "cd+sub", 0, false, "ini"},
+        SearchCase{"CdRootWithRegistryConfig",
+                   Config::Registry,
+                   "cd",
+                   {},
+                   false,
+                   "cd",
+                   0,
+                   false,
                    "registry"},
         SearchCase{"NothingAndCancelEnds", Config::Ini, "none", {IDCANCEL}, false, "", 1, true, ""},
-        SearchCase{"OkSearchesAgain", Config::Ini, "none", {IDOK}, true, "configured", 1, false, ""},
-        SearchCase{"OkTwiceThenCancel", Config::None, "none", {IDOK, IDOK, IDCANCEL}, false, "", 3,
-                   true, ""}),
+        SearchCase{
+            "OkSearchesAgain", Config::Ini, "none", {IDOK}, true, "configured", 1, false, ""},
+        SearchCase{"OkTwiceThenCancel",
+                   Config::None,
+                   "none",
+                   {IDOK, IDOK, IDCANCEL},
+                   false,
+                   "",
+                   3,
+                   true,
+                   ""}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 // A network installation copies block 0 from the share into the program

@@ -67,7 +67,8 @@ double ShareOfBackground(const QImage& shot, const CSprite& background)
         return 0;
     long same = 0;
     for (int y = 0; y < shot.height(); ++y) {
-        const uint8_t* row = background.GetBits() + static_cast<size_t>(y) * background.GetRowBytes();
+        const uint8_t* row =
+            background.GetBits() + static_cast<size_t>(y) * background.GetRowBytes();
         const uchar* line = shot.constScanLine(y);
         for (int x = 0; x < shot.width(); ++x)
             same += line[x] == row[x];

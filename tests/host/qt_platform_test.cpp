@@ -4,8 +4,8 @@
 #include "platform/qt/qt_events.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 #include <gtest/gtest.h>
@@ -49,14 +49,22 @@ TEST(QtKeys, VirtualKeysOfQtKeys)
         int vk;
     };
     for (const Case& c : {
-             Case{Qt::Key_A, false, 'A'},         Case{Qt::Key_Q, false, 'Q'},
-             Case{Qt::Key_5, false, '5'},         Case{Qt::Key_5, true, 0x65},
-             Case{Qt::Key_F1, false, VK_F1},      Case{Qt::Key_F10, false, VK_F10},
-             Case{Qt::Key_Space, false, VK_SPACE}, Case{Qt::Key_Plus, true, VK_ADD},
-             Case{Qt::Key_Minus, true, VK_SUBTRACT}, Case{Qt::Key_Minus, false, 0xBD},
-             Case{Qt::Key_Control, false, VK_CONTROL}, Case{Qt::Key_Alt, false, VK_MENU},
-             Case{Qt::Key_Shift, false, VK_SHIFT}, Case{Qt::Key_Escape, false, VK_ESCAPE},
-             Case{Qt::Key_Left, true, VK_LEFT},    Case{Qt::Key_Launch0, false, 0},
+             Case{Qt::Key_A, false, 'A'},
+             Case{Qt::Key_Q, false, 'Q'},
+             Case{Qt::Key_5, false, '5'},
+             Case{Qt::Key_5, true, 0x65},
+             Case{Qt::Key_F1, false, VK_F1},
+             Case{Qt::Key_F10, false, VK_F10},
+             Case{Qt::Key_Space, false, VK_SPACE},
+             Case{Qt::Key_Plus, true, VK_ADD},
+             Case{Qt::Key_Minus, true, VK_SUBTRACT},
+             Case{Qt::Key_Minus, false, 0xBD},
+             Case{Qt::Key_Control, false, VK_CONTROL},
+             Case{Qt::Key_Alt, false, VK_MENU},
+             Case{Qt::Key_Shift, false, VK_SHIFT},
+             Case{Qt::Key_Escape, false, VK_ESCAPE},
+             Case{Qt::Key_Left, true, VK_LEFT},
+             Case{Qt::Key_Launch0, false, 0},
          })
         EXPECT_EQ(VirtualKeyFromQt(c.qt, c.keypad), c.vk) << c.qt << " keypad " << c.keypad;
 }
@@ -109,7 +117,7 @@ TEST(QtMouse, DoubleClickAndCapture)
         windows.push_back(m.window);
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                                            WM_LBUTTONUP}));
+                                           WM_LBUTTONUP}));
     EXPECT_EQ(windows.back(), kFrameWindow) << "the capture takes the mouse";
     EXPECT_EQ(PointParamX(m.lParam), -5);
     EXPECT_EQ(PointParamY(m.lParam), 700);
@@ -132,8 +140,8 @@ TEST(QtDisplayPlacement, WholeFactorsKeepTheShapeAndCentre)
              Case{{320, 240}, {0, 0, 320, 240}},
              Case{{400, 240}, {40, 0, 320, 240}},
          })
-        EXPECT_EQ(QtDisplay::TargetRect(c.area, picture), c.target) << c.area.width() << "x"
-                                                                     << c.area.height();
+        EXPECT_EQ(QtDisplay::TargetRect(c.area, picture), c.target)
+            << c.area.width() << "x" << c.area.height();
 }
 
 // As on a palette device: a new palette recolours what is shown already.

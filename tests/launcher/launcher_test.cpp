@@ -37,7 +37,8 @@ struct FakeProgram
 class FakeProcess final : public launcher::Process
 {
 public:
-    FakeProcess(platform::FakeClock& clock, std::optional<uint32_t> end) : m_clock(clock), m_end(end)
+    FakeProcess(platform::FakeClock& clock, std::optional<uint32_t> end)
+        : m_clock(clock), m_end(end)
     {
     }
     bool HasExited() override { return m_end && m_clock.Milliseconds() >= *m_end; }
@@ -65,8 +66,7 @@ class FakeStarter final : public launcher::ProcessStarter
 public:
     explicit FakeStarter(platform::FakeClock& clock) : m_clock(clock) {}
 
-    std::unique_ptr<launcher::Process> Start(const std::string& program,
-                                             const std::string& workdir,
+    std::unique_ptr<launcher::Process> Start(const std::string& program, const std::string& workdir,
                                              std::string& error) override
     {
         FakeProgram p = programs.count(program) ? programs[program] : FakeProgram{};
@@ -238,7 +238,10 @@ TEST(Launcher, RunsTheListedProgramsInTurn)
         {"SearchDir gives the working folder, relative to the program's folder",
          "[Launcher]\nApp0=<SRCDIR>bin\\a\nSearchDir0=data\nApp1=<SRCDIR>bin\\b\n"
          "SearchDir1=<SRCDIR>\\\\share\nApp2=<SRCDIR>bin\\c\nSearchDir2=\n",
-         {{"bin/a", {0}}, {"bin/b", {0}}, {"bin/c", {0}}, {"bin/data/.keep", {}},
+         {{"bin/a", {0}},
+          {"bin/b", {0}},
+          {"bin/c", {0}},
+          {"bin/data/.keep", {}},
           {"share/.keep", {}}},
          {{"bin/a", "bin/data", 0}, {"bin/b", "share", 0}, {"bin/c", "bin", 0}},
          0},
@@ -274,13 +277,19 @@ TEST(Launcher, TempFolderWait)
         {"a limit of 0 polls once", "WaitMessage0=Please wait\nWaitTimeMax0=0\n", {4}, 1},
         {"a negative limit is 0", "WaitMessage0=x\nWaitTimeMax0=-5\n", {4}, 1},
         {"the default limit is 15 s", "WaitMessage0=x\n", {4}, 15},
-        {"five steady polls below the start count end it", "WaitMessage0=x\nWaitTimeMax0=60\n",
-         {10, 10, 12, 9, 9, 8, 8, 8, 8, 8, 8}, 9},
+        {"five steady polls below the start count end it",
+         "WaitMessage0=x\nWaitTimeMax0=60\n",
+         {10, 10, 12, 9, 9, 8, 8, 8, 8, 8, 8},
+         9},
         // 4294968 s is 4294968000 ms, which wraps to 672704 in 32 bits.
         {"a huge limit is clamped to a day, not wrapped",
-         "WaitMessage0=x\nWaitTimeMax0=4294968\n", {4}, 86400},
-        {"a limit beyond int is clamped too", "WaitMessage0=x\nWaitTimeMax0=99999999999\n",
-         {4}, 86400},
+         "WaitMessage0=x\nWaitTimeMax0=4294968\n",
+         {4},
+         86400},
+        {"a limit beyond int is clamped too",
+         "WaitMessage0=x\nWaitTimeMax0=99999999999\n",
+         {4},
+         86400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,12 +317,15 @@ TEST(Launcher, WindowTitleWait)
         {"a title that never comes costs 11 polls and one more",
          {{"Other", 0, 100000}},
          {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000}},
-        {"a window that comes and goes", {{"Product Setup 1.0", 2500, 5500}},
+        {"a window that comes and goes",
+         {{"Product Setup 1.0", 2500, 5500}},
          {1000, 2000, 3000, 4000, 5000, 6000}},
         {"a window that is already there", {{"Setup", 0, 3500}}, {1000, 2000, 3000, 4000}},
-        {"titles match with case", {{"SETUP", 0, 100000}},
+        {"titles match with case",
+         {{"SETUP", 0, 100000}},
          {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000}},
-        {"only the first 259 characters of a title count", {{std::string(255, 'x') + "Setup", 0, 100000}},
+        {"only the first 259 characters of a title count",
+         {{std::string(255, 'x') + "Setup", 0, 100000}},
          {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000}},
     };
     for (const Case& c : cases) {
@@ -352,7 +364,8 @@ TEST(Launcher, FailuresAreReportedAndSetTheExitStatus)
          "[Launcher]\nApp0=<SRCDIR>gone.exe\nWaitMessage0=x\nWaitTimeMax0=0\nApp1=<SRCDIR>p\n",
          {"p"},
          "launcher: KVRovar.ini App0: no program at %D%/gone.exe\n"},
-        {"a program that cannot be started", "[Launcher]\nApp0=<SRCDIR>bad\nApp1=<SRCDIR>p\n",
+        {"a program that cannot be started",
+         "[Launcher]\nApp0=<SRCDIR>bad\nApp1=<SRCDIR>p\n",
          {"p"},
          "launcher: KVRovar.ini App0: cannot start %D%/bad: refused\n"},
         {"an App value too long for its buffer is not cut",
@@ -402,8 +415,8 @@ TEST(Launcher, FailuresAreReportedAndSetTheExitStatus)
 
     Rig none;
     EXPECT_EQ(none.Run(), 1);
-    EXPECT_EQ(none.log.str(), "launcher: KVRovar.ini: cannot find " + none.dir.str() +
-                                  "/KVRovar.ini\n");
+    EXPECT_EQ(none.log.str(),
+              "launcher: KVRovar.ini: cannot find " + none.dir.str() + "/KVRovar.ini\n");
 }
 
 TEST(Launcher, EntriesAddedByAnEarlierProgramAreSeen)
@@ -443,7 +456,8 @@ TEST(Launcher, RelativeProgramsComeFromTheLaunchersFolder)
     ASSERT_EQ(rig.starter.started.size(), 1u);
     EXPECT_EQ(rig.starter.started[0].program, rig.Path("bin/x"));
     EXPECT_EQ(rig.starter.started[0].workdir, rig.Path("bin"));
-    EXPECT_EQ(rig.log.str(), "launcher: KVRovar.ini App1: no program at " + rig.Path("bin/y") + "\n");
+    EXPECT_EQ(rig.log.str(),
+              "launcher: KVRovar.ini App1: no program at " + rig.Path("bin/y") + "\n");
 }
 
 TEST(Launcher, AFolderNamedLikeAPlaceholderDoesNotHang)

@@ -16,7 +16,8 @@ namespace kvtest {
 
 std::string CopyProgram(const std::string& program, const std::string& folder)
 {
-    std::filesystem::path to = std::filesystem::path(folder) / std::filesystem::path(program).filename();
+    std::filesystem::path to =
+        std::filesystem::path(folder) / std::filesystem::path(program).filename();
     std::filesystem::copy_file(program, to, std::filesystem::copy_options::overwrite_existing);
     return to.string();
 }
@@ -54,8 +55,8 @@ bool WaitForFile(const std::string& path, int seconds)
     return std::filesystem::exists(path);
 }
 
-void WriteWindowConfig(const std::string& folder, const std::string& mode,
-                       const std::string& title, const std::string& names, int closeAfterMs)
+void WriteWindowConfig(const std::string& folder, const std::string& mode, const std::string& title,
+                       const std::string& names, int closeAfterMs)
 {
     std::ofstream(folder + "/window.cfg") << mode << "\n"
                                           << title << "\n"

@@ -92,7 +92,8 @@ std::string Property(Display* d, Window w, Atom property)
     unsigned char* data = nullptr;
     std::string text;
     if (XGetWindowProperty(d, w, property, 0, 1024, False, AnyPropertyType, &actual, &format,
-                           &count, &after, &data) == Success && data) {
+                           &count, &after, &data) == Success &&
+        data) {
         if (format == 8)
             text.assign(reinterpret_cast<const char*>(data), count);
         XFree(data);

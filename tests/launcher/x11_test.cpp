@@ -85,8 +85,9 @@ TEST(LauncherX11, WaitsForATitleToAppearAndGo)
         const char* names;
         std::string title;
     } cases[] = {
-        {"net", "Setup \xC3\x9C" "bersicht"}, // found through _NET_WM_NAME only
-        {"wm", "Plain Setup"},                // found through WM_NAME
+        {"net", "Setup \xC3\x9C"
+                "bersicht"},   // found through _NET_WM_NAME only
+        {"wm", "Plain Setup"}, // found through WM_NAME
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.names);
@@ -95,8 +96,8 @@ TEST(LauncherX11, WaitsForATitleToAppearAndGo)
         kvtest::WriteWindowConfig(dir.str(), "show", c.title, c.names);
         kvtest::WriteWindowConfig(done.str(), "exit");
         dir.write("KVRovar.ini", "[Launcher]\nApp0=" KV_TEST_WINDOW "\nSearchDir0=" + dir.str() +
-                                     "\nWaitWinTitle0=" + c.title.substr(2) + "\nApp1=" KV_TEST_WINDOW
-                                     "\nSearchDir1=" + done.str() + "\n");
+                                     "\nWaitWinTitle0=" + c.title.substr(2) +
+                                     "\nApp1=" KV_TEST_WINDOW "\nSearchDir1=" + done.str() + "\n");
 
         QuickClock clock;
         launcher::PosixProcessStarter starter;

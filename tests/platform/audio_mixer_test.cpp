@@ -18,13 +18,13 @@ class MixerTest : public ::testing::Test
 {
 protected:
     MixerTest()
-        : scoped(clock),
-          audio([this] {
-              auto device = std::make_unique<NullAudioDevice>(options);
-              null = device.get();
-              return device;
-          },
-                false)
+        : scoped(clock), audio(
+                             [this] {
+                                 auto device = std::make_unique<NullAudioDevice>(options);
+                                 null = device.get();
+                                 return device;
+                             },
+                             false)
     {
     }
 
@@ -129,8 +129,7 @@ TEST_F(MixerTest, MixesMonoIntoStereoAndSigned16BitStereo)
     Open(2);
     std::vector<uint8_t> bytes;
     ByteWriter w;
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         w.PutU16LE(static_cast<uint16_t>(1000 * (i + 1)));
         w.PutU16LE(static_cast<uint16_t>(-1000 * (i + 1)));
     }
@@ -169,7 +168,7 @@ TEST_F(MixerTest, LoopCountsAndTheEndCallbackOnTheDeviceThread)
     audio.StartSample(sample);
     auto out = Play(2);
     EXPECT_EQ(g_endCount, 0);
-    EXPECT_EQ(out[8], 0);     // second pass starts again at the beginning
+    EXPECT_EQ(out[8], 0); // second pass starts again at the beginning
     EXPECT_EQ(out[15], 7 * 256);
     Play(1);
     EXPECT_EQ(g_endCount, 1);

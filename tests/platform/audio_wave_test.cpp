@@ -24,10 +24,10 @@ std::vector<uint8_t> Riff(const std::vector<Chunk>& chunks)
     w.PutString("RIFF");
     w.PutU32LE(0);
     w.PutString("WAVE");
-    for (const Chunk& c : chunks)
-    {
+    for (const Chunk& c : chunks) {
         w.PutString(c.id);
-        w.PutU32LE(c.claimedSize == UINT32_MAX ? static_cast<uint32_t>(c.body.size()) : c.claimedSize);
+        w.PutU32LE(c.claimedSize == UINT32_MAX ? static_cast<uint32_t>(c.body.size())
+                                               : c.claimedSize);
         w.PutBytes(c.body.data(), c.body.size());
         if (c.body.size() & 1)
             w.PutU8(0);
@@ -46,8 +46,7 @@ std::vector<uint8_t> Fmt(uint16_t tag, uint16_t channels, uint32_t rate, uint16_
     w.PutU32LE(rate * blockAlign);
     w.PutU16LE(blockAlign);
     w.PutU16LE(bits);
-    if (adpcmExtra)
-    {
+    if (adpcmExtra) {
         w.PutU16LE(2);
         w.PutU16LE(samplesPerBlock);
     }
@@ -105,13 +104,12 @@ TEST(WaveImage, PlayableForms)
         bool playable;
     };
     const Case cases[] = {
-        {1, 1, 8, 1, true},      {1, 2, 16, 4, true},     {1, 1, 24, 3, false},
-        {1, 3, 8, 3, false},     {0x11, 1, 4, 256, true}, {0x11, 2, 4, 512, true},
+        {1, 1, 8, 1, true},       {1, 2, 16, 4, true},     {1, 1, 24, 3, false},
+        {1, 3, 8, 3, false},      {0x11, 1, 4, 256, true}, {0x11, 2, 4, 512, true},
         {0x11, 1, 8, 256, false}, {0x11, 1, 4, 6, false}, // no whole group after the header
         {2, 1, 4, 256, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         WaveInfo info;
         info.formatTag = c.tag;
         info.channels = c.channels;
@@ -135,18 +133,16 @@ TEST(ImaAdpcm, DecodesMonoBlockToKnownSamples)
 
 TEST(ImaAdpcm, InterleavesStereoAndDecodesShortLastBlock)
 {
-    const uint8_t data[] = {
-        0, 0, 0, 0, 100, 0, 0, 0, // headers: left 0, right 100
-        0, 0, 0, 0,               // left nibbles, all 0
-        0x04, 0, 0, 0,            // right nibbles 4 then 0s
-        // a second block holding only its headers: one frame more
-        0x10, 0x00, 0, 0, 0x20, 0x00, 0, 0};
+    const uint8_t data[] = {0, 0, 0, 0, 100, 0, 0, 0, // headers: left 0, right 100
+                            0, 0, 0, 0,               // left nibbles, all 0
+                            0x04, 0, 0, 0,            // right nibbles 4 then 0s
+                            // a second block holding only its headers: one frame more
+                            0x10, 0x00, 0, 0, 0x20, 0x00, 0, 0};
     std::vector<int16_t> out;
     ASSERT_TRUE(DecodeImaAdpcm(data, sizeof data, 2, 16, out));
     ASSERT_EQ(out.size(), 2u * 10);
     const int16_t right[] = {100, 107, 108, 109, 109, 109, 109, 109, 109};
-    for (int i = 0; i < 9; ++i)
-    {
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(out[2 * i], 0) << i;
         EXPECT_EQ(out[2 * i + 1], right[i]) << i;
     }

@@ -14,25 +14,24 @@ using kvtest::TempDir;
 
 namespace {
 
-const char* kSample =
-    "; settings\r\n"
-    "Stray=before any section\r\n"
-    "[Launcher]\r\n"
-    "App0 = C:\\Setup\\setup.exe  \r\n"
-    "app0=second copy loses\r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Mixed=\"x'\r\n"
-    "Twice=\"\"a\"\"\r\n"
-    "Empty=\r\n"
-    "no equals sign here\r\n"
-    ";App1=commented out\r\n"
-    "  [ Other ]  trailing text\r\n"
-    "Key=other\r\n"
-    "[LAUNCHER]\r\n"
-    "App1=in a later copy of the section\r\n"
-    "[Last]\r\n"
-    "Tail=no line end";
+const char* kSample = "; settings\r\n"
+                      "Stray=before any section\r\n"
+                      "[Launcher]\r\n"
+                      "App0 = C:\\Setup\\setup.exe  \r\n"
+                      "app0=second copy loses\r\n"
+                      "Quoted=\"  spaced  \"\r\n"
+                      "Single='x'\r\n"
+                      "Mixed=\"x'\r\n"
+                      "Twice=\"\"a\"\"\r\n"
+                      "Empty=\r\n"
+                      "no equals sign here\r\n"
+                      ";App1=commented out\r\n"
+                      "  [ Other ]  trailing text\r\n"
+                      "Key=other\r\n"
+                      "[LAUNCHER]\r\n"
+                      "App1=in a later copy of the section\r\n"
+                      "[Last]\r\n"
+                      "Tail=no line end";
 
 } // namespace
 
@@ -64,9 +63,9 @@ TEST(Profile, ReadsByTheWin32Rules)
         EXPECT_EQ(platform::ReadProfileValue(file, c.section, c.key), c.value)
             << "[" << c.section << "] " << c.key;
 
-    EXPECT_EQ(platform::ReadProfileKeys(file, "LAUNCHER"),
-              (std::vector<std::string>{"App0", "app0", "Quoted", "Single", "Mixed", "Twice",
-                                        "Empty"}));
+    EXPECT_EQ(
+        platform::ReadProfileKeys(file, "LAUNCHER"),
+        (std::vector<std::string>{"App0", "app0", "Quoted", "Single", "Mixed", "Twice", "Empty"}));
     EXPECT_EQ(platform::ReadProfileString(dir.str() + "/none.ini", "Launcher", "App0", "dflt"),
               "dflt");
 
@@ -126,12 +125,13 @@ TEST(Profile, IntegerReads)
         const char* key;
         int expected;
     } cases[] = {
-        {"a", 42}, {"b", -7}, {"c", 3}, {"d", 12}, {"e", 0}, {"f", 15},
-        {"g", INT_MAX}, {"h", INT_MIN}, {"i", 8}, {"j", 0}, {"missing", 15},
+        {"a", 42},      {"b", -7},      {"c", 3}, {"d", 12}, {"e", 0},        {"f", 15},
+        {"g", INT_MAX}, {"h", INT_MIN}, {"i", 8}, {"j", 0},  {"missing", 15},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::ReadProfileInt(file, "n", c.key, 15), c.expected) << c.key;
-        EXPECT_EQ(platform::GetPrivateProfileInt("N", c.key, 15, file.c_str()), c.expected) << c.key;
+        EXPECT_EQ(platform::GetPrivateProfileInt("N", c.key, 15, file.c_str()), c.expected)
+            << c.key;
     }
     EXPECT_EQ(platform::GetPrivateProfileInt("n", "a", 15, (dir.str() + "/none.ini").c_str()), 15);
 }
@@ -168,8 +168,7 @@ TEST(Profile, WritesKeepEveryOtherLine)
         {"add to the last section", "B", "Six", "6",
          "; top comment\r\n[A]\r\n  One = 1 \r\nTwo=2\r\n\r\n; about B\r\n[B]\r\nThree=3\r\n"
          "Three=shadowed\r\nSix=6\r\nOdd line\r\n[b]\r\nFour=4"},
-        {"add a section", "New", "Key", "v",
-         original + "\r\n\r\n[New]\r\nKey=v\r\n"},
+        {"add a section", "New", "Key", "v", original + "\r\n\r\n[New]\r\nKey=v\r\n"},
         {"delete every copy of a key", "B", "three", nullptr,
          "; top comment\r\n[A]\r\n  One = 1 \r\nTwo=2\r\n\r\n; about B\r\n[B]\r\nOdd line\r\n"
          "[b]\r\nFour=4"},
@@ -202,8 +201,8 @@ TEST(Profile, WritesRefuseWhatCannotBeReadBack)
         const char* value;
     } cases[] = {
         {"A", "Key", "two\nlines"}, {"A", "Key", "cr\r"}, {"A", "K=ey", "v"},
-        {"A", "[Key", "v"},          {"A", ";Key", "v"},   {"A", "  ", "v"},
-        {"A]", "Key", "v"},          {"", "Key", "v"},     {"A\nB", "Key", "v"},
+        {"A", "[Key", "v"},         {"A", ";Key", "v"},   {"A", "  ", "v"},
+        {"A]", "Key", "v"},         {"", "Key", "v"},     {"A\nB", "Key", "v"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using platform::RegRoot;
 using platform::Registry;
+using platform::RegRoot;
 
 TEST(Registry, ValuesPersistAcrossOpensAndIgnoreCase)
 {

@@ -33,7 +33,8 @@ TEST(ProgramStrings, ParserHandlesEscapesEncodingAndComments)
 
 TEST(ProgramStrings, ParserRejectsBadLinesAndKeepsOldTable)
 {
-    const char* bad[] = {"1 ends in \\", "2 bad \\q", "3 half \\x4", "70000 too big", "5x no space"};
+    const char* bad[] = {"1 ends in \\", "2 bad \\q", "3 half \\x4", "70000 too big",
+                         "5x no space"};
     for (const char* src : bad) {
         std::map<unsigned, std::string> t = {{9, "kept"}};
         std::string error;
@@ -47,7 +48,8 @@ TEST(ProgramStrings, Cp1252RoundTripsThroughUtf8)
 {
     std::string all;
     for (int b = 0x20; b < 0x100; ++b)
-        if (b < 0x80 || b >= 0xA0 || (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D))
+        if (b < 0x80 || b >= 0xA0 ||
+            (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D))
             all += static_cast<char>(b);
     EXPECT_EQ(platform::Utf8ToCp1252(platform::Cp1252ToUtf8(all)), all);
     EXPECT_EQ(platform::Utf8ToCp1252("\xE4\xB8\xAD"), "?") << "no Windows-1252 form";

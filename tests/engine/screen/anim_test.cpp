@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"timed repeat until the mark is old enough",
                    {{18, 0}, {2, Halves(1, 0)}, {19, Halves(30, -2)}, {0, 0}},
                    {{0, 0, 1, 0}, {29, 0, 2, 0}, {30, 1, 3, 0}}},
-        ScriptCase{"move to and move by", {{8, Halves(10, 20)}, {2, Halves(-3, 4)}}, {{0, 1, 7, 24}}},
+        ScriptCase{
+            "move to and move by", {{8, Halves(10, 20)}, {2, Halves(-3, 4)}}, {{0, 1, 7, 24}}},
         ScriptCase{"sprite offset", {{20, 1}}, {{0, 1, 0, 0, {}, 1004}}},
         ScriptCase{"yield ends the step",
                    {{2, Halves(1, 0)}, {17, 0}, {2, Halves(1, 0)}},
@@ -142,8 +143,8 @@ TEST(AnimCallback, OnlyCodeBuiltScriptsCallOut)
 
     // The same instruction as an 'ANI' item: its argument is data, never a
     // function to call, even when it happens to match a handle.
-    std::vector<uint8_t> item{10, 0, uint8_t(handle), uint8_t(handle >> 8), 0, 0,
-                              0xFF, 0xFF, 0, 0, 0, 0};
+    std::vector<uint8_t> item{10, 0, uint8_t(handle), uint8_t(handle >> 8), 0, 0, 0xFF, 0xFF, 0, 0,
+                              0,  0};
     reswriter::ResFileWriter w;
     w.Add("ANI", 1010, item);
     env.Block(1, w);

@@ -85,7 +85,8 @@ std::vector<uint8_t> Spot(int l, int t, int r, int b)
 class MainRoadTest : public ::testing::Test
 {
 protected:
-    MainRoadTest() : m_clock(clock), m_box(box), m_queue(queue), m_display(display), m_cursors(cursors)
+    MainRoadTest()
+        : m_clock(clock), m_box(box), m_queue(queue), m_display(display), m_cursors(cursors)
     {
         ResetCoreGlobals();
         g_log.clear();
@@ -163,7 +164,7 @@ protected:
 TEST_F(MainRoadTest, EnteringComposesTheLayersInOrder)
 {
     app.tables[2].Init = [] {
-        NewStatic(4, 20, 10, 1);              // 6 x 6 of 41 at module (20, 10)
+        NewStatic(4, 20, 10, 1);             // 6 x 6 of 41 at module (20, 10)
         CCorAnim* anim = NewAnim(21, 10, 3); // 4 x 4 of 40 at module (21, 10)
         (void)anim;
     };
@@ -386,18 +387,17 @@ TEST_P(KeyRuleTest, FirstMatchingRuleApplies)
     EXPECT_EQ(g_keys, c.moduleKeys);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyRuleTest,
-    ::testing::Values(KeyCase{'X', true, false, false, true, true, 1, 0, 0},
-                      KeyCase{'X', false, false, false, true, true, 0, 0, 1},
-                      KeyCase{'Q', true, false, false, true, true, 1, 0, 0},
-                      KeyCase{'Q', true, false, false, true, false, 0, 0, 1},
-                      KeyCase{'A', true, true, false, true, true, 0, 1, 0},
-                      KeyCase{'A', true, false, true, true, true, 0, 1, 0},
-                      KeyCase{'A', true, false, false, true, true, 0, 0, 1},
-                      KeyCase{'A', true, true, false, false, true, 0, 0, 1},
-                      KeyCase{'S', true, true, false, true, true, 0, 0, 1},
-                      KeyCase{'K', false, false, false, true, true, 0, 0, 1}));
+INSTANTIATE_TEST_SUITE_P(Keys, KeyRuleTest,
+                         ::testing::Values(KeyCase{'X', true, false, false, true, true, 1, 0, 0},
+                                           KeyCase{'X', false, false, false, true, true, 0, 0, 1},
+                                           KeyCase{'Q', true, false, false, true, true, 1, 0, 0},
+                                           KeyCase{'Q', true, false, false, true, false, 0, 0, 1},
+                                           KeyCase{'A', true, true, false, true, true, 0, 1, 0},
+                                           KeyCase{'A', true, false, true, true, true, 0, 1, 0},
+                                           KeyCase{'A', true, false, false, true, true, 0, 0, 1},
+                                           KeyCase{'A', true, true, false, false, true, 0, 0, 1},
+                                           KeyCase{'S', true, true, false, true, true, 0, 0, 1},
+                                           KeyCase{'K', false, false, false, true, true, 0, 0, 1}));
 
 TEST_F(MainRoadTest, InputIsIgnoredWhileBusy)
 {

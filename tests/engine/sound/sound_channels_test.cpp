@@ -20,8 +20,7 @@ size_t Count(const std::vector<int16_t>& v, int16_t level)
 TEST_F(SoundTest, AnyChannelTakesTheFirstFreeOneElseTheLatestStarted)
 {
     Start(kSounds);
-    for (int16_t c = 0; c < 8; ++c)
-    {
+    for (int16_t c = 0; c < 8; ++c) {
         EXPECT_EQ(mgr->PlaySound(1003, -1, 0, 0, -1), c);
         clock.Advance(1);
     }
@@ -155,7 +154,8 @@ TEST_F(SoundTest, PauseAndResumeKeepTheElapsedTimeEvenPastThirtyTwoBits)
     Start(kSounds);
     // 250 s: byte offsets of 200 s times the rate no longer fit 32 bits.
     std::vector<uint8_t> big(250u * 22050, 130);
-    ASSERT_NE(mgr->LoadSoundFromMemory(1500, big.data(), static_cast<uint32_t>(big.size())), nullptr);
+    ASSERT_NE(mgr->LoadSoundFromMemory(1500, big.data(), static_cast<uint32_t>(big.size())),
+              nullptr);
     EXPECT_EQ(mgr->GetSoundDuration(1500), 250000u);
     ASSERT_EQ(mgr->PlaySound(1500, 0, 0, 0, -1), 0);
     null->SetCapture(false);
@@ -207,7 +207,8 @@ TEST_F(SoundTest, PitchedSoundPlaysFasterButAWaveAtAnotherRateDoesNot)
 
     // A wave file recorded at another rate than the application's keeps it.
     auto wave = MakeWave(11025, 1, 8, ramp);
-    ASSERT_NE(mgr->LoadSoundFromMemory(1600, wave.data(), static_cast<uint32_t>(wave.size())), nullptr);
+    ASSERT_NE(mgr->LoadSoundFromMemory(1600, wave.data(), static_cast<uint32_t>(wave.size())),
+              nullptr);
     ASSERT_EQ(mgr->PlaySoundPitched(1600, 0, 0, 12, -1), 0);
     Run(10);
     heard = Heard();
@@ -255,8 +256,7 @@ TEST(SoundInit, EightSampleHandlesAreTooFew)
 {
     platform::FakeClock clock;
     platform::ScopedClock scopedClock(clock);
-    for (int handles : {8, 9})
-    {
+    for (int handles : {8, 9}) {
         platform::AudioSystem audio({}, true, handles);
         platform::ScopedAudioSystem scoped(audio);
         CSoundMgr mgr;

@@ -28,8 +28,7 @@ inline std::string WriteSoundFile(const kvtest::TempDir& dir, const std::string&
     w.PutU32LE(0);
     w.PutU16LE(0);
     std::vector<std::pair<uint32_t, uint32_t>> places;
-    for (const auto& [id, bytes] : items)
-    {
+    for (const auto& [id, bytes] : items) {
         places.emplace_back(static_cast<uint32_t>(w.Size()), static_cast<uint32_t>(bytes.size()));
         w.PutBytes(bytes.data(), bytes.size());
     }
@@ -153,12 +152,13 @@ class SoundTest : public ::testing::Test
 protected:
     SoundTest()
         : scopedClock(clock),
-          audio([this] {
-              auto device = std::make_unique<platform::NullAudioDevice>(options);
-              null = device.get();
-              return device;
-          },
-                false),
+          audio(
+              [this] {
+                  auto device = std::make_unique<platform::NullAudioDevice>(options);
+                  null = device.get();
+                  return device;
+              },
+              false),
           scopedAudio(audio), scopedHost(host)
     {
         host.clock = &clock;
@@ -188,8 +188,7 @@ protected:
     // Moves the clock on in idle turns of 10 ms.
     void Run(uint32_t ms)
     {
-        for (uint32_t t = 0; t < ms; t += 10)
-        {
+        for (uint32_t t = 0; t < ms; t += 10) {
             clock.Advance(std::min<uint32_t>(10, ms - t));
             mgr->ServiceSounds();
         }

@@ -62,9 +62,9 @@ TEST_F(SoundTest, ItemFormsDecodeToTheirSamples)
         int16_t id;
         std::vector<uint8_t> expected;
     };
-    const Case cases[] = {{1001, ramp}, {1002, ramp}, {1003, ramp}, {1004, notReference}, {1005, tiny}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {
+        {1001, ramp}, {1002, ramp}, {1003, ramp}, {1004, notReference}, {1005, tiny}};
+    for (const Case& c : cases) {
         mgr->PreLoadSound(c.id);
         EXPECT_EQ(Bytes(mgr->GetSoundData(c.id), mgr->GetSoundSize(c.id)), c.expected) << c.id;
     }
@@ -136,7 +136,8 @@ TEST_F(SoundTest, RecordingReferencesStayInTheUsersFolder)
            {1008, Ramp(10)}});
 
     EXPECT_EQ(mgr->PlaySound(1001, 0, 0, 0, -1), 0);
-    EXPECT_EQ(Bytes(mgr->GetSoundData(1001), mgr->GetSoundSize(1001)), std::vector<uint8_t>(100, 140));
+    EXPECT_EQ(Bytes(mgr->GetSoundData(1001), mgr->GetSoundSize(1001)),
+              std::vector<uint8_t>(100, 140));
     std::string path;
     ASSERT_TRUE(mgr->GetRecordingPath(1001, path));
     EXPECT_EQ(std::filesystem::path(path), dir / "user" / "rec1.snd");
@@ -212,8 +213,7 @@ TEST_F(SoundTest, DurationsFollowEachSoundsOwnFormat)
         uint32_t ms, frames;
     };
     const Case cases[] = {{1001, 500, 11025}, {1500, 1000, 11025}, {1999, 0, 0}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         EXPECT_EQ(mgr->GetSoundDuration(c.id), c.ms) << c.id;
         EXPECT_EQ(mgr->GetSoundFrames(c.id), c.frames) << c.id;
     }
