@@ -30,6 +30,6 @@ kv_build()
     shift
     local dir="$KV_ROOT/build/$name"
     cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "${KV_JOBS:-$(nproc)}"
     KV_BUILD_DIR=$dir
 }
