@@ -1,5 +1,8 @@
 #include "ui/about_box.h"
 
+#include "core/registry_value.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "ui/pictures.h"
 
 #include <QFrame>
@@ -62,6 +65,10 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 
 void frmAbout::StartSysInfo()
 {
+    if (auto program = FindSysInfoProgram(platform::Registry::Default())) {
+        if (platform::StartProcess({platform::NativePath(*program)}, {}))
+            return;
+    }
     QMessageBox::information(this, kAppTitle, "System Information Is Unavailable At This Time",
                              QMessageBox::Ok);
 }

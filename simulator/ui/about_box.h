@@ -19,8 +19,8 @@ class frmAbout : public QDialog
 public:
     explicit frmAbout(QWidget* parent = nullptr);
 
-    // There is no system information program to start on this system; only
-    // the message that says so remains. No control of the box calls it.
+    // Starts the system information program the registry names, or says
+    // that there is none. No control of the box calls it.
     void StartSysInfo();
 
     QLabel* lblTitle = nullptr;

@@ -36,22 +36,22 @@ void PlayWaveAndWait(const std::string& path)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) || !StartAudio())
         return;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length))
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &length))
         return;
     // A small device buffer keeps the wait after the last sample short.
-    spec.samples = 1024;
+    format.samples = 1024;
     SDL_AudioSpec obtained{};
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &spec, &obtained, 0);
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &format, &obtained, 0);
     if (device != 0) {
         if (SDL_QueueAudio(device, buffer, length) == 0) {
             SDL_PauseAudioDevice(device, 0);
             // The queue empties into the device's own buffer; wait for that
             // too so the tail is heard before the device closes.
-            Uint32 bytesPerSecond = static_cast<Uint32>(spec.freq) * spec.channels *
-                                    (SDL_AUDIO_BITSIZE(spec.format) / 8);
+            Uint32 bytesPerSecond = static_cast<Uint32>(format.freq) * format.channels *
+                                    (SDL_AUDIO_BITSIZE(format.format) / 8);
             Uint32 limit =
                 SDL_GetTicks() + 1000 + (bytesPerSecond ? length * 1000ull / bytesPerSecond : 0);
             while (SDL_GetQueuedAudioSize(device) > 0 && SDL_GetTicks() < limit)
