@@ -157,6 +157,23 @@ void CSpot::DrawHighlight(COffScreen& page)
     }
 }
 
+void CSpot::InvertMask(COffScreen& page) const
+{
+    if (m_mask.empty() || !page.IsValid())
+        return;
+    const int x0 = std::max(0, -m_bounds.left);
+    const int y0 = std::max(0, -m_bounds.top);
+    const int x1 = std::min(m_maskWidth, page.GetWidth() - m_bounds.left);
+    const int y1 = std::min(m_maskHeight, page.GetHeight() - m_bounds.top);
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* maskRow = &m_mask[size_t(y) * m_maskRowBytes];
+        uint8_t* row = page.GetRowPtr(m_bounds.top + y);
+        for (int x = x0; x < x1; ++x)
+            if ((maskRow[x / 8] >> (7 - x % 8)) & 1)
+                row[m_bounds.left + x] ^= 0xFF;
+    }
+}
+
 void CSpot::AttachStatic(int32_t spriteId)
 {
     CSpriteCache* cache = GetSurfaceHost().GetSpriteCache();
@@ -253,6 +270,13 @@ void CSpotList::DeleteAll()
     spots.swap(m_spots);
     for (CSpot* spot : spots)
         delete spot;
+}
+
+void CSpotList::ShowAll(COffScreen& page, int16_t /*colourCode*/, int mode)
+{
+    for (CSpot* spot : m_spots)
+        if (mode == 0 || mode == 2)
+            spot->InvertMask(page);
 }
 
 bool CSpotList::ClickAt(DibPoint p)

@@ -53,6 +53,10 @@ public:
     void DrawHighlight(COffScreen& page);
     // The bounds with the frame around them.
     DibRect GetFrameRect() const;
+    // Inverts the page's pixels where the mask is set (index ^ 0xFF, which
+    // is what an exclusive-or of the mask's white gives on a palette
+    // device). A spot without a mask leaves the page alone.
+    void InvertMask(COffScreen& page) const;
 
     void AttachStatic(int32_t spriteId);
     void RemoveStatic();
@@ -105,6 +109,9 @@ public:
     int32_t FindAt(DibPoint p) const;
     CSpot* FindById(int32_t id) const;
     void DrawHighlights(COffScreen& page, const CDirtyRectList& dirty);
+    // Shows where the spots are: mode 0 or 2 inverts each mask, mode 0 or 1
+    // writes each spot's id in the colour of the engine colour code.
+    void ShowAll(COffScreen& page, int16_t colourCode, int mode);
 
     void Add(CSpot* spot) { m_spots.push_back(spot); }
     // Takes the spot out of the list and deletes it.
