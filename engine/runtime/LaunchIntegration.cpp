@@ -1,13 +1,19 @@
 #include "engine/runtime/LaunchIntegration.h"
 
 #include "engine/runtime/CoreApp.h"
+#include "platform/byteorder.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -131,10 +137,8 @@ int CurrentLaunchedKidAndPath(char* name, int nameSize, char* folder, int folder
     CopyOut(folder, folderSize, {});
     if (!g_CoreApp)
         return 0;
-    // The child desktop's current child is read from its swap file; this
-    // product never runs under it, so only the network launcher can answer.
     if (g_CoreApp->IsNsLaunched())
-        return 0;
+        return GetNsCurrentKid(name, nameSize, folder, folderSize);
     if (g_CoreApp->IsNetworkLaunched())
         return GetLauncherUserAndFolder(name, nameSize, folder, folderSize);
     return 0;
@@ -199,5 +203,263 @@ int FindNsSwapFile(char* buffer, uint32_t size)
         return 0;
     CopyOut(buffer, static_cast<int>(size), found);
     KeptSwapPath() = found;
+    return 1;
+}
+
+// --- the child desktop's children --------------------------------------------------
+
+namespace {
+
+constexpr size_t kSwapFolderSize = 128;
+constexpr size_t kSwapAdultAt = 138;
+constexpr size_t kSwapGroupAt = 170;
+constexpr size_t kSwapKidAt = 2247;
+constexpr size_t kKidRecordSize = 34;
+constexpr size_t kOldStudentRecordSize = 2142;
+// The child desktop's program is larger than this from the layout with
+// "Ns" folders on.
+constexpr uintmax_t kNewLayoutProgramSize = 256000;
+
+std::string FixedText(const uint8_t* bytes, size_t size)
+{
+    size_t n = 0;
+    while (n < size && bytes[n] != 0)
+        ++n;
+    return std::string(reinterpret_cast<const char*>(bytes), n);
+}
+
+NsKidRecord KidFromBytes(const uint8_t* bytes)
+{
+    NsKidRecord kid{};
+    std::memcpy(kid.firstName, bytes, sizeof kid.firstName);
+    std::memcpy(kid.lastName, bytes + 16, sizeof kid.lastName);
+    kid.number = platform::LoadU16LE(bytes + 32);
+    return kid;
+}
+
+std::string WithoutTrailingSeparators(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/'))
+        path.pop_back();
+    return path;
+}
+
+struct NsDesktop
+{
+    std::string folder; // without a trailing separator
+    bool newLayout = false;
+    bool adult = false;
+    int16_t group = 1;
+    NsKidRecord kid{};
+
+    std::string GroupFolder() const
+    {
+        if (!newLayout && !adult)
+            return folder + "\\ADULT";
+        return folder + "\\AD" + std::to_string(group);
+    }
+    std::string KidFolder(uint16_t number) const
+    {
+        return GroupFolder() + (newLayout ? "\\Ns" : "\\ST") + std::to_string(number);
+    }
+};
+
+// The desktop as the kept swap file describes it. Its folder is where the
+// children's folders are made, so it has to be a plain absolute folder that
+// exists.
+bool ReadNsDesktop(NsDesktop& desktop)
+{
+    const char* swap = GetNsFolder();
+    std::vector<uint8_t> data;
+    if (!swap || !platform::ReadWholeFile(swap, data) || data.size() < kSwapKidAt + kKidRecordSize)
+        return false;
+    desktop.folder = WithoutTrailingSeparators(FixedText(data.data(), kSwapFolderSize));
+    if (!IsPlainAbsolute(desktop.folder) || !platform::DirectoryExists(desktop.folder))
+        return false;
+    std::error_code ec;
+    const uintmax_t programSize =
+        std::filesystem::file_size(platform::NativePath(desktop.folder + "\\NESTORA.EXE"), ec);
+    desktop.newLayout = !ec && programSize > kNewLayoutProgramSize;
+    desktop.adult = data[kSwapAdultAt] != 0;
+    desktop.group = static_cast<int16_t>(platform::LoadU16LE(&data[kSwapGroupAt]));
+    if (desktop.group == 0)
+        desktop.group = 1;
+    desktop.kid = KidFromBytes(&data[kSwapKidAt]);
+    return true;
+}
+
+bool MakeFolder(const std::string& folder)
+{
+    if (platform::DirectoryExists(folder))
+        return true;
+    std::error_code ec;
+    std::filesystem::create_directories(platform::NativePath(folder), ec);
+    return platform::DirectoryExists(folder);
+}
+
+// The child list of the current group: its bytes and whether it has the new
+// layout's count in front.
+bool ReadKidList(std::vector<uint8_t>& data, bool& newLayout)
+{
+    NsDesktop desktop;
+    if (!ReadNsDesktop(desktop))
+        return false;
+    newLayout = desktop.newLayout;
+    const std::string list =
+        desktop.GroupFolder() + (newLayout ? "\\KIDNAMES.INF" : "\\STUDENT.INF");
+    return platform::ReadWholeFile(list, data);
+}
+
+} // namespace
+
+int GetNsCurrentKid(char* name, int nameSize, char* folder, int folderSize)
+{
+    CopyOut(name, nameSize, {});
+    CopyOut(folder, folderSize, {});
+    NsDesktop desktop;
+    if (!ReadNsDesktop(desktop))
+        return 0;
+    const std::string kidFolder = desktop.KidFolder(desktop.kid.number);
+    if (!MakeFolder(kidFolder))
+        return 0;
+    CopyOut(name, nameSize,
+            FixedText(reinterpret_cast<const uint8_t*>(desktop.kid.firstName), 16) + " " +
+                FixedText(reinterpret_cast<const uint8_t*>(desktop.kid.lastName), 16));
+    CopyOut(folder, folderSize, kidFolder);
+    return 1;
+}
+
+int16_t GetNsKidCount()
+{
+    std::vector<uint8_t> data;
+    bool newLayout = false;
+    if (!ReadKidList(data, newLayout))
+        return -1;
+    if (!newLayout)
+        return static_cast<int16_t>(std::min<size_t>(data.size() / kOldStudentRecordSize, 0x7FFF));
+    if (data.size() < 2)
+        return -1;
+    return static_cast<int16_t>(platform::LoadU16LE(data.data()));
+}
+
+int GetNsKidNames(NsKidRecord* kids, int16_t max)
+{
+    if (!kids || max <= 0)
+        return 0;
+    std::memset(kids, 0, sizeof(NsKidRecord) * size_t(max));
+    std::vector<uint8_t> data;
+    bool newLayout = false;
+    if (!ReadKidList(data, newLayout))
+        return 0;
+    size_t at = 0, stride = kOldStudentRecordSize, count = data.size() / kOldStudentRecordSize;
+    if (newLayout) {
+        if (data.size() < 2)
+            return 0;
+        const int16_t listed = static_cast<int16_t>(platform::LoadU16LE(data.data()));
+        at = 2;
+        stride = kKidRecordSize;
+        count = listed > 0 ? size_t(listed) : 0;
+    }
+    count = std::min(count, size_t(max));
+    for (size_t i = 0; i < count; ++i, at += stride) {
+        if (at + kKidRecordSize > data.size())
+            return 0;
+        kids[i] = KidFromBytes(&data[at]);
+    }
+    return 1;
+}
+
+int GetNsKidFolder(const NsKidRecord* kid, char* folder, int folderSize)
+{
+    CopyOut(folder, folderSize, {});
+    NsDesktop desktop;
+    if (!kid || !ReadNsDesktop(desktop))
+        return 0;
+    const std::string kidFolder = desktop.KidFolder(kid->number);
+    if (!MakeFolder(kidFolder))
+        return 0;
+    const std::string out = kidFolder + "\\";
+    if (!folder || folderSize <= 0 || out.size() + 1 > size_t(folderSize))
+        return 0;
+    CopyOut(folder, folderSize, out);
+    return 1;
+}
+
+// --- the network launcher's pupils --------------------------------------------------
+
+namespace {
+
+constexpr int kMaxPupilNumber = 999;
+
+// The folder above the launcher's preferences folder, with its separator.
+bool PupilsFolder(std::string& parent)
+{
+    if (!g_CoreApp || !g_CoreApp->IsNetworkLaunched())
+        return false;
+    char user[256];
+    char prefs[1024];
+    if (!GetLauncherUserAndFolder(user, sizeof user, prefs, sizeof prefs))
+        return false;
+    std::string folder = WithoutTrailingSeparators(prefs);
+    const size_t cut = folder.find_last_of("\\/");
+    if (cut == std::string::npos)
+        return false;
+    parent = folder.substr(0, cut + 1);
+    return true;
+}
+
+std::string PupilKey(int number)
+{
+    char key[16];
+    std::snprintf(key, sizeof key, "Pupil%03u", unsigned(number));
+    return key;
+}
+
+} // namespace
+
+int16_t GetStudentCount()
+{
+    std::string parent;
+    if (!PupilsFolder(parent))
+        return 0;
+    return static_cast<int16_t>(
+        platform::ReadProfileInt(parent + "students.ini", "Students", "Num", 0));
+}
+
+int GetStudentNames(StudentRecord* students, int16_t n)
+{
+    std::string parent;
+    if (!students || !PupilsFolder(parent))
+        return 0;
+    const std::string file = parent + "students.ini";
+    // The highest number the section names bounds the search when the file
+    // holds fewer names than asked for.
+    int last = 0;
+    for (const std::string& key : platform::ReadProfileKeys(file, "Students")) {
+        if (key.size() != 8 || !platform::EqualsNoCase(key.substr(0, 5), "Pupil"))
+            continue;
+        const int number = std::atoi(key.c_str() + 5);
+        if (number > last && number <= kMaxPupilNumber)
+            last = number;
+    }
+    int stored = 0;
+    for (int number = 1; number <= last && stored < n; ++number) {
+        const std::string name = platform::ReadProfileString(file, "Students", PupilKey(number));
+        if (name.empty())
+            continue;
+        StudentRecord& record = students[stored++];
+        std::memset(&record, 0, sizeof record);
+        CopyOut(record.name, sizeof record.name, name);
+        record.number = static_cast<uint16_t>(number);
+    }
+    return 1;
+}
+
+int GetStudentFolder(int16_t pupil, char* folder, int folderSize)
+{
+    std::string parent;
+    if (pupil < 0 || !PupilsFolder(parent))
+        return 0;
+    CopyOut(folder, folderSize, parent + PupilKey(pupil) + "\\");
     return 1;
 }

@@ -31,6 +31,41 @@ int NsGetCurrentKidAndPath(char* name, int nameSize, char* folder, int folderSiz
 // the folder is not a plain absolute path.
 int GetLauncherUserAndFolder(char* name, int nameSize, char* folder, int folderSize);
 
+// A child of the child desktop's lists, as its files hold it.
+struct NsKidRecord
+{
+    char firstName[16];
+    char lastName[16];
+    uint16_t number;
+};
+static_assert(sizeof(NsKidRecord) == 34);
+
+// A pupil of the network launcher's list.
+struct StudentRecord
+{
+    char name[32];
+    uint16_t number;
+};
+static_assert(sizeof(StudentRecord) == 34);
+
+// The child desktop's current child, "first last", and the child's folder,
+// made when missing. 0 without a kept swap file or when the folder cannot be
+// made.
+int GetNsCurrentKid(char* name, int nameSize, char* folder, int folderSize);
+// The number of children in the current group's list, -1 when unreadable.
+int16_t GetNsKidCount();
+// Clears `max` records and reads up to that many; 0 on a short read.
+int GetNsKidNames(NsKidRecord* kids, int16_t max);
+// The child's folder with a trailing "\", made when missing; 0 when it
+// cannot be made or does not fit.
+int GetNsKidFolder(const NsKidRecord* kid, char* folder, int folderSize);
+
+// The network launcher's pupils; each answers 0 without that launcher.
+int16_t GetStudentCount();
+// Stores up to n non-empty pupil names in number order.
+int GetStudentNames(StudentRecord* students, int16_t n);
+int GetStudentFolder(int16_t pupil, char* folder, int folderSize);
+
 // The kept swap-file path, null when none was found.
 const char* GetNsFolder();
 // The swap file "\NESTORA.SWP" in the root of a drive, when it was changed in
