@@ -272,6 +272,10 @@ bool CResMgr::ServeFromCache(void* buffer, CResDirEntry* entry, uint32_t count)
         if (entry->size <= kCacheLimit)
             fill.reset(new (std::nothrow) uint8_t[std::max<uint32_t>(entry->size, 1)]);
         if (!fill || !ReadBytes(fill.get(), entry->size, entry->offset)) {
+            // Nothing of an earlier item may survive a failed fill: the
+            // position and count below would otherwise serve from no buffer.
+            m_cachePos = 0;
+            m_cacheRemaining = 0;
             m_cacheRefused = true;
             return false;
         }
@@ -280,7 +284,7 @@ bool CResMgr::ServeFromCache(void* buffer, CResDirEntry* entry, uint32_t count)
         m_cachePos = 0;
         m_cacheRemaining = entry->size;
         m_cacheRefused = false;
-    } else if (m_cacheRefused) {
+    } else if (m_cacheRefused || !m_cacheBuffer) {
         return false;
     }
 

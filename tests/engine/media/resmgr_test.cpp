@@ -453,6 +453,35 @@ TEST_P(ResMgrReadCacheTest, ServesTheSameBytesAsTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Win32s, ResMgrReadCacheTest, ::testing::Bool());
 
+TEST_F(ResMgrTest, OnWin32sAFailedCacheFillServesNothingLater)
+{
+    // The sound's data lies past the end of the file, so filling the cache
+    // with it fails after a sprite was half read from the cache. A read of
+    // another type in between clears the refused flag; the sound must still
+    // come from the file (and fail), never from the sprite's old position.
+    host.win32s = true;
+    g_CDPromptEnabled = false;
+    const std::vector<uint8_t> items = Pattern(300, 4);
+    const auto bytes = RawFile(
+        items, {{"ANI\0", 4001, 8, 50}, {"SND\0", 4001, 100000, 200}, {"SPR\0", 4001, 58, 200}});
+    ASSERT_EQ(mgr.Open(Save("stale.res", bytes)), 1);
+    CResDirEntry* ani = mgr.FindItem(kANI, 4001);
+    CResDirEntry* snd = mgr.FindItem(kSND, 4001);
+    CResDirEntry* spr = mgr.FindItem(kSPR, 4001);
+    ASSERT_TRUE(ani && snd && spr);
+
+    uint8_t buf[64] = {};
+    ASSERT_EQ(mgr.Read(buf, spr, 10), 1);
+    EXPECT_EQ(mgr.ReadAt(buf, snd, 10, 10), 0);
+    ASSERT_EQ(mgr.Read(buf, ani, 10), 1);
+    EXPECT_EQ(mgr.ReadAt(buf, snd, 10, 10), 0);
+    EXPECT_EQ(mgr.ReadAt(buf, snd, 10, 0), 0);
+    // The sprite is read again from the file, whole and right.
+    std::vector<uint8_t> whole(200);
+    ASSERT_EQ(mgr.ReadAt(whole.data(), spr, 200, 0), 1);
+    EXPECT_EQ(whole, Slice(items, 50, 200));
+}
+
 TEST_F(ResMgrTest, OnWin32sSmallSpritesAreReadOnceAndServedFromMemory)
 {
     // After the first read the file is cut short: whatever still reads came
