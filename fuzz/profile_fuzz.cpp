@@ -71,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
     char small[8];
+    // The list checks hold for the section names as for the key names.
+    auto checkList = [&small](uint32_t n) {
+        Check(n < sizeof small && small[n] == '\0');
+        Check(n == 0 || small[n - 1] == '\0' || (n == sizeof small - 2 && small[n + 1] == '\0'));
+    };
+    checkList(
+        platform::GetPrivateProfileString(nullptr, nullptr, "", small, sizeof small, file.c_str()));
     for (const std::string& section : CandidateSections(text)) {
         std::vector<std::string> keys = platform::ReadProfileKeys(file, section);
         for (const std::string& key : keys) {
@@ -88,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint32_t n = platform::GetPrivateProfileString(section.c_str(), nullptr, "", small,
                                                        sizeof small, file.c_str());
         // Either the whole list with its closing NUL, or a cut one ending in two NULs.
-        Check(n < sizeof small && small[n] == '\0');
-        Check(n == 0 || small[n - 1] == '\0' || (n == sizeof small - 2 && small[n + 1] == '\0'));
+        checkList(n);
         platform::GetPrivateProfileInt(section.c_str(), "x", 0, file.c_str());
 
         // A write is read back, and its deletion leaves the key missing again.

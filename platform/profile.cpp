@@ -3,7 +3,6 @@
 #include "platform/files.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +43,7 @@ enum class Kind {
 struct Line
 {
     std::string raw; // without its line end
+    std::string eol; // the line end it was read with; empty on a last line without one
     Kind kind = Kind::Other;
     std::string name;  // section or key name, trimmed
     std::string value; // key value, trimmed and unquoted
@@ -53,7 +53,8 @@ struct Line
 struct Document
 {
     std::vector<Line> lines;
-    std::string eol = "\n";
+    // For lines added: the file's first line end; new files get CR LF.
+    std::string eol = "\r\n";
     bool finalEol = true;
     bool existed = false;
 };
@@ -82,24 +83,31 @@ void Classify(Line& line, bool first)
     line.value = std::string(StripQuotes(Trim(t.substr(eq + 1))));
 }
 
+// CR LF, LF and a lone CR each end a line.
 Document Parse(std::string_view text)
 {
     Document doc;
-    doc.finalEol = text.empty() || text.back() == '\n';
-    size_t firstLf = text.find('\n');
-    if (firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r')
-        doc.eol = "\r\n";
+    doc.finalEol = text.empty() || text.back() == '\n' || text.back() == '\r';
+    bool sawEol = false;
     size_t i = 0;
     while (i < text.size()) {
-        size_t j = text.find('\n', i);
-        size_t end = j == std::string_view::npos ? text.size() : j;
+        size_t end = text.find_first_of("\r\n", i);
         Line line;
-        line.raw = std::string(text.substr(i, end - i));
-        if (!line.raw.empty() && line.raw.back() == '\r')
-            line.raw.pop_back();
+        if (end == std::string_view::npos) {
+            line.raw = std::string(text.substr(i));
+            i = text.size();
+        } else {
+            line.raw = std::string(text.substr(i, end - i));
+            size_t eolLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+            line.eol = std::string(text.substr(end, eolLength));
+            i = end + eolLength;
+            if (!sawEol) {
+                doc.eol = line.eol;
+                sawEol = true;
+            }
+        }
         Classify(line, doc.lines.empty());
         doc.lines.push_back(std::move(line));
-        i = end + 1;
     }
     return doc;
 }
@@ -117,14 +125,17 @@ Document Load(const std::string& path)
 
 bool Save(const std::string& path, const Document& doc, std::string* error)
 {
+    // Every line keeps its own line end; a line that has become the last
+    // follows the file's old ending, with or without one.
     std::string text;
     for (size_t i = 0; i < doc.lines.size(); ++i) {
-        if (i > 0)
-            text += doc.eol;
-        text += doc.lines[i].raw;
+        const Line& line = doc.lines[i];
+        text += line.raw;
+        if (i + 1 < doc.lines.size())
+            text += line.eol.empty() ? doc.eol : line.eol;
+        else if (doc.finalEol)
+            text += line.eol.empty() ? doc.eol : line.eol;
     }
-    if (!doc.lines.empty() && doc.finalEol)
-        text += doc.eol;
     if (!doc.existed) {
         // Only the settings folder is made on demand; a folder the caller named must exist.
         std::string folder = ProfileFolder();
@@ -258,6 +269,16 @@ std::string FileOrWinIni(const char* file)
     return ProfilePath(file ? std::string_view(file) : kWinIni);
 }
 
+// A name that ends without a file name (empty, a folder, "." or "..") names
+// no file; were it mapped, it would stand for a folder such as the settings
+// folder itself.
+bool NamesAFile(std::string_view file)
+{
+    size_t slash = file.find_last_of("/\\");
+    std::string_view last = slash == std::string_view::npos ? file : file.substr(slash + 1);
+    return !last.empty() && last != "." && last != "..";
+}
+
 } // namespace
 
 std::string ProfileFolder()
@@ -293,20 +314,20 @@ int ParseProfileInt(std::string_view value, int def)
         negative = value[0] == '-';
         i = 1;
     }
-    long long n = 0;
-    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        n = n * 10 + (value[i] - '0');
-        if (n > static_cast<long long>(INT_MAX) + 1)
-            n = static_cast<long long>(INT_MAX) + 1;
-    }
+    // Unsigned arithmetic: the value wraps modulo 2^32, as the 32-bit result does.
+    uint32_t n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+        n = n * 10u + static_cast<uint32_t>(value[i] - '0');
     if (negative)
-        return static_cast<int>(-n);
-    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+        n = 0u - n;
+    return static_cast<int>(n);
 }
 
 std::optional<std::string> ReadProfileValue(std::string_view file, std::string_view section,
                                             std::string_view key)
 {
+    if (!NamesAFile(file))
+        return std::nullopt;
     Document doc = Load(ProfilePath(file));
     if (const Line* line = FindKey(doc, section, key))
         return line->value;
@@ -328,8 +349,10 @@ int ReadProfileInt(std::string_view file, std::string_view section, std::string_
 
 std::vector<std::string> ReadProfileKeys(std::string_view file, std::string_view section)
 {
-    Document doc = Load(ProfilePath(file));
     std::vector<std::string> keys;
+    if (!NamesAFile(file))
+        return keys;
+    Document doc = Load(ProfilePath(file));
     size_t header = FindSection(doc, Trim(section));
     if (header == std::string::npos)
         return keys;
@@ -339,9 +362,23 @@ std::vector<std::string> ReadProfileKeys(std::string_view file, std::string_view
     return keys;
 }
 
+std::vector<std::string> ReadProfileSections(std::string_view file)
+{
+    std::vector<std::string> sections;
+    if (!NamesAFile(file))
+        return sections;
+    Document doc = Load(ProfilePath(file));
+    for (const Line& line : doc.lines)
+        if (line.kind == Kind::Section && !line.name.empty())
+            sections.push_back(line.name);
+    return sections;
+}
+
 bool WriteProfileValue(std::string_view file, std::string_view section, std::string_view key,
                        std::string_view value, std::string* error)
 {
+    if (!NamesAFile(file))
+        return Fail(error, "no file name");
     if (!ValidSection(section, error) || !ValidKey(key, error))
         return false;
     if (HasLineBreak(value))
@@ -366,7 +403,9 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
             size_t indent = 0;
             while (indent < line.raw.size() && IsBlank(line.raw[indent]))
                 ++indent;
+            std::string eol = std::move(line.eol);
             line = MakeLine(line.raw.substr(0, indent) + line.name + "=" + std::string(value));
+            line.eol = std::move(eol);
             return Save(path, doc, error);
         }
     }
@@ -381,6 +420,8 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
 bool DeleteProfileKey(std::string_view file, std::string_view section, std::string_view key,
                       std::string* error)
 {
+    if (!NamesAFile(file))
+        return Fail(error, "no file name");
     std::string path = ProfilePath(file);
     Document doc = Load(path);
     size_t header = FindSection(doc, Trim(section));
@@ -399,6 +440,8 @@ bool DeleteProfileKey(std::string_view file, std::string_view section, std::stri
 
 bool DeleteProfileSection(std::string_view file, std::string_view section, std::string* error)
 {
+    if (!NamesAFile(file))
+        return Fail(error, "no file name");
     std::string path = ProfilePath(file);
     Document doc = Load(path);
     section = Trim(section);
@@ -422,16 +465,14 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
 {
     if (!out || size == 0)
         return 0;
-    if (!section) {
-        out[0] = '\0';
-        if (size > 1)
-            out[1] = '\0';
-        return 0;
-    }
+    const bool named = !file || NamesAFile(file);
     std::string path = FileOrWinIni(file);
+    if (!section)
+        return CopyList(named ? ReadProfileSections(path) : std::vector<std::string>{}, out, size);
     if (!key)
-        return CopyList(ReadProfileKeys(path, section), out, size);
-    if (std::optional<std::string> v = ReadProfileValue(path, section, key))
+        return CopyList(named ? ReadProfileKeys(path, section) : std::vector<std::string>{}, out,
+                        size);
+    if (std::optional<std::string> v = named ? ReadProfileValue(path, section, key) : std::nullopt)
         return CopyOut(*v, out, size);
     std::string_view d = def ? std::string_view(def) : std::string_view();
     while (!d.empty() && (d.back() == ' ' || d.back() == '\t'))
@@ -441,7 +482,7 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
 
 int GetPrivateProfileInt(const char* section, const char* key, int def, const char* file)
 {
-    if (!section || !key)
+    if (!section || !key || (file && !NamesAFile(file)))
         return def;
     return ReadProfileInt(FileOrWinIni(file), section, key, def);
 }
@@ -449,6 +490,8 @@ int GetPrivateProfileInt(const char* section, const char* key, int def, const ch
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* file)
 {
+    if (file && !NamesAFile(file))
+        return false;
     if (!section)
         return !key && !value; // nothing is cached, so a flush has nothing to do
     std::string path = FileOrWinIni(file);

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,15 +119,32 @@ TEST(Profile, IntegerReads)
     TempDir dir;
     std::string file = dir.write("int.ini", "[n]\n"
                                             "a=42\nb=-7\nc=+3\nd=12abc\ne=abc\nf=\n"
-                                            "g=99999999999\nh=-99999999999\ni= \"8\" \nj=- 4\n")
+                                            "g=99999999999\nh=-99999999999\ni= \"8\" \nj=- 4\n"
+                                            "k=4294967295\nl=4294967296\nm=2147483648\n"
+                                            "n=-2147483648\no=-4294967297\n")
                            .string();
     struct Case
     {
         const char* key;
         int expected;
     } cases[] = {
-        {"a", 42},      {"b", -7},      {"c", 3}, {"d", 12}, {"e", 0},        {"f", 15},
-        {"g", INT_MAX}, {"h", INT_MIN}, {"i", 8}, {"j", 0},  {"missing", 15},
+        {"a", 42},
+        {"b", -7},
+        {"c", 3},
+        {"d", 12},
+        {"e", 0},
+        {"f", 15},
+        {"i", 8},
+        {"j", 0},
+        {"missing", 15},
+        // Past 32 bits the number wraps, and the result is its 32-bit pattern.
+        {"g", 1215752191},
+        {"h", -1215752191},
+        {"k", -1},
+        {"l", 0},
+        {"m", INT_MIN},
+        {"n", INT_MIN},
+        {"o", -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::ReadProfileInt(file, "n", c.key, 15), c.expected) << c.key;
@@ -252,5 +270,144 @@ TEST(Profile, FilesWithoutAFolderLiveInTheSettingsFolder)
     dir.write("Sub/Zudur.ini", "[User List]\nAnn=Ann\\\n");
     EXPECT_EQ(platform::ReadProfileValue(dir.str() + "\\SUB\\zudur.INI", "user list", "ann"),
               "Ann\\");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Profile, CrLfAndCrLineEndsReadAlike)
+{
+    TempDir dir;
+    const char* lines[] = {"[One]", "A=1", "; note", "B = two ", "[Two]", "C=3"};
+    struct Case
+    {
+        const char* what;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        std::string text;
+        for (const char* line : lines)
+            text += std::string(line) + eol;
+        cases.push_back({eol, text});
+        text.erase(text.size() - std::strlen(eol));
+        cases.push_back({"no final line end", text});
+    }
+    cases.push_back({"mixed", "[One]\r\nA=1\n; note\rB = two \r\n[Two]\rC=3"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string file = dir.write("eol.ini", c.text).string();
+        EXPECT_EQ(platform::ReadProfileValue(file, "one", "a"), "1");
+        EXPECT_EQ(platform::ReadProfileValue(file, "one", "b"), "two");
+        EXPECT_EQ(platform::ReadProfileValue(file, "two", "c"), "3");
+        EXPECT_EQ(platform::ReadProfileInt(file, "two", "c", 0), 3);
+        EXPECT_EQ(platform::ReadProfileKeys(file, "One"), (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(platform::ReadProfileSections(file), (std::vector<std::string>{"One", "Two"}));
+    }
+}
+
+TEST(Profile, WrittenFilesKeepTheirLineEnds)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* what;
+        const char* original; // null: no file yet
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"a new file is CR LF", nullptr, "S", "K", "v", "[S]\r\nK=v\r\n"},
+        {"deleting from no file makes none", nullptr, "S", nullptr, nullptr, nullptr},
+        {"LF file, key added", "[S]\nK=1\n[T]\nX=2\n", "S", "L", "3", "[S]\nK=1\nL=3\n[T]\nX=2\n"},
+        {"CR file, key replaced", "[S]\rK=1\r", "S", "K", "2", "[S]\rK=2\r"},
+        {"CR file, section added", "[S]\rK=1\r", "T", "K", "2", "[S]\rK=1\r\r[T]\rK=2\r"},
+        {"mixed file keeps each line's end", "[S]\r\nK=1\nL=2\r[T]\r\n", "S", "L", "9",
+         "[S]\r\nK=1\nL=9\r[T]\r\n"},
+        {"mixed file, added line takes the first end", "[S]\nK=1\r\n", "S", "M", "3",
+         "[S]\nK=1\r\nM=3\n"},
+        {"one line without an end", "[S]", "S", "K", "1", "[S]\r\nK=1\r\n"},
+        {"key deleted between CR lines", "[S]\rK=1\rL=2\r", "S", "K", nullptr, "[S]\rL=2\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.str() + "/keep.ini";
+        std::filesystem::remove(file);
+        if (c.original)
+            dir.write("keep.ini", c.original);
+        if (!c.expected) {
+            EXPECT_TRUE(
+                platform::WritePrivateProfileString(c.section, c.key, c.value, file.c_str()));
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        ASSERT_TRUE(platform::WritePrivateProfileString(c.section, c.key, c.value, file.c_str()));
+        EXPECT_EQ(TempDir::read(file), c.expected);
+    }
+}
+
+TEST(Profile, NullSectionListsTheSectionNames)
+{
+    TempDir dir;
+    std::string file =
+        dir.write("list.ini", "Stray=1\n[Alpha]\nA=1\n[ Be ]\n[]\n[Gamma]\nG=3\n").string();
+    const char* f = file.c_str();
+    struct Case
+    {
+        uint32_t size;
+        uint32_t result;
+        std::string bytes; // everything written
+    } cases[] = {
+        {32, 15, std::string("Alpha\0Be\0Gamma\0\0", 16)},
+        {16, 15, std::string("Alpha\0Be\0Gamma\0\0", 16)}, // just fits
+        {15, 13, std::string("Alpha\0Be\0Gamm\0\0", 15)},  // cut: two NULs, size - 2
+        {10, 8, std::string("Alpha\0Be\0\0", 10)},         // the last name cut to nothing
+        {7, 5, std::string("Alpha\0\0", 7)},
+        {3, 1, std::string("A\0\0", 3)},
+        {2, 0, std::string("\0\0", 2)},
+        {1, 0, std::string("\0", 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        char buf[40];
+        std::memset(buf, 'x', sizeof buf);
+        EXPECT_EQ(platform::GetPrivateProfileString(nullptr, "ignored", "dflt", buf, c.size, f),
+                  c.result);
+        EXPECT_EQ(std::string(buf, c.bytes.size()), c.bytes);
+        EXPECT_EQ(buf[c.bytes.size()], 'x');
+    }
+    char buf[8];
+    EXPECT_EQ(platform::GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf,
+                                                (dir.str() + "/none.ini").c_str()),
+              0u);
+    EXPECT_EQ(std::string(buf, 2), std::string("\0\0", 2));
+}
+
+TEST(Profile, ANameWithoutAFileIsRefused)
+{
+    // The test main points XDG_CONFIG_HOME at a private folder.
+    const std::string folder = platform::ProfileFolder();
+    std::filesystem::remove_all(folder);
+    TempDir dir;
+    const std::string inDir = dir.str() + "/";
+    for (const std::string& name : {std::string(), std::string("."), std::string(".."), inDir,
+                                    inDir + ".", dir.str() + "\\"}) {
+        SCOPED_TRACE("'" + name + "'");
+        const char* f = name.c_str();
+        EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "v", f));
+        EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", nullptr, f));
+        EXPECT_FALSE(platform::WritePrivateProfileString("S", nullptr, nullptr, f));
+        EXPECT_FALSE(platform::WriteProfileValue(name, "S", "K", "v"));
+        char buf[16];
+        EXPECT_EQ(platform::GetPrivateProfileString("S", "K", "dflt", buf, sizeof buf, f), 4u);
+        EXPECT_STREQ(buf, "dflt");
+        EXPECT_EQ(platform::GetPrivateProfileInt("S", "K", 7, f), 7);
+        EXPECT_FALSE(platform::ReadProfileValue(name, "S", "K"));
+    }
+    // Nothing took the settings folder's place: files named without a folder
+    // still go into it.
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_TRUE(platform::WritePrivateProfileString("S", "K", "v", "after.ini"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(TempDir::read(folder + "/after.ini"), "[S]\r\nK=v\r\n");
     std::filesystem::remove_all(folder);
 }
