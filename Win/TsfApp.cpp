@@ -262,6 +262,8 @@ void CTsfApp::WatchSignals()
         char buffer[16];
         while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
         }
+        // A box waiting for an answer would hold the exit back.
+        platform::QtMessageBox::EndAll();
         m_queue.Post(platform::kFrameWindow, platform::WM_COMMAND, ID_APP_EXIT, 0);
         RequestPump();
     });
@@ -289,7 +291,7 @@ int CTsfApp::Run()
         delete e;
     }
     CloseNow();
-    return result;
+    return result != 0 ? result : m_product.GetStartupFailure();
 }
 
 bool CTsfApp::OnIdle(long)

@@ -109,6 +109,8 @@ public:
     // the second picture shows from the first click (or 300 ticks) on.
     void ShowSplash(int16_t sound, int16_t picture, int16_t secondPicture, int x, int y);
     BOOL IsPathFromIni() const { return m_bPathFromIni; }
+    // Nonzero once start-up gave up: the status the program should end with.
+    int GetStartupFailure() const { return m_nStartupFailure; }
     BOOL IsNsFound() const { return m_bNsActive; }
     const char* GetNsFolderBuffer() const { return m_szNsPath; }
 
@@ -337,6 +339,7 @@ protected:
     char m_szNsPath[260];
     CScanMgr* m_pScanMgr;
     BOOL m_bPathFromIni;
+    int m_nStartupFailure = 0;
     CSysInfo m_SysInfo;
     std::new_handler m_pfnOldNewHandler;
     BOOL m_bRedrawOff;

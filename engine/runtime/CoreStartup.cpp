@@ -35,6 +35,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -169,23 +170,28 @@ BOOL CCoreApp::FindResourceFiles()
     const std::string configured = m_szResourcePath;
     const std::string subFolder = std::string(m_szAppName) + "\\";
 
-    SetResourcePath(m_szProgramDir);
-    bool found = OpenResourceFile(0, 0) != 0;
+    // Every folder tried, for the message when the user gives up.
+    std::vector<std::string> searched;
+    auto tryFolder = [&](const std::string& folder) {
+        SetResourcePath(folder);
+        std::string where = folder.empty() ? std::string("./") : platform::NativePath(folder);
+        if (std::find(searched.begin(), searched.end(), where) == searched.end())
+            searched.push_back(where);
+        return OpenResourceFile(0, 0) != 0;
+    };
+    bool found = tryFolder(m_szProgramDir);
     int cdDrive = -1;
     while (!found) {
-        SetResourcePath(configured);
-        if (OpenResourceFile(0, 0))
+        if (tryFolder(configured))
             break;
-        SetResourcePath(configured + subFolder);
-        if (OpenResourceFile(0, 0))
+        if (tryFolder(configured + subFolder))
             break;
         for (int drive = 0; drive < 26 && cdDrive < 0; ++drive) {
             if (GetDriveKind(drive) != kDriveCdRom)
                 continue;
             std::string root = DriveRoot(drive);
             for (const std::string& path : {root, root + subFolder}) {
-                SetResourcePath(path);
-                if (OpenResourceFile(0, 0)) {
+                if (tryFolder(path)) {
                     cdDrive = drive;
                     break;
                 }
@@ -197,6 +203,12 @@ BOOL CCoreApp::FindResourceFiles()
                                           platform::MB_OKCANCEL | platform::MB_ICONSTOP);
         if (answer != platform::IDOK) {
             g_CDPromptEnabled = promptWas;
+            std::string folders;
+            for (const std::string& folder : searched)
+                folders += (folders.empty() ? "" : ", ") + folder;
+            std::fprintf(stderr, "%s: %s0.res was not found; searched: %s\n", GetTitle(),
+                         m_szAppName, folders.c_str());
+            m_nStartupFailure = 1;
             QuitApplication();
             SetCursor(platform::StockCursor::Arrow);
             return 0;

@@ -13,6 +13,8 @@ namespace platform {
 namespace {
 
 int g_open = 0;
+bool g_ending = false;
+std::vector<QMessageBox*> g_boxes;
 
 struct ButtonDef
 {
@@ -64,8 +66,18 @@ bool QtMessageBox::IsOpen()
     return g_open > 0;
 }
 
+void QtMessageBox::EndAll()
+{
+    g_ending = true;
+    // The innermost first: each closes its own event loop.
+    for (auto it = g_boxes.rbegin(); it != g_boxes.rend(); ++it)
+        (*it)->reject();
+}
+
 int QtMessageBox::Show(const std::string& text, const std::string& caption, unsigned style)
 {
+    if (g_ending)
+        return UnattendedAnswer(style);
     QMessageBox box(IconOf(style), QString::fromStdString(Cp1252ToUtf8(caption)),
                     QString::fromStdString(Cp1252ToUtf8(text)), QMessageBox::NoButton,
                     m_owner ? m_owner() : nullptr);
@@ -79,8 +91,12 @@ int QtMessageBox::Show(const std::string& text, const std::string& caption, unsi
         if (b.result == escape)
             box.setEscapeButton(box.button(b.button));
     ++g_open;
+    g_boxes.push_back(&box);
     box.exec();
+    g_boxes.pop_back();
     --g_open;
+    if (g_ending)
+        return escape;
     QAbstractButton* clicked = box.clickedButton();
     for (const ButtonDef& b : buttons)
         if (clicked && clicked == box.button(b.button))

@@ -19,6 +19,9 @@ public:
 
     // Set while a box is open: the host keeps the engine's timer going then.
     static bool IsOpen();
+    // The program is being ended from outside: every open box closes with its
+    // way out, and later boxes answer so at once without showing.
+    static void EndAll();
 
 private:
     std::function<QWidget*()> m_owner;

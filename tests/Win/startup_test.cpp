@@ -180,6 +180,7 @@ TEST_P(StartupSearch, FindsBlockZeroInOrder)
         EXPECT_EQ(shown.style, platform::MB_OKCANCEL | platform::MB_ICONSTOP);
     }
     EXPECT_EQ(quits, c.quits ? 1 : 0);
+    EXPECT_EQ(app.GetStartupFailure(), c.quits ? 1 : 0) << "giving up ends with a failure";
     EXPECT_EQ(app.IsRedrawOff() != 0, c.quits) << "a start-up that gave up shows nothing";
     EXPECT_TRUE(g_CDPromptEnabled) << "the file layer's own prompt is on again";
     if (c.quits)

@@ -19,9 +19,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -100,6 +105,23 @@ protected:
                 (*p)->Wait();
             }
         unsetenv("KV_SNAPSHOT");
+    }
+
+    // Started with its standard error going to a file.
+    std::unique_ptr<platform::ChildProcess> StartLogged(const fs::path& log)
+    {
+        const std::string program = (root / "bin" / "KvRovar").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addchdir_np(&actions, (root / "data").c_str());
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0);
+        return rc == 0 ? std::make_unique<platform::ChildProcess>(pid) : nullptr;
     }
 
     std::unique_ptr<platform::ChildProcess> Start()
@@ -204,6 +226,54 @@ TEST_F(ProgramTest, ShowsTheLabBackground)
     ::kill(first->Pid(), SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000)) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0);
+}
+
+TEST_F(ProgramTest, AStartKilledOutrightLeavesNothingThatStopsTheNext)
+{
+    first = Start();
+    ASSERT_TRUE(first);
+    ASSERT_GT(WaitForLab(), 0.9);
+    // Killed without a chance to clean up: its lock and socket stay behind.
+    ::kill(first->Pid(), SIGKILL);
+    first->Wait();
+    ASSERT_TRUE(HoldsLock());
+
+    first = Start();
+    ASSERT_TRUE(first);
+    EXPECT_GT(WaitForLab(), 0.9) << "the next start did not take over";
+    ASSERT_FALSE(first->HasExited());
+    // It answers at its socket: a further start finds it and ends at once.
+    second = Start();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(WaitFor([&] { return second->HasExited(); }, 20000));
+    EXPECT_TRUE(WIFEXITED(second->Status()) && WEXITSTATUS(second->Status()) == 0);
+    EXPECT_FALSE(first->HasExited());
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000));
+    EXPECT_FALSE(HoldsLock());
+}
+
+TEST_F(ProgramTest, WithoutResourceFilesTheEndIsReportedAndASignalClosesThePrompt)
+{
+    for (const auto& entry : fs::directory_iterator(root / "data"))
+        fs::remove(entry.path());
+    const fs::path log = root / "stderr.txt";
+    first = StartLogged(log);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(WaitFor([&] { return HoldsLock() || first->HasExited(); }, 20000));
+    ASSERT_FALSE(first->HasExited()) << "the program did not wait at the prompt";
+    // The prompt for the files is up; nobody answers it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_FALSE(first->HasExited());
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000))
+        << "a signal did not end the program while the prompt was up";
+    ASSERT_TRUE(WIFEXITED(first->Status())) << "status " << first->Status();
+    EXPECT_EQ(WEXITSTATUS(first->Status()), 1);
+    const std::string errors = kvtest::TempDir::read(log);
+    EXPECT_NE(errors.find("Zudur0.res was not found"), std::string::npos) << errors;
+    EXPECT_NE(errors.find((root / "data").string()), std::string::npos) << errors;
+    EXPECT_FALSE(HoldsLock());
 }
 
 } // namespace
