@@ -237,6 +237,7 @@ TEST_F(ProgramTest, AStartKilledOutrightLeavesNothingThatStopsTheNext)
     ::kill(first->Pid(), SIGKILL);
     first->Wait();
     ASSERT_TRUE(HoldsLock());
+    fs::remove(root / "shot.png");
 
     first = Start();
     ASSERT_TRUE(first);
