@@ -288,6 +288,10 @@ public:
     HCURSOR GetWatchCursor() const { return m_hWatchCursor; }
     void SetArrowCursorHandle(HCURSOR cursor) { m_hArrowCursor = cursor; }
     void SetWatchCursorHandle(HCURSOR cursor) { m_hWatchCursor = cursor; }
+    // A cursor of the program's own pictures, shown at once when it exists;
+    // 0 forgets the one there is.
+    void SetCustomCursor(int16_t id);
+    HCURSOR GetCustomCursor() const { return m_hCustomCursor; }
 
 protected:
     // Fields, in the order the engine has always declared them. Members that

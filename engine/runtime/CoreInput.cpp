@@ -10,8 +10,10 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreScreenInternal.h"
+#include "platform/cursor.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/pictures.h"
 
 #include <vector>
 
@@ -188,4 +190,27 @@ BOOL CCoreApp::GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* objec
     if (object)
         *object = found;
     return down;
+}
+
+void CCoreApp::SetCustomCursor(int16_t id)
+{
+    platform::CursorDevice* device = platform::GetCursorDevice();
+    HCURSOR cursor = nullptr;
+    platform::ColorCursorImage image;
+    if (id != 0 && device && platform::LoadProgramCursor(static_cast<uint16_t>(id), image))
+        cursor = device->CreateColorCursor(image);
+    if (m_hCustomCursor && device) {
+        // The old cursor may be the one shown: never leave a destroyed one
+        // on the screen.
+        if (!cursor) {
+            HCURSOR own = IsBusy() ? m_hWatchCursor : m_hArrowCursor;
+            device->Set(own ? own
+                            : device->Stock(IsBusy() ? platform::StockCursor::Wait
+                                                     : platform::StockCursor::Arrow));
+        }
+        device->Destroy(m_hCustomCursor);
+    }
+    m_hCustomCursor = cursor;
+    if (cursor)
+        device->Set(cursor);
 }

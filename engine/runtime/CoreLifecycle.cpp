@@ -107,6 +107,7 @@ void CCoreApp::ShutdownCore()
     m_bStarted = 0;
     m_bRedrawOff = 1;
     OnEndApplication();
+    SetCustomCursor(0);
     StopEngineServices();
     CloseResourceFile(0);
     // The lists go with their pointers, so nothing can reach them afterwards.

@@ -147,6 +147,12 @@ void SetArrowCursor()
     ShowCursorHandle(App() ? App()->GetArrowCursor() : nullptr, platform::StockCursor::Arrow);
 }
 
+void SetCustomCursor(int16_t id)
+{
+    if (App())
+        App()->SetCustomCursor(id);
+}
+
 void SetWatchCursor()
 {
     ShowCursorHandle(App() ? App()->GetWatchCursor() : nullptr, platform::StockCursor::Wait);

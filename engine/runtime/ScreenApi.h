@@ -25,6 +25,8 @@ void ShowMouseCursor();
 // 'CUR' items: {u16 sprite id, i16 hot spot x, i16 hot spot y}. 0 removes
 // the custom cursor.
 void SetMouseCursorSprite(int16_t arrowId, int16_t watchId);
+// A cursor of the program's own; 0 forgets it.
+void SetCustomCursor(int16_t id);
 int16_t GetMouse(int16_t* h, int16_t* v);
 int16_t GetMouseH();
 int16_t GetMouseV();
