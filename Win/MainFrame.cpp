@@ -2,8 +2,10 @@
 
 #include "Win/TsfApp.h"
 #include "Win/TsfViews.h"
+#include "engine/media/CDibG.h"
 #include "engine/runtime/CommandLine.h"
 #include "platform/peers.h"
+#include "platform/pictures.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 
@@ -13,6 +15,23 @@
 #include <QTimer>
 
 namespace {
+
+constexpr unsigned kTileBitmap = 24578;
+constexpr int kTileSide = 32;
+constexpr unsigned kTopMostCommand = 16;
+constexpr unsigned kScreenSaveCommand = 0xF140;
+
+QImage TileImage()
+{
+    const platform::ProgramPicture* picture = platform::FindProgramPicture(kTileBitmap);
+    if (!picture || picture->width != kTileSide || picture->height != kTileSide)
+        return {};
+    QImage image(kTileSide, kTileSide, QImage::Format_RGB32);
+    for (int y = 0; y < kTileSide; ++y)
+        for (int x = 0; x < kTileSide; ++x)
+            image.setPixel(x, y, 0xFF000000u | picture->pixels[size_t(y) * kTileSide + x]);
+    return image;
+}
 
 bool IsOff(const std::string& value)
 {
@@ -27,6 +46,8 @@ CMainFrame::CMainFrame(CTsfApp& app) : QWidget(nullptr), m_app(app)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     setMinimumSize(160, 120);
+    InitDibSystem("Orvane is profiling your display for optimum performance!", 1, 0);
+    SetDibPaletteMode(1);
     m_view = MakeView(0);
     app.Queue().SetHandler(platform::kFrameWindow,
                            [this](const platform::Message& m) { return WindowProc(m); });
@@ -39,11 +60,13 @@ CMainFrame::~CMainFrame()
     // Task bars hidden by this frame would be shown again here; nothing
     // was hidden.
     HideTaskBars(0);
+    ShutdownDibSystem();
 }
 
 int CMainFrame::OnCreate()
 {
     setWindowTitle(QString::fromStdString(m_app.Product().GetTitle()));
+    m_tile = TileImage();
     m_debug = HasCommandLineSwitch("DEBUG") || HasCommandLineSwitch("debug");
     if (!m_debug)
         HideTaskBars(1);
@@ -145,12 +168,54 @@ void CMainFrame::resizeEvent(QResizeEvent*)
     LayoutView();
 }
 
+QRect CMainFrame::TileRect(const QRect& update)
+{
+    // Integer division truncates toward zero, as the grid has always been
+    // computed.
+    const int left = (update.left() - 31) / kTileSide * kTileSide;
+    const int top = (update.top() - 31) / kTileSide * kTileSide;
+    const int right = (update.left() + update.width() + 31) / kTileSide * kTileSide;
+    const int bottom = (update.top() + update.height() + 31) / kTileSide * kTileSide;
+    return QRect(left, top, right - left, bottom - top);
+}
+
 void CMainFrame::paintEvent(QPaintEvent* event)
 {
-    // No tile picture comes with the program: the area around the view is
-    // black.
     QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::black);
+    if (width() > 640 && !m_tile.isNull()) {
+        const QRect area = TileRect(event->rect());
+        painter.setClipRect(area);
+        for (int y = area.top(); y < area.bottom() + 1; y += kTileSide)
+            for (int x = area.left(); x < area.right() + 1; x += kTileSide)
+                painter.drawImage(x, y, m_tile);
+    } else {
+        painter.fillRect(event->rect().adjusted(0, 0, 2, 2), Qt::black);
+    }
+}
+
+void CMainFrame::OnSysCommand(unsigned id, intptr_t)
+{
+    if ((id & 0xFFF0) == kTopMostCommand)
+        ToggleTopMost();
+    else if ((id & 0xFFF0) == kScreenSaveCommand) {
+        ChangeResolution(0, 0, 0);
+        m_bRestoreDisplayMode = 0;
+    }
+}
+
+void CMainFrame::ToggleTopMost()
+{
+    SetTopMost(!m_bTopMost);
+}
+
+void CMainFrame::SetTopMost(BOOL topMost)
+{
+    m_bTopMost = topMost ? 1 : 0;
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_bTopMost != 0);
+    // Changing a window flag hides the window.
+    if (visible)
+        show();
 }
 
 void CMainFrame::mousePressEvent(QMouseEvent* event)
@@ -203,6 +268,9 @@ intptr_t CMainFrame::WindowProc(const platform::Message& m)
         return 0;
     case WM_ACTIVATEAPP:
         OnActivateApp(m.wParam != 0);
+        return 0;
+    case WM_SYSCOMMAND:
+        OnSysCommand(static_cast<unsigned>(m.wParam), m.lParam);
         return 0;
     case WM_LBUTTONDOWN:
         m_app.CallEngine([&] {

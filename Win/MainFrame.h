@@ -8,6 +8,7 @@
 #include "engine/runtime/CoreTypes.h"
 #include "platform/events.h"
 
+#include <QImage>
 #include <QWidget>
 
 class CTsfApp;
@@ -37,6 +38,17 @@ public:
     // screen): "/R", or AUTORESIZE "OFF" in the registry or ORVANE.INI.
     static bool KeepsDisplayMode();
 
+    // System commands: 16 toggles staying on top; the screen saver gives the
+    // desktop its display mode back first.
+    void OnSysCommand(unsigned id, intptr_t param);
+    void ToggleTopMost();
+    void SetTopMost(BOOL topMost);
+    BOOL IsTopMost() const { return m_bTopMost; }
+    BOOL RestoresDisplayMode() const { return m_bRestoreDisplayMode; }
+    // Where the frame's background is painted with the 32 x 32 tile: the
+    // update rectangle widened to the tile's grid.
+    static QRect TileRect(const QRect& update);
+
     CTsfView* GetActiveView() { return m_view; }
     int GetViewKind() const { return m_nViewKind; }
     void LayoutView();
@@ -55,5 +67,7 @@ private:
     int m_nViewKind = 0;
     BOOL m_bRestoreDisplayMode = 1;
     bool m_debug = false;
+    BOOL m_bTopMost = 0;
+    QImage m_tile;
     CTsfView* m_view = nullptr;
 };

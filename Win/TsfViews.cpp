@@ -124,6 +124,8 @@ intptr_t CTesselView::WindowProc(const platform::Message& m)
     case WM_PAINT:
         product.SafeDrawScreen(nullptr);
         return 0;
+    case WM_SETCURSOR:
+        return OnSetCursor() ? 1 : 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     default:
@@ -193,6 +195,26 @@ void CTesselView::mouseMoveEvent(QMouseEvent* event)
 {
     m_app.Queue().FeedMouse(platform::QtEventQueue::MouseKind::Move, 0,
                             ToPicture(event->position().toPoint()), platform::kViewWindow);
+}
+
+bool CTesselView::OnSetCursor()
+{
+    CPeltraApp& product = m_app.Product();
+    platform::QtCursorDevice& cursors = m_app.Cursors();
+    const bool busy = product.IsBusy();
+    HCURSOR own = busy ? product.GetWatchCursor() : product.GetArrowCursor();
+    cursors.Set(
+        own ? own
+            : cursors.Stock(busy ? platform::StockCursor::Wait : platform::StockCursor::Arrow));
+    return true;
+}
+
+void CTesselView::enterEvent(QEnterEvent*)
+{
+    // The pointer coming over the view is when the window system asks for
+    // its shape.
+    m_app.Queue().Post(platform::kViewWindow, platform::WM_SETCURSOR);
+    m_app.RequestPump();
 }
 
 void CTesselView::focusInEvent(QFocusEvent*)

@@ -44,6 +44,9 @@ public:
     void OnInitialUpdate() override;
     void OnDestroy() override;
     intptr_t WindowProc(const platform::Message& m);
+    // The engine's arrow while it is not busy, else its watch; the system's
+    // shapes where the engine has none of its own.
+    bool OnSetCursor();
     // A point of the widget in the picture's coordinates.
     QPoint ToPicture(QPoint widgetPoint) const;
 
@@ -56,6 +59,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

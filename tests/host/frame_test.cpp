@@ -1,0 +1,138 @@
+// The lab program's frame in the test process: its background tile, the
+// stay-on-top switch, system commands, view switching and the rules that
+// keep the desktop's display mode.
+
+#include "Win/MainFrame.h"
+#include "Win/PeltraApp.h"
+#include "Win/TsfApp.h"
+#include "Win/TsfViews.h"
+#include "engine/runtime/CommandLine.h"
+#include "platform/pictures.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FrameTest : public ::testing::Test
+{
+protected:
+    FrameTest() : app(argc, argv, product), frame(app) {}
+    ~FrameTest() override { SetCoreCommandLine({}); }
+
+    int argc = 1;
+    char name[16] = "host_frame";
+    char* argv[2] = {name, nullptr};
+    CPeltraApp product;
+    CTsfApp app;
+    CMainFrame frame;
+};
+
+QRgb TilePixel(int x, int y)
+{
+    const platform::ProgramPicture* tile = platform::FindProgramPicture(24578);
+    return 0xFF000000u | tile->pixels[size_t(y) * 32 + x];
+}
+
+TEST(FrameTile, UpdateAreaWidenedToTheTileGrid)
+{
+    struct Case
+    {
+        QRect update, expected;
+    } cases[] = {
+        {QRect(0, 0, 640, 480), QRect(0, 0, 640, 480)},
+        {QRect(33, 40, 10, 10), QRect(0, 0, 64, 64)},
+        {QRect(70, 70, 1, 1), QRect(32, 32, 64, 64)},
+        {QRect(-20, -40, 10, 10), QRect(-32, -64, 32, 64)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainFrame::TileRect(c.update), c.expected)
+            << c.update.x() << "," << c.update.y();
+}
+
+TEST_F(FrameTest, WideScreensShowTheTileAroundTheView)
+{
+    frame.OnCreate();
+    frame.resize(1024, 768);
+    frame.LayoutView();
+    QImage shot = frame.grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), TilePixel(0, 0));
+    EXPECT_EQ(shot.pixel(40, 40), TilePixel(8, 8));
+    EXPECT_EQ(shot.pixel(1000, 700), TilePixel(1000 % 32, 700 % 32));
+
+    frame.resize(640, 480);
+    frame.LayoutView();
+    shot = frame.grab().toImage();
+    EXPECT_EQ(frame.GetActiveView()->geometry(), QRect(0, 0, 640, 480));
+    frame.resize(640, 500);
+    shot = frame.grab().toImage();
+    EXPECT_EQ(shot.pixel(5, 495), qRgb(0, 0, 0)) << "no tile on a screen 640 wide";
+}
+
+TEST_F(FrameTest, SystemCommandsToggleStayingOnTopAndMarkTheScreenSaver)
+{
+    EXPECT_FALSE(frame.IsTopMost());
+    frame.WindowProc({platform::kFrameWindow, platform::WM_SYSCOMMAND, 16 | 3, 0});
+    EXPECT_TRUE(frame.IsTopMost());
+    EXPECT_TRUE(frame.windowFlags() & Qt::WindowStaysOnTopHint);
+    frame.OnSysCommand(16, 0);
+    EXPECT_FALSE(frame.IsTopMost());
+    EXPECT_FALSE(frame.windowFlags() & Qt::WindowStaysOnTopHint);
+    frame.SetTopMost(1);
+    EXPECT_TRUE(frame.windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // After the screen saver the first deactivation leaves the mode alone.
+    EXPECT_TRUE(frame.RestoresDisplayMode());
+    frame.OnSysCommand(0xF140, 0);
+    EXPECT_FALSE(frame.RestoresDisplayMode());
+    frame.OnActivateApp(false);
+    EXPECT_TRUE(frame.RestoresDisplayMode());
+}
+
+TEST_F(FrameTest, TestViewsAreCentredInTheirShape)
+{
+    // The picture is scaled by whole steps to the frame, so a view keeps its
+    // shape and its centre, not its size.
+    frame.resize(1024, 768);
+    frame.SwitchView(1);
+    EXPECT_EQ(frame.GetViewKind(), 1);
+    QRect view = frame.GetActiveView()->geometry();
+    EXPECT_EQ(view.width() % 100, 0);
+    EXPECT_EQ(view.width(), view.height());
+    EXPECT_EQ(view.center(), QRect(0, 0, 1024, 768).center());
+    frame.SwitchView(7);
+    EXPECT_EQ(frame.GetViewKind(), 1);
+    frame.SwitchView(2);
+    EXPECT_EQ(frame.GetViewKind(), 2);
+    view = frame.GetActiveView()->geometry();
+    EXPECT_EQ(view.width() % 200, 0);
+    EXPECT_EQ(view.width(), view.height());
+}
+
+TEST_F(FrameTest, DisplayModeIsKeptByTheSwitchOrTheSetting)
+{
+    const auto kRoot = platform::RegRoot::LocalMachine;
+    auto& reg = platform::Registry::Default();
+    platform::DeleteProfileKey("ORVANE.INI", "COMMON", "AUTORESIZE");
+    reg.DeleteValue(kRoot, "Software\\Orvane", "AUTORESIZE");
+    SetCoreCommandLine({});
+    EXPECT_FALSE(CMainFrame::KeepsDisplayMode());
+    for (const char* arg : {"/R", "/r"}) {
+        SetCoreCommandLine({arg});
+        EXPECT_TRUE(CMainFrame::KeepsDisplayMode()) << arg;
+    }
+    SetCoreCommandLine({});
+    platform::WriteProfileValue("ORVANE.INI", "COMMON", "AUTORESIZE", "off");
+    EXPECT_TRUE(CMainFrame::KeepsDisplayMode());
+    platform::WriteProfileValue("ORVANE.INI", "COMMON", "AUTORESIZE", "ON");
+    EXPECT_FALSE(CMainFrame::KeepsDisplayMode());
+    reg.SetString(kRoot, "Software\\Orvane", "AUTORESIZE", "Off");
+    EXPECT_TRUE(CMainFrame::KeepsDisplayMode());
+    reg.DeleteValue(kRoot, "Software\\Orvane", "AUTORESIZE");
+    platform::DeleteProfileKey("ORVANE.INI", "COMMON", "AUTORESIZE");
+}
+
+} // namespace
