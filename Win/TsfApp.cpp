@@ -109,10 +109,10 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
     QObject::connect(&m_tick, &QTimer::timeout, [this] { Pump(); });
     if (const char* snapshot = std::getenv("KV_SNAPSHOT"); snapshot && snapshot[0])
         m_snapshotPath = snapshot;
-    m_display.SetChangedHandler([this] {
+    m_display.SetChangedHandler([this](const QRect& part) {
         if (m_frame)
             if (CTsfView* view = m_frame->GetActiveView())
-                view->update();
+                view->update(m_display.AreaOf(view->rect(), part));
         if (!m_snapshotPath.empty() && !m_snapshotDue) {
             m_snapshotDue = true;
             QTimer::singleShot(0, [this] { SaveSnapshot(); });

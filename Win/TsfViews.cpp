@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -149,10 +150,10 @@ void CTesselView::showEvent(QShowEvent*)
     PostFirstPaint();
 }
 
-void CTesselView::paintEvent(QPaintEvent*)
+void CTesselView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    m_app.Display().Paint(painter, rect());
+    m_app.Display().Paint(painter, rect(), event->rect());
     PostFirstPaint();
 }
 

@@ -67,12 +67,11 @@ void NullDisplay::AnimatePalette(int first, int count, const PaletteEntry* entri
     }
 }
 
-void NullDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int width, int height,
-                          int dstX, int dstY)
+bool ClipPresentedBlock(const IndexedPixels& source, int pictureWidth, int pictureHeight, int& srcX,
+                        int& srcY, int& width, int& height, int& dstX, int& dstY)
 {
-    ++m_presents;
     if (!source.top || width <= 0 || height <= 0)
-        return;
+        return false;
     // Clip to the source, then to the picture, moving both corners together.
     auto clip = [](int& src, int& dst, int& extent, int srcLimit, int dstLimit) {
         if (src < 0) {
@@ -87,9 +86,16 @@ void NullDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int w
         }
         extent = std::min({extent, srcLimit - src, dstLimit - dst});
     };
-    clip(srcX, dstX, width, source.width, m_width);
-    clip(srcY, dstY, height, source.height, m_height);
-    if (width <= 0 || height <= 0)
+    clip(srcX, dstX, width, source.width, pictureWidth);
+    clip(srcY, dstY, height, source.height, pictureHeight);
+    return width > 0 && height > 0;
+}
+
+void NullDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int width, int height,
+                          int dstX, int dstY)
+{
+    ++m_presents;
+    if (!ClipPresentedBlock(source, m_width, m_height, srcX, srcY, width, height, dstX, dstY))
         return;
     for (int row = 0; row < height; ++row) {
         const uint8_t* from = source.top + (srcY + row) * source.stride + srcX;

@@ -12,6 +12,11 @@
 
 namespace platform {
 
+// Cuts a presented block to its source and to a picture of the given size,
+// moving both corners together; false when nothing is left.
+bool ClipPresentedBlock(const IndexedPixels& source, int pictureWidth, int pictureHeight, int& srcX,
+                        int& srcY, int& width, int& height, int& dstX, int& dstY);
+
 class NullDisplay final : public Display
 {
 public:

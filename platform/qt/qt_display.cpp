@@ -1,13 +1,39 @@
 #include "platform/qt/qt_display.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
 QtDisplay::QtDisplay(int width, int height) : m_state(width, height, true)
 {
+    AllocatePicture();
+    PaletteChanged();
+}
+
+void QtDisplay::AllocatePicture()
+{
+    // Rows a cache line longer than the picture, cache-line aligned: the
+    // copies to the window's store then meet it at a different offset in
+    // every row, never the one that slows the processor's string copies down
+    // on every row.
+    const int w = std::max(Width(), 1);
+    const int h = std::max(Height(), 1);
+    const size_t stride = static_cast<size_t>(w) + kRowPadding;
+    m_bits.assign(stride * static_cast<size_t>(h) + kRowPadding, 0);
+    auto* first = reinterpret_cast<uchar*>(m_bits.data());
+    first += (64 - reinterpret_cast<uintptr_t>(first) % 64) % 64;
+    m_picture = QImage(first, w, h, static_cast<qsizetype>(stride * sizeof(uint32_t)),
+                       QImage::Format_RGB32);
 }
 
 void QtDisplay::GetSystemPalette(int first, int count, PaletteEntry* out) const
@@ -18,26 +44,74 @@ void QtDisplay::GetSystemPalette(int first, int count, PaletteEntry* out) const
 void QtDisplay::RealizePalette(const PaletteEntry* entries)
 {
     m_state.RealizePalette(entries);
-    Changed();
+    PaletteChanged();
 }
 
 void QtDisplay::AnimatePalette(int first, int count, const PaletteEntry* entries)
 {
     m_state.AnimatePalette(first, count, entries);
-    Changed();
+    PaletteChanged();
+}
+
+void QtDisplay::PaletteChanged()
+{
+    std::array<uint32_t, kPaletteSize> table;
+    const auto& palette = m_state.Palette();
+    for (int i = 0; i < kPaletteSize; ++i)
+        table[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
+    if (table == m_table)
+        return;
+    m_table = table;
+    m_stale = true;
+    Changed(QRect(0, 0, Width(), Height()));
 }
 
 void QtDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int width, int height,
                         int dstX, int dstY)
 {
     m_state.Present(source, srcX, srcY, width, height, dstX, dstY);
-    Changed();
+    if (!ClipPresentedBlock(source, Width(), Height(), srcX, srcY, width, height, dstX, dstY))
+        return;
+    if (!m_stale)
+        Convert(dstX, dstY, width, height);
+    Changed(QRect(dstX, dstY, width, height));
 }
 
-void QtDisplay::Changed()
+void QtDisplay::Convert(int x, int y, int width, int height) const
+{
+    const uint8_t* indexes = m_state.Picture().data();
+    const size_t pitch = static_cast<size_t>(Width());
+    const uint32_t* table = m_table.data();
+    for (int row = y; row < y + height; ++row) {
+        const uint8_t* from = indexes + row * pitch + x;
+        auto* to = reinterpret_cast<uint32_t*>(m_picture.scanLine(row)) + x;
+        // Eight indexes read at once: the stores that follow cannot be
+        // taken for writes to them, so the loads need not wait.
+        int i = 0;
+        for (; i + 8 <= width; i += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, from + i, 8);
+            for (int k = 0; k < 8; ++k)
+                to[i + k] = table[(eight >> (8 * k)) & 0xFF];
+        }
+        for (; i < width; ++i)
+            to[i] = table[from[i]];
+    }
+}
+
+const QImage& QtDisplay::Picture() const
+{
+    if (m_stale) {
+        Convert(0, 0, Width(), Height());
+        m_stale = false;
+    }
+    return m_picture;
+}
+
+void QtDisplay::Changed(const QRect& part)
 {
     if (m_changed)
-        m_changed();
+        m_changed(part);
 }
 
 QImage QtDisplay::Image() const
@@ -45,11 +119,7 @@ QImage QtDisplay::Image() const
     const int w = m_state.Width();
     const int h = m_state.Height();
     QImage image(w, h, QImage::Format_Indexed8);
-    QList<QRgb> colours(kPaletteSize);
-    const auto& palette = m_state.Palette();
-    for (int i = 0; i < kPaletteSize; ++i)
-        colours[i] = qRgb(palette[i].red, palette[i].green, palette[i].blue);
-    image.setColorTable(colours);
+    image.setColorTable(QList<QRgb>(m_table.begin(), m_table.end()));
     const auto& pixels = m_state.Picture();
     for (int y = 0; y < h; ++y)
         std::copy_n(pixels.data() + static_cast<size_t>(y) * w, w, image.scanLine(y));
@@ -70,13 +140,151 @@ QRect QtDisplay::TargetRect(const QSize& area, const QSize& picture)
                  size);
 }
 
-void QtDisplay::Paint(QPainter& painter, const QRect& area) const
+namespace {
+
+// floor(a * b / c) and ceil(a * b / c) for a, b >= 0 and c > 0.
+int ScaleDown(int a, int b, int c)
 {
-    painter.fillRect(area, Qt::black);
-    QRect target = TargetRect(area.size(), QSize(m_state.Width(), m_state.Height()));
-    target.translate(area.topLeft());
+    return static_cast<int>(static_cast<int64_t>(a) * b / c);
+}
+
+int ScaleUp(int a, int b, int c)
+{
+    return static_cast<int>((static_cast<int64_t>(a) * b + c - 1) / c);
+}
+
+} // namespace
+
+QRect QtDisplay::AreaOf(const QRect& area, const QRect& part) const
+{
+    const int w = Width();
+    const int h = Height();
+    QRect target = TargetRect(area.size(), QSize(w, h)).translated(area.topLeft());
+    const QRect cut = part & QRect(0, 0, w, h);
+    if (cut.isEmpty() || target.isEmpty())
+        return QRect();
+    const int left = ScaleDown(cut.left(), target.width(), w);
+    const int top = ScaleDown(cut.top(), target.height(), h);
+    const int right = ScaleUp(cut.left() + cut.width(), target.width(), w);
+    const int bottom = ScaleUp(cut.top() + cut.height(), target.height(), h);
+    return QRect(target.left() + left, target.top() + top, right - left, bottom - top);
+}
+
+namespace {
+
+// The window's store when the painter paints straight into an image of 32-bit
+// opaque-compatible pixels without any transform but a move; null otherwise.
+QImage* DirectStore(QPainter& painter, QPoint& offset)
+{
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_RGB32 &&
+        image->format() != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (image->devicePixelRatio() != 1.0)
+        return nullptr;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxTranslate)
+        return nullptr;
+    offset = QPoint(qRound(transform.dx()), qRound(transform.dy()));
+    if (QPointF(offset) != QPointF(transform.dx(), transform.dy()))
+        return nullptr;
+    return image;
+}
+
+// A row of the store the painter paints into, written in place: a copy made
+// by detaching would never reach the window.
+uint32_t* StoreRow(QImage& store, int y)
+{
+    return reinterpret_cast<uint32_t*>(const_cast<uchar*>(store.constBits()) +
+                                       static_cast<qsizetype>(y) * store.bytesPerLine());
+}
+
+// Writes the picture's block (sx, sy, w, h) scaled by f to (dx, dy) of store.
+void PutScaled(const QImage& picture, int sx, int sy, int w, int h, int f, QImage& store, int dx,
+               int dy)
+{
+    for (int row = 0; row < h; ++row) {
+        const auto* from = reinterpret_cast<const uint32_t*>(picture.constScanLine(sy + row)) + sx;
+        if (f == 2) {
+            auto* to0 = StoreRow(store, dy + 2 * row) + dx;
+            auto* to1 = StoreRow(store, dy + 2 * row + 1) + dx;
+            int i = 0;
+#ifdef __SSE2__
+            for (; i + 4 <= w; i += 4) {
+                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+                const __m128i low = _mm_unpacklo_epi32(four, four);
+                const __m128i high = _mm_unpackhi_epi32(four, four);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to0 + 2 * i), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to0 + 2 * i + 4), high);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to1 + 2 * i), low);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to1 + 2 * i + 4), high);
+            }
+#endif
+            for (; i < w; ++i)
+                to0[2 * i] = to0[2 * i + 1] = to1[2 * i] = to1[2 * i + 1] = from[i];
+            continue;
+        }
+        for (int k = 0; k < f; ++k) {
+            auto* to = StoreRow(store, dy + row * f + k) + dx;
+            for (int i = 0; i < w; ++i)
+                std::fill_n(to + i * f, f, from[i]);
+        }
+    }
+}
+
+} // namespace
+
+void QtDisplay::Paint(QPainter& painter, const QRect& area, const QRect& exposed) const
+{
+    const int w = Width();
+    const int h = Height();
+    const QRect dirty = exposed & area;
+    if (dirty.isEmpty())
+        return;
+    const QRect target = TargetRect(area.size(), QSize(w, h)).translated(area.topLeft());
+    if (!target.contains(dirty)) {
+        for (const QRect& border : QRegion(dirty).subtracted(QRegion(target)))
+            painter.fillRect(border, Qt::black);
+    }
+    const QRect shown = dirty & target;
+    if (shown.isEmpty() || w <= 0 || h <= 0)
+        return;
+    const int tw = target.width();
+    const int th = target.height();
+    // The picture's pixels that the shown part covers.
+    const int sl = ScaleDown(shown.left() - target.left(), w, tw);
+    const int st = ScaleDown(shown.top() - target.top(), h, th);
+    const int sr = ScaleUp(shown.left() + shown.width() - target.left(), w, tw);
+    const int sb = ScaleUp(shown.top() + shown.height() - target.top(), h, th);
+    const QRect source(sl, st, sr - sl, sb - st);
+    const QImage& picture = Picture();
+    if (tw == w && th == h) {
+        painter.drawImage(target.topLeft() + source.topLeft(), picture, source);
+        return;
+    }
+    // A whole factor: the painter's scaling is slow, so the pixels go into
+    // the window's store directly where it can be reached.
+    const int f = tw / w;
+    QPoint offset;
+    if (tw == f * w && th == f * h) {
+        if (QImage* store = DirectStore(painter, offset)) {
+            const QRect to(target.left() + sl * f + offset.x(), target.top() + st * f + offset.y(),
+                           source.width() * f, source.height() * f);
+            if (store->rect().contains(to)) {
+                PutScaled(picture, sl, st, source.width(), source.height(), f, *store, to.left(),
+                          to.top());
+                return;
+            }
+        }
+    }
+    const QRectF to(target.left() + double(sl) * tw / w, target.top() + double(st) * th / h,
+                    double(source.width()) * tw / w, double(source.height()) * th / h);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, Image());
+    painter.drawImage(to, picture, QRectF(source));
 }
 
 } // namespace platform

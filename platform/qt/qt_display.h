@@ -2,7 +2,9 @@
 
 // The window's picture on Qt: the presented 8-bit pixels and the realised
 // palette are kept as on a palette device (a palette change recolours what is
-// shown), and the widget that shows them is told to repaint.
+// shown). Next to the indexes the display keeps the picture in 32-bit colour:
+// a present converts only its block through a 256-entry table, and only a
+// change of the palette converts the whole picture again.
 
 #include "platform/display.h"
 #include "platform/null/null_display.h"
@@ -10,7 +12,9 @@
 #include <QImage>
 #include <QRect>
 
+#include <array>
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -31,25 +35,44 @@ public:
     void Present(const IndexedPixels& source, int srcX, int srcY, int width, int height, int dstX,
                  int dstY) override;
 
-    // Called after every change of the picture or the palette.
-    void SetChangedHandler(std::function<void()> handler) { m_changed = std::move(handler); }
+    // Called after every change of the picture or the palette with the part
+    // of the picture that changed (the whole picture for a palette change).
+    void SetChangedHandler(std::function<void(const QRect&)> handler)
+    {
+        m_changed = std::move(handler);
+    }
 
     // The picture with its palette as an indexed image.
     QImage Image() const;
+    // The picture as shown, in 32-bit colour.
+    const QImage& Picture() const;
     // Where the picture goes in an area: scaled by a whole factor when it
     // fits at least once, keeping 4:3, centred; smaller areas scale down.
     static QRect TargetRect(const QSize& area, const QSize& picture);
-    // Paints the picture into `area` of the painter: black around it, the
-    // pixels scaled without smoothing.
-    void Paint(QPainter& painter, const QRect& area) const;
+    // The part of `area` that shows the picture's rectangle `part`.
+    QRect AreaOf(const QRect& area, const QRect& part) const;
+    // Paints what `exposed` covers of `area`: the picture scaled into its
+    // target rectangle without smoothing, black around it.
+    void Paint(QPainter& painter, const QRect& area, const QRect& exposed) const;
+    void Paint(QPainter& painter, const QRect& area) const { Paint(painter, area, area); }
 
     const NullDisplay& State() const { return m_state; }
 
 private:
-    void Changed();
+    void PaletteChanged();
+    void Convert(int x, int y, int width, int height) const;
+    void AllocatePicture();
+
+    static constexpr size_t kRowPadding = 16; // pixels
+    void Changed(const QRect& part);
 
     NullDisplay m_state;
-    std::function<void()> m_changed;
+    std::array<uint32_t, kPaletteSize> m_table{};
+    // Rebuilt from the indexes when the table has changed since.
+    mutable QImage m_picture; // over m_bits
+    std::vector<uint32_t> m_bits;
+    mutable bool m_stale = true;
+    std::function<void(const QRect&)> m_changed;
 };
 
 } // namespace platform

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ TEST(QtDisplayPalette, RealisingRecoloursWithoutPresenting)
 {
     QtDisplay display(4, 2);
     int changes = 0;
-    display.SetChangedHandler([&] { ++changes; });
+    display.SetChangedHandler([&](const QRect&) { ++changes; });
     uint8_t pixels[8] = {20, 20, 20, 20, 21, 21, 21, 21};
     display.Present(IndexedPixels{pixels, 4, 2, 4}, 0, 0, 4, 2, 0, 0);
     PaletteEntry palette[kPaletteSize] = {};
@@ -166,6 +167,72 @@ TEST(QtDisplayPalette, RealisingRecoloursWithoutPresenting)
     PaletteEntry blue{0, 0, 255, 0};
     display.AnimatePalette(0, 1, &blue);
     EXPECT_EQ(display.Image().color(0), qRgb(0, 0, 0));
+}
+
+// A 4 x 3 picture of distinct colours painted into windows of several sizes:
+// every window pixel shows the picture pixel it scales from, the area outside
+// the target stays black, and a paint of part of the window leaves the rest
+// alone.
+TEST(QtDisplayPaint, EveryScaleShowsThePicturePixelByPixel)
+{
+    App();
+    QtDisplay display(4, 3);
+    PaletteEntry palette[kPaletteSize] = {};
+    uint8_t pixels[12];
+    for (int i = 0; i < 12; ++i) {
+        pixels[i] = uint8_t(20 + i);
+        palette[20 + i] = {uint8_t(10 * i), uint8_t(255 - 10 * i), uint8_t(7 * i), 0};
+    }
+    display.RealizePalette(palette);
+    display.Present(IndexedPixels{pixels, 4, 3, 4}, 0, 0, 4, 3, 0, 0);
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+        for (QSize size : {QSize(4, 3), QSize(8, 6), QSize(12, 9), QSize(14, 7)}) {
+            QImage window(size, format);
+            window.fill(Qt::white);
+            {
+                QPainter painter(&window);
+                display.Paint(painter, window.rect());
+            }
+            const QRect target = QtDisplay::TargetRect(size, QSize(4, 3));
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    QRgb expected = qRgb(0, 0, 0);
+                    if (target.contains(x, y)) {
+                        const int px = (x - target.left()) * 4 / target.width();
+                        const int py = (y - target.top()) * 3 / target.height();
+                        const PaletteEntry& e = palette[pixels[py * 4 + px]];
+                        expected = qRgb(e.red, e.green, e.blue);
+                    }
+                    ASSERT_EQ(window.pixel(x, y), expected)
+                        << size.width() << "x" << size.height() << " format " << format << " at "
+                        << x << "," << y;
+                }
+        }
+    }
+
+    // A change of one pixel asks for its scaled area only, and painting that
+    // area changes nothing else.
+    QRect asked;
+    display.SetChangedHandler([&](const QRect& part) { asked = part; });
+    QImage window(QSize(14, 7), QImage::Format_RGB32);
+    window.fill(Qt::white);
+    uint8_t one = 31;
+    display.Present(IndexedPixels{&one, 1, 1, 1}, 0, 0, 1, 1, 1, 1);
+    EXPECT_EQ(asked, QRect(1, 1, 1, 1));
+    const QRect area = display.AreaOf(window.rect(), asked);
+    EXPECT_EQ(area, QRect(5, 2, 2, 2));
+    {
+        QPainter painter(&window);
+        display.Paint(painter, window.rect(), area);
+    }
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 14; ++x)
+            EXPECT_EQ(window.pixel(x, y),
+                      area.contains(x, y)
+                          ? qRgb(palette[31].red, palette[31].green, palette[31].blue)
+                          : qRgb(255, 255, 255))
+                << x << "," << y;
 }
 
 TEST(QtPeers, CommandsReachTheListenerOfTheTitle)

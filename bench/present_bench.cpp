@@ -1,0 +1,222 @@
+// The whole path of a frame to the window: the background, 100 transparent
+// 64 x 64 animations composed by DrawScreen, and the present through the Qt
+// display painted into a window-sized picture (as a paint event paints the
+// window's backing store), offscreen. Next to each, the plain floor of the
+// same work in the same run: a memcpy of the background, the blits written
+// as the plain loop d = s ? s : d, and one 8 -> 32-bit look-up of the frame.
+#include "bench/bench_engine.h"
+#include "engine/media/CCorAnim.h"
+#include "engine/media/COffScreen.h"
+#include "engine/runtime/ScreenApi.h"
+#include "platform/qt/qt_display.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using bench::kH;
+using bench::kW;
+
+constexpr int kSprites = 100;
+constexpr int kSide = 64;
+constexpr uint32_t kSpriteId = 2005;
+constexpr uint8_t kSpriteColour = 60;
+
+std::vector<DibPoint> SpritePlaces()
+{
+    std::mt19937 rng(7);
+    std::vector<DibPoint> at;
+    for (int i = 0; i < kSprites; ++i)
+        at.push_back({int(rng() % (kW - kSide)), int(rng() % (kH - kSide))});
+    return at;
+}
+
+// The engine with the 100 animations, its Qt display and the window picture
+// the display paints into.
+struct Scene
+{
+    explicit Scene(QSize window)
+        : windowPicture(window, QImage::Format_RGB32), places(SpritePlaces())
+    {
+        display.SetChangedHandler(
+            [this](const QRect& part) { dirty |= display.AreaOf(windowPicture.rect(), part); });
+        engine = std::make_unique<bench::Engine>(
+            display, std::vector<bench::ExtraSprite>{
+                         {kSpriteId, bench::Sprite(kSide, kSide, kSpriteColour, true)}});
+        for (const DibPoint& p : places) {
+            CCorAnim* anim = NewAnim(int16_t(p.x), int16_t(p.y), int16_t(kSpriteId - 2000));
+            AnimAddWait(anim, 30000);
+            anims.push_back(anim);
+        }
+        windowPicture.fill(Qt::black);
+        engine->app.RefreshScreen();
+        Paint();
+    }
+
+    // What the window's paint event does for the area the display asked for.
+    void Paint()
+    {
+        if (dirty.isEmpty())
+            return;
+        QPainter painter(&windowPicture);
+        display.Paint(painter, windowPicture.rect(), dirty);
+        dirty = QRect();
+    }
+
+    platform::QtDisplay display{kW, kH};
+    QImage windowPicture;
+    QRect dirty;
+    std::vector<DibPoint> places;
+    std::unique_ptr<bench::Engine> engine;
+    std::vector<CCorAnim*> anims;
+};
+
+// The floor's pictures: background, work page, the sprite, the frame in
+// 32-bit colour and the table.
+struct Floor
+{
+    Floor()
+        : background(size_t(kW) * kH, 20), work(size_t(kW) * kH), sprite(size_t(kSide) * kSide),
+          frame(size_t(kW) * kH), places(SpritePlaces())
+    {
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                sprite[size_t(y) * kSide + x] = (x + y) % 5 == 0 ? 0 : kSpriteColour;
+        for (int i = 0; i < 256; ++i)
+            table[i] = 0xFF000000u | uint32_t(i) * 0x010101u;
+    }
+
+    // Background, sprites and look-up of the block l, t, r, b (sprites cut
+    // to it).
+    void Compose(int l, int t, int r, int b)
+    {
+        for (int y = t; y < b; ++y)
+            std::memcpy(&work[size_t(y) * kW + l], &background[size_t(y) * kW + l], size_t(r - l));
+        for (const DibPoint& p : places) {
+            const int x0 = std::max(p.x, l), x1 = std::min(p.x + kSide, r);
+            const int y0 = std::max(p.y, t), y1 = std::min(p.y + kSide, b);
+            for (int y = y0; y < y1; ++y) {
+                const uint8_t* s = &sprite[size_t(y - p.y) * kSide + (x0 - p.x)];
+                uint8_t* d = &work[size_t(y) * kW + x0];
+                for (int x = 0; x < x1 - x0; ++x)
+                    d[x] = s[x] ? s[x] : d[x];
+            }
+        }
+        for (int y = t; y < b; ++y) {
+            const uint8_t* s = &work[size_t(y) * kW + l];
+            uint32_t* d = &frame[size_t(y) * kW + l];
+            for (int x = 0; x < r - l; ++x)
+                d[x] = table[s[x]];
+        }
+    }
+
+    std::vector<uint8_t> background, work, sprite;
+    std::vector<uint32_t> frame;
+    std::array<uint32_t, 256> table{};
+    std::vector<DibPoint> places;
+};
+
+void BM_FullFrame(benchmark::State& state)
+{
+    Scene scene(QSize(kW, kH));
+    for (auto _ : state) {
+        scene.engine->app.DrawScreen(&scene.display, nullptr, 0);
+        scene.Paint();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FullFrame);
+
+void BM_FullFrame_Floor(benchmark::State& state)
+{
+    Floor floor;
+    for (auto _ : state) {
+        floor.Compose(0, 0, kW, kH);
+        benchmark::DoNotOptimize(floor.frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FullFrame_Floor);
+
+// The first animation moves 3 pixels to the right and back, one step a
+// frame: the dirty area is its old and new place.
+void BM_OneMovingSprite(benchmark::State& state)
+{
+    Scene scene(QSize(kW, kH));
+    CCorAnim* anim = scene.anims[0];
+    const DibPoint home = scene.places[0];
+    int step = 0;
+    for (auto _ : state) {
+        anim->Invalidate();
+        anim->SetPosition({home.x + (++step & 1) * 3, home.y});
+        anim->Invalidate();
+        scene.engine->app.RefreshScreen();
+        scene.Paint();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_OneMovingSprite);
+
+void BM_OneMovingSprite_Floor(benchmark::State& state)
+{
+    Floor floor;
+    const DibPoint home = floor.places[0];
+    int step = 0;
+    for (auto _ : state) {
+        floor.places[0].x = home.x + (++step & 1) * 3;
+        floor.Compose(home.x, home.y, home.x + 3 + kSide, home.y + kSide);
+        benchmark::DoNotOptimize(floor.frame.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_OneMovingSprite_Floor);
+
+// The present alone: the whole frame to a 640 x 480 window, and scaled to a
+// 1920 x 1080 screen (twice the size, black borders).
+void Present(benchmark::State& state, QSize window)
+{
+    Scene scene(window);
+    COffScreen& page = *scene.engine->app.GetWorkPage();
+    const platform::IndexedPixels pixels{page.GetRowPtr(0), page.GetWidth(), page.GetHeight(),
+                                         page.RowStep()};
+    for (auto _ : state) {
+        scene.display.Present(pixels, 0, 0, kW, kH, 0, 0);
+        scene.Paint();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Present_Window(benchmark::State& state)
+{
+    Present(state, QSize(kW, kH));
+}
+BENCHMARK(BM_Present_Window);
+
+void BM_Present_FullScreen(benchmark::State& state)
+{
+    Present(state, QSize(1920, 1080));
+}
+BENCHMARK(BM_Present_FullScreen);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
