@@ -81,6 +81,32 @@ void BM_TransparentSprites(benchmark::State& state)
 }
 BENCHMARK(BM_TransparentSprites);
 
+// The same blits as the plain loop d = s ? s : d over the same bits.
+void BM_TransparentSprites_PlainLoop(benchmark::State& state)
+{
+    auto work = MakePage(3);
+    std::vector<uint8_t> bits(kSpriteSide * kSpriteSide);
+    std::mt19937 rng(4);
+    for (auto& b : bits)
+        b = (rng() % 3 == 0) ? 0 : uint8_t(1 + rng() % 255);
+    std::vector<DibPoint> at;
+    for (int i = 0; i < kSprites; ++i)
+        at.push_back(
+            {int(rng() % (kScreenW - kSpriteSide)), int(rng() % (kScreenH - kSpriteSide))});
+    for (auto _ : state) {
+        for (const DibPoint& p : at)
+            for (int y = 0; y < kSpriteSide; ++y) {
+                const uint8_t* s = &bits[size_t(y) * kSpriteSide];
+                uint8_t* d = work->GetRowPtr(p.y + y) + p.x;
+                for (int x = 0; x < kSpriteSide; ++x)
+                    d[x] = s[x] ? s[x] : d[x];
+            }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kSprites * kSpriteSide * kSpriteSide);
+}
+BENCHMARK(BM_TransparentSprites_PlainLoop);
+
 void BM_TransparentSprites_Memcpy(benchmark::State& state)
 {
     MemcpyBytes(state, size_t(kSprites) * kSpriteSide * kSpriteSide);

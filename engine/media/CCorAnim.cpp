@@ -703,12 +703,13 @@ void CAnimList::DrawAll(COffScreen& page, const CDirtyRectList& dirty)
     for (CCorAnim* anim : walk.snapshot) {
         if (anim->m_disposed || !anim->m_sprite)
             continue;
+        // Rectangle by rectangle: the box around several of them would take
+        // in parts that are not composed again, where the animation would
+        // cover those in front of it.
         const DibRect r = anim->GetScreenRect();
-        if (!dirty.Intersects(r))
-            continue;
-        DibRect part;
-        dirty.GetIntersection(part, r);
-        anim->DrawClipped(page, part);
+        for (const DibRect& d : dirty)
+            if (RectsMeet(d, r))
+                anim->DrawClipped(page, IntersectDibRect(d, r));
     }
 }
 

@@ -679,6 +679,28 @@ void CDibG::CopyRectTransparent(const CDibG& source, DibPoint sp, DibPoint dp, D
     }
 }
 
+namespace {
+
+// One row of an exact 2x stretch: columns [first, last) of d from the source
+// columns the table gives, two by two after a first odd one.
+void DoubleRow(uint8_t* d, const uint8_t* s, const int32_t* columns, size_t first, size_t last)
+{
+    size_t i = first;
+    if (i + 1 < last && columns[i + 1] != columns[i]) {
+        d[i] = s[columns[i]];
+        ++i;
+    }
+    if (i >= last)
+        return;
+    const uint8_t* from = s + columns[i];
+    for (; i + 2 <= last; i += 2, ++from)
+        d[i] = d[i + 1] = *from;
+    if (i < last)
+        d[i] = *from;
+}
+
+} // namespace
+
 void CDibG::StretchCopy(const CDibG& source, int dl, int dt, int dr, int db, int sl, int st, int sr,
                         int sb)
 {
@@ -723,6 +745,8 @@ void CDibG::StretchCopy(const CDibG& source, int dl, int dt, int dr, int db, int
     }
     if (first >= last)
         return;
+    // Exactly twice as wide: every source pixel fills two columns.
+    const bool doubles = xstep == 32768;
     // A row that scales from the same source row as the one above is a copy
     // of it.
     int64_t previousSy = -1;
@@ -736,8 +760,11 @@ void CDibG::StretchCopy(const CDibG& source, int dl, int dt, int dr, int db, int
             std::memcpy(d + first, previousRow + first, last - first);
         } else {
             const uint8_t* s = source.GetRowPtr(int(sy));
-            for (size_t i = first; i < last; ++i)
-                d[i] = s[columns[i]];
+            if (doubles)
+                DoubleRow(d, s, columns.data(), first, last);
+            else
+                for (size_t i = first; i < last; ++i)
+                    d[i] = s[columns[i]];
         }
         previousSy = sy;
         previousRow = d;

@@ -73,14 +73,24 @@ void CDirtyRectList::AddRect(const DibRect* rect)
 
 void CDirtyRectList::AbsorbOverlapping(DibRect& rect)
 {
-    for (;;) {
-        auto it = std::find_if(m_rects.begin(), m_rects.end(),
-                               [&](const DibRect& r) { return Meet(r, rect); });
-        if (it == m_rects.end())
-            return;
-        rect = UnionDibRect(rect, *it);
-        m_rects.erase(it);
+    // One walk round the list that goes on from where it absorbed: it ends
+    // once it has passed every rectangle since the last growth. Absorbed
+    // ones are left empty and leave in one sweep.
+    const size_t n = m_rects.size();
+    size_t sinceGrowth = 0;
+    bool absorbed = false;
+    for (size_t i = 0; sinceGrowth < n; i = i + 1 == n ? 0 : i + 1) {
+        DibRect& r = m_rects[i];
+        if (!r.IsEmpty() && Meet(r, rect)) {
+            rect = UnionDibRect(rect, r);
+            r = {};
+            absorbed = true;
+            sinceGrowth = 0;
+        }
+        ++sinceGrowth;
     }
+    if (absorbed)
+        RemoveEmpties();
 }
 
 bool CDirtyRectList::AddMergedHead(DibRect rect)

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 void COffScreen::BltSprite(CSprite& sprite, DibPoint dest, bool useHotSpot)
 {
     Blt(sprite, dest, nullptr, nullptr, useHotSpot);
@@ -86,9 +90,20 @@ void COffScreen::Blt(CSprite& sprite, DibPoint dest, const DibRect* clip, const 
                 d[x] = v ? remap[v] : d[x];
             }
         } else {
-            // Eight pixels at a time: a byte mask of the nonzero source bytes
-            // picks the source where it is drawn and the page elsewhere.
+            // Sixteen or eight pixels at a time: a byte mask of the nonzero
+            // source bytes picks the source where it is drawn and the page
+            // elsewhere.
             int x = 0;
+#ifdef __SSE2__
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 16 <= width; x += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+                const __m128i clear = _mm_cmpeq_epi8(v, zero);
+                const __m128i page = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                                 _mm_or_si128(_mm_and_si128(clear, page), v));
+            }
+#endif
             for (; x + 8 <= width; x += 8) {
                 uint64_t v;
                 std::memcpy(&v, s + x, 8);

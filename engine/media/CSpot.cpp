@@ -128,15 +128,17 @@ void CSpot::SetHighlighted(bool on)
     m_highlighted = on;
 }
 
-void CSpot::DrawHighlight(COffScreen& page)
+void CSpot::DrawHighlight(COffScreen& page, const DibRect* clip)
 {
     if (!page.IsValid())
         return;
     const int colourIndex = GetScreenHost().FindColorIndex(0, 10, 245);
     const uint8_t colour = static_cast<uint8_t>(std::max(colourIndex, 0));
-    const int w = page.GetWidth(), h = page.GetHeight();
+    DibRect area{0, 0, page.GetWidth(), page.GetHeight()};
+    if (clip)
+        area = IntersectDibRect(area, *clip);
     auto put = [&](int x, int y) {
-        if (x >= 0 && x < w && y >= 0 && y < h)
+        if (x >= area.left && x < area.right && y >= area.top && y < area.bottom)
             page.SetPixel(x, y, colour);
     };
     auto row = [&](int y, int x, int n) {
@@ -305,9 +307,16 @@ CSpot* CSpotList::FindById(int32_t id) const
 
 void CSpotList::DrawHighlights(COffScreen& page, const CDirtyRectList& dirty)
 {
-    for (CSpot* spot : m_spots)
-        if (spot->IsHighlighted() && dirty.Intersects(spot->GetFrameRect()))
-            spot->DrawHighlight(page);
+    // Only inside the rectangles composed again: elsewhere the page shows
+    // the animations over the frame.
+    for (CSpot* spot : m_spots) {
+        if (!spot->IsHighlighted())
+            continue;
+        const DibRect frame = spot->GetFrameRect();
+        for (const DibRect& d : dirty)
+            if (RectsMeet(d, frame))
+                spot->DrawHighlight(page, &d);
+    }
 }
 
 void CSpotList::Delete(CSpot* spot)

@@ -50,7 +50,8 @@ public:
     void SetHighlighted(bool on);
     bool IsHighlighted() const { return m_highlighted; }
     // The scanning frame, two pixels wide, around the bounds.
-    void DrawHighlight(COffScreen& page);
+    // Only the part inside clip, when given.
+    void DrawHighlight(COffScreen& page, const DibRect* clip = nullptr);
     // The bounds with the frame around them.
     DibRect GetFrameRect() const;
     // Inverts the page's pixels where the mask is set (index ^ 0xFF, which

@@ -213,6 +213,51 @@ TEST_F(MainRoadTest, ComposeOnlyLeavesTheWindowAlone)
     EXPECT_EQ(display.PixelAt(0, 0), 24);
 }
 
+// Two dirty corners of what lies behind, apart from each other and from the
+// animation in front: a partial composition leaves the page as a whole one
+// made it, the front animation in front also where neither corner reaches.
+TEST_F(MainRoadTest, OverlappingAnimationsKeepTheirOrderWhenPartOfOneIsDirty)
+{
+    app.EnterModule(2, 1);
+    auto check = [&](const DibRect& behind, const DibRect& front) {
+        app.InvalidateRect(nullptr);
+        app.RefreshScreen();
+        std::vector<uint8_t> whole(size_t(kW) * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                whole[size_t(y) * kW + x] = Work(x, y);
+        ASSERT_EQ(Work(front.left + 1, front.top + 1), 40);
+        const DibRect corners[] = {
+            {behind.left, behind.top, behind.left + 1, behind.top + 1},
+            {behind.right - 1, behind.bottom - 1, behind.right, behind.bottom}};
+        for (const DibRect& corner : corners) {
+            ASSERT_FALSE(RectsMeet(corner, front));
+            app.InvalidateRect(&corner);
+        }
+        ASSERT_EQ(app.GetDirtyRects()->GetCount(), 2u);
+        app.RefreshScreen();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(Work(x, y), whole[size_t(y) * kW + x]) << x << "," << y;
+    };
+
+    // An animation behind another.
+    CCorAnim* back = NewAnim(20, 10, 4);  // 6 x 6 of 41
+    CCorAnim* front = NewAnim(21, 11, 3); // 4 x 4 of 40, inside it
+    check(back->GetScreenRect(), front->GetScreenRect());
+    DisposeAllAnims();
+
+    // The highlighted frame of a spot behind an animation on its top edge.
+    CSpot* spot = app.GetSpotList()->Spots().front();
+    spot->SetHighlighted(true);
+    app.SetSpotsVisible(1);
+    const DibRect frame = spot->GetFrameRect();
+    const DibRect top{frame.left, frame.top, frame.right, frame.top + 2};
+    front = NewAnim(int16_t(app.ToModuleH(int16_t(frame.left + 4))),
+                    int16_t(app.ToModuleV(int16_t(frame.top - 1))), 3);
+    check(top, front->GetScreenRect());
+}
+
 TEST_F(MainRoadTest, DissolveWithoutASavedPageFallsBackToACopy)
 {
     app.EnterModule(2, 1);

@@ -144,6 +144,21 @@ TEST(DibSurface, StretchCopy)
     std::string why;
     EXPECT_TRUE(surftest::MatchesGolden("stretch_double.pgm", 20, 14, Pixels(big), &why)) << why;
 
+    // Doubling cut at an odd column on the left and by the source on the
+    // right: each column shows source column (x + 3) / 2 of the window from
+    // column 2, as the 16.16 steps give, up to the source's last column.
+    for (int right : {9, 11, 13}) {
+        CDibG cut;
+        cut.Create(9, 2, nullptr);
+        cut.Fill(99);
+        cut.StretchCopy(src, -3, 0, right, 2, 2, 0, 2 + (right + 3) / 2, 1);
+        for (int x = 0; x < 9; ++x) {
+            const int column = 2 + (x + 3) / 2;
+            EXPECT_EQ(cut.GetPixel(x, 0), x < right && column < 8 ? ramp[size_t(column)] : 99)
+                << right << " " << x;
+        }
+    }
+
     // A destination left of -10 starts at x 0 with the source ten steps on.
     CDibG shifted;
     shifted.Create(8, 1, nullptr);
