@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -94,6 +95,10 @@ void CMainFrame::ShowFrame()
         show();
     } else {
         ChangeResolution(640, 480, 0);
+        // Without a window manager nobody acts on the full-screen request:
+        // the window covers the screen by its own geometry.
+        if (QScreen* where = screen())
+            setGeometry(where->geometry());
         showFullScreen();
     }
     LayoutView();

@@ -208,12 +208,15 @@ void CCorPalette::Fade(bool in, int T, int S, int N, int keep)
     const int64_t end = in ? int64_t(S) + N : T;
     int64_t e = int64_t(uint32_t(host.TickCount() - t0));
     int64_t previous = -1;
+    host.ServeWindow();
     while (e < end && T > 0) {
         if (e != previous) {
             step(e);
             display->AnimatePalette(first, kModuleEntryCount, work + first);
             previous = e;
         }
+        // Every step reaches the window while the fade waits for the next.
+        host.ServeWindow();
         platform::GetClock().Sleep(1);
         e = int64_t(uint32_t(host.TickCount() - t0));
     }
@@ -228,4 +231,5 @@ void CCorPalette::Fade(bool in, int T, int S, int N, int keep)
             work[i] = {0, 0, 0, platform::kPaletteReserved};
     }
     display->AnimatePalette(first, kModuleEntryCount, work + first);
+    host.ServeWindow();
 }

@@ -56,6 +56,11 @@ public:
     // The window the palettes are realised in and the fades animate.
     virtual platform::Display* GetDisplay();
 
+    // Lets the window show what was presented and serve its own events
+    // (exposes, repaints) while the engine waits between the steps of a
+    // fade; the program's messages stay queued.
+    virtual void ServeWindow() {}
+
     // The engine's clock in ticks of 1/60 second.
     virtual uint32_t TickCount();
 

@@ -8,6 +8,7 @@
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreExceptions.h"
+#include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/IdleList.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
@@ -74,6 +75,7 @@ public:
         return static_cast<int16_t>(m_app.FilterResourceID(id, 0, 0) % 1000);
     }
     uint32_t TickCount() override { return ::TickCount(); }
+    void ServeWindow() override { corescreen::ServeWindowEvents(); }
 
 private:
     CCoreApp& m_app;

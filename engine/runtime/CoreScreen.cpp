@@ -141,6 +141,7 @@ public:
     {
         bool waited = false;
         while (static_cast<int32_t>(m_clock.Milliseconds() - m_next) < 0) {
+            corescreen::ServeWindowEvents();
             m_clock.Sleep(1);
             waited = true;
         }
@@ -168,6 +169,15 @@ std::unique_ptr<COffScreen>& ShownPicture()
 {
     static std::unique_ptr<COffScreen> picture;
     return picture;
+}
+
+void ServeWindowEvents()
+{
+    // A look at the queue lets the back end deliver the window's events.
+    if (platform::EventQueue* queue = platform::GetEventQueue()) {
+        platform::Message m;
+        queue->Peek(m, platform::kAnyWindow, 0, 0, platform::PM_NOREMOVE);
+    }
 }
 
 void InstallScreenHost()
@@ -603,8 +613,10 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
             for (size_t i = 0; i < k && next < n; ++i, ++next)
                 page->SetPixel(points[next], m_pSavedPage->GetPixel(points[next]));
             const uint32_t due = start + uint32_t(s + 1) * uint32_t(m_nTransitionStepDelay);
-            while (static_cast<int32_t>(clock.Milliseconds() - due) < 0)
+            while (static_cast<int32_t>(clock.Milliseconds() - due) < 0) {
+                corescreen::ServeWindowEvents();
                 clock.Sleep(1);
+            }
             PresentRect(display, *page, r);
             if (m_SoundMgr)
                 m_SoundMgr->ServiceSounds();

@@ -627,6 +627,42 @@ TEST_F(MainRoadTest, FadeScreenToBlackDarkensTheModuleColours)
     }
 }
 
+// The window system gets its turn after every step of a fade, with the
+// step's colours already on the display, and the program's messages wait.
+TEST_F(MainRoadTest, EveryFadeStepIsServedToTheWindow)
+{
+    class ServedQueue final : public platform::NullEventQueue
+    {
+    public:
+        explicit ServedQueue(platform::NullDisplay& display) : m_display(display) {}
+        std::vector<int> steps; // the display's animation count at each turn
+
+    protected:
+        void PumpNative() override
+        {
+            if (steps.empty() || steps.back() != m_display.AnimateCount())
+                steps.push_back(m_display.AnimateCount());
+        }
+
+    private:
+        platform::NullDisplay& m_display;
+    } served(display);
+    app.EnterModule(2, 1);
+    platform::ScopedEventQueue scoped(served);
+    served.Post(platform::kViewWindow, platform::WM_KEYDOWN, 'A', 0);
+    const int before = display.AnimateCount();
+    app.FadeScreenToBlack(10);
+    const int after = display.AnimateCount();
+    ASSERT_GT(after - before, 5) << "a step a tick";
+    std::vector<int> every;
+    for (int n = before; n <= after; ++n)
+        every.push_back(n);
+    EXPECT_EQ(served.steps, every);
+    platform::Message m;
+    EXPECT_TRUE(served.Peek(m, platform::kAnyWindow, 0, 0, platform::PM_REMOVE));
+    EXPECT_EQ(m.message, platform::WM_KEYDOWN);
+}
+
 TEST_F(MainRoadTest, SoundActivityFollowsTheApplication)
 {
     ASSERT_NE(app.GetSoundMgr(), nullptr);
