@@ -1,8 +1,12 @@
 #include "Win/PeltraApp.h"
 
+#include "engine/media/COffScreen.h"
+#include "engine/media/CSoundMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/LabLevels.h"
+#include "engine/runtime/LaunchIntegration.h"
+#include "engine/runtime/ScreenApi.h"
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -54,27 +58,27 @@ private:
     platform::ScopedEventQueue m_queue;
 };
 
-TEST_F(PeltraAppTest, ProductValues)
+TEST_F(PeltraAppTest, ProductValuesShapeTheRunningEngine)
 {
-    EXPECT_STREQ(app.GetAppName(), "Zudur");
-    EXPECT_LE(std::strlen(app.GetAppName()), 7u);
+    // The resource files are named after the program, the screen and the
+    // sounds take the product's sizes, and no launcher started it.
+    WriteBlocks();
+    app.InitCore();
+    EXPECT_TRUE(box.Log().empty()) << "Zudur1.res and Zudur4.res were found";
+    ASSERT_NE(app.GetSoundMgr(), nullptr);
+    EXPECT_EQ(app.GetSoundMgr()->GetSampleRate(), 22050u);
+    ASSERT_NE(app.GetWorkPage(), nullptr);
+    EXPECT_EQ(app.GetWorkPage()->GetWidth(), 640);
+    EXPECT_EQ(app.GetWorkPage()->GetHeight(), 480);
+    EXPECT_EQ(IsAppLaunched(3), 0);
+    char name[32] = "x", folder[64] = "x";
+    EXPECT_EQ(CurrentLaunchedKidAndPath(name, sizeof name, folder, sizeof folder), 0);
+    EXPECT_STREQ(name, "");
+    app.ShutdownCore();
+
     EXPECT_STREQ(app.GetTitle(), "Kavoro Rurireriziv Demo");
     EXPECT_STREQ(app.GetVersion(), "1.01");
     EXPECT_EQ(app.ExecuteAdultSection(), 1);
-    EXPECT_EQ(app.GetSampleRate(), 22050);
-    EXPECT_EQ(app.GetBitsPerSample(), 8);
-    CoreSoundFormat format;
-    app.GetSoundFormat(&format);
-    EXPECT_EQ(format.samplesPerSec, 22050u);
-    EXPECT_EQ(format.avgBytesPerSec, 22050u);
-    EXPECT_EQ(app.GetHomeModule(), 1);
-    EXPECT_FALSE(app.IsNsActive());
-    EXPECT_FALSE(app.IsNetworkLaunched());
-    EXPECT_FALSE(app.IsNsLaunched());
-    int w = 0, h = 0;
-    app.GetScreenSize(&w, &h);
-    EXPECT_EQ(w, 640);
-    EXPECT_EQ(h, 480);
     // Palette 0 darkest, module palettes brightest, 1000 between.
     EXPECT_DOUBLE_EQ(app.GetPaletteBrightness(0), 0.7);
     EXPECT_DOUBLE_EQ(app.GetPaletteBrightness(1000), 1.2);
@@ -100,22 +104,6 @@ TEST_F(PeltraAppTest, PreferencesRecord)
     app.ResetAppPrefsRecord();
     EXPECT_EQ(record[2], 1);
     EXPECT_EQ(record[9], 0);
-}
-
-TEST_F(PeltraAppTest, JumpTablePerModule)
-{
-    EXPECT_EQ(app.ApplicationJumpTable(1), &HomeModuleJumpTable);
-    EXPECT_EQ(HomeModuleJumpTable.Init, BootModuleInit);
-    EXPECT_EQ(HomeModuleJumpTable.Start, BootModuleStart);
-    EXPECT_EQ(HomeModuleJumpTable.Idle, BootModuleIdle);
-    EXPECT_EQ(HomeModuleJumpTable.Exit, BootModuleExit);
-    EXPECT_EQ(HomeModuleJumpTable.KeyDown, nullptr);
-    ASSERT_NE(app.ApplicationJumpTable(2), nullptr);
-    EXPECT_EQ(app.ApplicationJumpTable(2)->Init, nullptr);
-    EXPECT_EQ(app.ApplicationJumpTable(4), &LabModuleJumpTable);
-    EXPECT_EQ(app.ApplicationJumpTable(5), &BookModuleJumpTable);
-    EXPECT_EQ(app.ApplicationJumpTable(3), nullptr);
-    EXPECT_EQ(app.ApplicationJumpTable(0), nullptr);
 }
 
 struct LabSpy
@@ -153,6 +141,37 @@ TEST_F(PeltraAppTest, HomeGoesToTheLabOnceAndThenEndsTheProgram)
     EXPECT_EQ(LabSpy::starts, 1);
     app.ShutdownCore();
     EXPECT_FALSE(app.IsStarted());
+    EXPECT_TRUE(box.Log().empty());
+}
+
+TEST_F(PeltraAppTest, EachModuleRunsItsOwnTable)
+{
+    WriteBlocks();
+    for (int block : {2, 3}) {
+        reswriter::ResFileWriter w;
+        w.Add("SPR", static_cast<uint16_t>(block * 1000), {0});
+        ASSERT_TRUE(w.Write(dir.str() + "/Zudur" + std::to_string(block) + ".res"));
+    }
+    LabSpy::starts = LabSpy::exits = 0;
+    LabModuleJumpTable.Start = [] { ++LabSpy::starts; };
+    LabModuleJumpTable.Exit = [] { ++LabSpy::exits; };
+    app.InitCore();
+    app.StartApplication(); // home goes on to the lab
+    EXPECT_EQ(app.GetCurrentModule(), kRovarLabModule);
+    EXPECT_EQ(app.GetModuleJumpTable(), &LabModuleJumpTable);
+    EXPECT_EQ(LabSpy::starts, 1);
+
+    // Module 2 has an empty table, module 3 none: both are entered empty.
+    for (int16_t module : {int16_t(2), int16_t(3)}) {
+        GoToModule(module);
+        EXPECT_EQ(app.GetCurrentModule(), module);
+        ASSERT_NE(app.GetModuleJumpTable(), nullptr);
+        EXPECT_EQ(app.GetModuleJumpTable()->Start, nullptr);
+    }
+    EXPECT_EQ(LabSpy::exits, 1);
+    GoToModule(kRovarLabModule);
+    EXPECT_EQ(LabSpy::starts, 2);
+    app.ShutdownCore();
     EXPECT_TRUE(box.Log().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "runtime_fixture.h"
 
+#include "engine/media/CSoundMgr.h"
 #include "engine/media/FileRetry.h"
 #include "engine/media/MediaHost.h"
 #include "engine/media/SoundHost.h"
@@ -34,6 +35,7 @@ bool EndsInExit(const std::function<void()>& call)
 
 TEST_F(AppTest, FreshObjectDrawsNothingAndKnowsItsDefaults)
 {
+    ModuleJumpTable table{};
     EXPECT_EQ(g_CoreApp, &app);
     EXPECT_TRUE(app.IsRedrawOff());
     EXPECT_FALSE(app.IsStarted());
@@ -50,20 +52,21 @@ TEST_F(AppTest, FreshObjectDrawsNothingAndKnowsItsDefaults)
     EXPECT_FALSE(app.IsStarted());
     EXPECT_EQ(app.startCalls, 0);
 
-    EXPECT_EQ(app.GetHomeModule(), 1);
-    EXPECT_EQ(app.GetStartSoundCount(), 1);
-    EXPECT_EQ(app.GetReservedValue(), 1750);
-    EXPECT_DOUBLE_EQ(app.GetPaletteBrightness(5), 1.8);
-    EXPECT_EQ(app.FilterResourceID(123, 0, 1), 123);
-    CoreSoundFormat format;
-    app.GetSoundFormat(&format);
-    EXPECT_EQ(format.formatTag, CoreSoundFormat::kPcm);
-    EXPECT_EQ(format.channels, 1);
-    EXPECT_EQ(format.samplesPerSec, 11050u);
-    EXPECT_EQ(format.bitsPerSample, 8);
-    EXPECT_EQ(format.blockAlign, 1);
-    EXPECT_EQ(format.avgBytesPerSec, 11050u);
-    EXPECT_EQ(format.extraSize, 0);
+    // The engine's own defaults, where a product gives none: home is module
+    // 1, sounds run at 11050 Hz, ids pass through unfiltered.
+    for (int block : {1, 4}) {
+        reswriter::ResFileWriter w;
+        w.Add("SPR", static_cast<uint16_t>(block * 1000), {0});
+        WriteBlock(block, w);
+    }
+    app.tables[1] = &table;
+    app.InitCore();
+    ASSERT_NE(app.GetSoundMgr(), nullptr);
+    EXPECT_EQ(app.GetSoundMgr()->GetSampleRate(), 11050u);
+    app.StartApplication();
+    EXPECT_EQ(app.GetCurrentModule(), 1);
+    EXPECT_EQ(app.ResolveResourceId(123, 0), 1123);
+    app.ShutdownCore();
 }
 
 TEST_F(AppTest, TheObjectLeavesTheGlobalPointerWhenItGoes)
@@ -333,8 +336,15 @@ TEST_F(GuardTest, NestedGuardsShowOneMessage)
     EXPECT_EQ(idles, 0);
 }
 
-TEST(OutOfMemory, ReportUsesTheStringOrItsLiteral)
+TEST_F(AppTest, OutOfMemoryReportShowsTheTablesTextUnderTheTitle)
 {
+    CCorExceptionMemory error;
+    error.ReportError();
+    ASSERT_EQ(box.Log().size(), 1u);
+    EXPECT_EQ(box.Log()[0].text, platform::ProgramString(40001));
+    EXPECT_EQ(box.Log()[0].caption, "Test Title");
+    EXPECT_EQ(box.Log()[0].style, platform::MB_OK);
+    // Without the table the same words are built in.
     EXPECT_EQ(OutOfMemoryText(), "Out of Memory Error.\nPlease quit other applications or \n"
                                  "increase virtual memory setting.");
 }
@@ -486,10 +496,22 @@ TEST_F(IdleTest, ModuleWithoutTableIsEnteredEmpty)
 {
     app.StartApplication();
     app.tables[2] = nullptr;
+    Counters::Reset();
     GoToModule(2);
+    EXPECT_EQ(app.GetCurrentModule(), 2);
     ASSERT_NE(app.GetModuleJumpTable(), nullptr);
     EXPECT_EQ(app.GetModuleJumpTable()->Init, nullptr);
+    EXPECT_EQ(Counters::exit, 1) << "the module before was left as usual";
+    clock.Advance(100);
     app.IdleTask();
+    EXPECT_EQ(Counters::idle, 0);
+    EXPECT_EQ(Counters::init, 0);
+    // And it is left like any other.
+    GoToModule(4);
+    EXPECT_EQ(app.GetCurrentModule(), 4);
+    EXPECT_EQ(app.GetPreviousModule(), 2);
+    EXPECT_EQ(Counters::init, 1);
+    EXPECT_EQ(Counters::lastNotify, kNotifyEntered);
 }
 
 TEST_F(IdleTest, IdleTurnDispatchesOneOfEachWindowMessage)
