@@ -12,6 +12,7 @@
 #include "platform/registry.h"
 
 #include <QImage>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,44 @@ TEST_F(FrameTest, DisplayModeIsKeptByTheSwitchOrTheSetting)
     EXPECT_TRUE(CMainFrame::KeepsDisplayMode());
     reg.DeleteValue(kRoot, "Software\\Orvane", "AUTORESIZE");
     platform::DeleteProfileKey("ORVANE.INI", "COMMON", "AUTORESIZE");
+}
+
+TEST_F(FrameTest, DoubleClickReachesTheEngineAsTwoMouseDowns)
+{
+    frame.resize(640, 480);
+    frame.LayoutView();
+    auto* view = static_cast<CTesselView*>(frame.GetActiveView());
+    auto send = [view](QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, {10, 12});
+    send(QEvent::MouseButtonRelease, {10, 12});
+    send(QEvent::MouseButtonDblClick, {20, 22});
+    send(QEvent::MouseButtonRelease, {20, 22});
+
+    std::vector<uint32_t> messages;
+    std::vector<std::pair<int, int>> clicks;
+    platform::Message m;
+    while (app.Queue().Peek(m, platform::kViewWindow, platform::WM_MOUSEFIRST,
+                            platform::WM_MOUSELAST, platform::PM_REMOVE)) {
+        if (m.message == platform::WM_MOUSEMOVE)
+            continue;
+        messages.push_back(m.message);
+        int16_t before[2] = {};
+        product.GetLastClickPos(&before[0], &before[1]);
+        view->WindowProc(m);
+        int16_t after[2] = {};
+        product.GetLastClickPos(&after[0], &after[1]);
+        if (after[0] != before[0] || after[1] != before[1])
+            clicks.push_back({after[0], after[1]});
+    }
+    EXPECT_EQ(messages,
+              (std::vector<uint32_t>{platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP,
+                                     platform::WM_LBUTTONDBLCLK, platform::WM_LBUTTONUP}));
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{10, 12}, {20, 22}}));
 }
 
 } // namespace
