@@ -6,10 +6,14 @@
 #include "Win/PeltraApp.h"
 #include "Win/TsfApp.h"
 #include "Win/TsfViews.h"
+#include "engine/media/CSoundMgr.h"
 #include "engine/runtime/CommandLine.h"
+#include "engine/runtime/CoreGlobals.h"
 #include "platform/pictures.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "support/temp_dir.h"
+#include "tools/reswriter/ResWriter.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -134,6 +138,37 @@ TEST_F(FrameTest, DisplayModeIsKeptByTheSwitchOrTheSetting)
     EXPECT_TRUE(CMainFrame::KeepsDisplayMode());
     reg.DeleteValue(kRoot, "Software\\Orvane", "AUTORESIZE");
     platform::DeleteProfileKey("ORVANE.INI", "COMMON", "AUTORESIZE");
+}
+
+TEST_F(FrameTest, LeavingTheProgramReleasesTheSoundDeviceAndComingBackTakesIt)
+{
+    kvtest::TempDir dir;
+    for (int block : {1, 4}) {
+        reswriter::ResFileWriter w;
+        w.Add("SPR", static_cast<uint16_t>(block * 1000), {0});
+        ASSERT_TRUE(w.Write(dir.str() + "/Zudur" + std::to_string(block) + ".res"));
+    }
+    GetCoreGlobals().installPath = [&dir] { return dir.str() + "/"; };
+    product.SetResourcePath(dir.str() + "/");
+    product.SetProgramDir(dir.str() + "/");
+    product.InitCore();
+    CSoundMgr* sound = product.GetSoundMgr();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_FALSE(sound->IsReleased());
+
+    frame.WindowProc({platform::kFrameWindow, platform::WM_ACTIVATEAPP, 0, 0});
+    EXPECT_TRUE(sound->IsReleased());
+    frame.WindowProc({platform::kFrameWindow, platform::WM_ACTIVATEAPP, 1, 0});
+    EXPECT_FALSE(sound->IsReleased());
+
+    // The engine view gives the device up when it goes, and while a test
+    // view is shown activation does not take it back.
+    frame.SwitchView(1);
+    EXPECT_TRUE(sound->IsReleased());
+    frame.OnActivateApp(true);
+    EXPECT_TRUE(sound->IsReleased());
+    product.ShutdownCore();
+    GetCoreGlobals().installPath = nullptr;
 }
 
 TEST_F(FrameTest, DoubleClickReachesTheEngineAsTwoMouseDowns)
