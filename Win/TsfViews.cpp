@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -245,10 +246,10 @@ bool CTsFTestView::GetDesiredWindowSize(QSize* out)
 void CTsFTestView::mouseReleaseEvent(QMouseEvent*)
 {
     // The view goes with the switch, so the switch waits until this
-    // handler has returned.
-    CTsfApp* app = &m_app;
-    QTimer::singleShot(0, [app] {
-        if (CMainFrame* frame = app->GetMainFrame())
-            frame->SwitchView(0);
+    // handler has returned. The frame is the view's own parent.
+    QPointer<QWidget> frame = parentWidget();
+    QTimer::singleShot(0, [frame] {
+        if (auto* mainFrame = dynamic_cast<CMainFrame*>(frame.data()))
+            mainFrame->SwitchView(0);
     });
 }

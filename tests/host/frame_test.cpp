@@ -26,7 +26,27 @@ class FrameTest : public ::testing::Test
 {
 protected:
     FrameTest() : app(argc, argv, product), frame(app) {}
-    ~FrameTest() override { SetCoreCommandLine({}); }
+    ~FrameTest() override
+    {
+        product.ShutdownCore();
+        GetCoreGlobals().installPath = nullptr;
+        SetCoreCommandLine({});
+    }
+
+    // Resource files the engine finds without asking, so that it can start.
+    void GiveTheEngineItsFiles()
+    {
+        for (int block : {1, 4}) {
+            reswriter::ResFileWriter w;
+            w.Add("SPR", static_cast<uint16_t>(block * 1000), {0});
+            ASSERT_TRUE(w.Write(dir.str() + "/Zudur" + std::to_string(block) + ".res"));
+        }
+        GetCoreGlobals().installPath = [this] { return dir.str() + "/"; };
+        product.SetResourcePath(dir.str() + "/");
+        product.SetProgramDir(dir.str() + "/");
+    }
+
+    kvtest::TempDir dir;
 
     int argc = 1;
     char name[16] = "host_frame";
@@ -142,15 +162,7 @@ TEST_F(FrameTest, DisplayModeIsKeptByTheSwitchOrTheSetting)
 
 TEST_F(FrameTest, LeavingTheProgramReleasesTheSoundDeviceAndComingBackTakesIt)
 {
-    kvtest::TempDir dir;
-    for (int block : {1, 4}) {
-        reswriter::ResFileWriter w;
-        w.Add("SPR", static_cast<uint16_t>(block * 1000), {0});
-        ASSERT_TRUE(w.Write(dir.str() + "/Zudur" + std::to_string(block) + ".res"));
-    }
-    GetCoreGlobals().installPath = [&dir] { return dir.str() + "/"; };
-    product.SetResourcePath(dir.str() + "/");
-    product.SetProgramDir(dir.str() + "/");
+    GiveTheEngineItsFiles();
     product.InitCore();
     CSoundMgr* sound = product.GetSoundMgr();
     ASSERT_NE(sound, nullptr);
@@ -167,8 +179,22 @@ TEST_F(FrameTest, LeavingTheProgramReleasesTheSoundDeviceAndComingBackTakesIt)
     EXPECT_TRUE(sound->IsReleased());
     frame.OnActivateApp(true);
     EXPECT_TRUE(sound->IsReleased());
-    product.ShutdownCore();
-    GetCoreGlobals().installPath = nullptr;
+}
+
+TEST_F(FrameTest, ReleasingTheButtonOverATestViewBringsTheEngineViewBack)
+{
+    GiveTheEngineItsFiles();
+    frame.resize(640, 480);
+    frame.SwitchView(2);
+    ASSERT_EQ(frame.GetViewKind(), 2);
+    QWidget* test = frame.GetActiveView();
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), test->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(test, &release);
+    EXPECT_EQ(frame.GetViewKind(), 2) << "not while the view's own handler runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame.GetViewKind(), 0);
+    EXPECT_NE(dynamic_cast<CTesselView*>(frame.GetActiveView()), nullptr);
 }
 
 TEST_F(FrameTest, DoubleClickReachesTheEngineAsTwoMouseDowns)
