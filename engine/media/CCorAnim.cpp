@@ -811,6 +811,24 @@ void CAnimList::SendToBack(CCorAnim* anim)
         m_anims.insert(m_anims.begin(), anim);
 }
 
+bool CAnimList::TakeOut(CCorAnim* anim)
+{
+    return anim && Unlink(anim);
+}
+
+void CAnimList::PutBack(CCorAnim* anim, CCorAnim* after, CCorAnim* before)
+{
+    if (!anim || Contains(anim))
+        return;
+    auto it = after ? std::find(m_anims.begin(), m_anims.end(), after) : m_anims.end();
+    if (it != m_anims.end()) {
+        m_anims.insert(it + 1, anim);
+        return;
+    }
+    it = before ? std::find(m_anims.begin(), m_anims.end(), before) : m_anims.end();
+    m_anims.insert(it, anim);
+}
+
 void CAnimList::MoveBehind(CCorAnim* anim, CCorAnim* other)
 {
     if (anim == other || !Contains(other) || !Unlink(anim))

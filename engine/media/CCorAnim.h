@@ -174,6 +174,12 @@ public:
     void SendToBack(CCorAnim* anim);
     void MoveBehind(CCorAnim* anim, CCorAnim* other);
     void MoveInFront(CCorAnim* anim, CCorAnim* other);
+    // Takes the animation out of the drawing order without deleting it; the
+    // caller puts it back with PutBack. False when it is not listed.
+    bool TakeOut(CCorAnim* anim);
+    // Puts an animation back into the drawing order: right after `after`
+    // when that is listed, else right before `before`, else at the end.
+    void PutBack(CCorAnim* anim, CCorAnim* after, CCorAnim* before);
 
     size_t GetCount() const { return m_anims.size(); }
     const std::vector<CCorAnim*>& Anims() const { return m_anims; }

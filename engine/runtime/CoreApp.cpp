@@ -5,6 +5,7 @@
 #include "engine/media/SoundHost.h"
 #include "engine/media/SurfaceErrors.h"
 #include "engine/media/SurfaceHost.h"
+#include "engine/runtime/CDrag.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreExceptions.h"
@@ -192,6 +193,7 @@ CCoreApp::CCoreApp()
     m_nPaletteBase = 10;
     m_bAnimationsHeld = 0;
 
+    m_Drag = new CDrag;
     m_hosts = std::make_unique<Hosts>(*this);
     SetMediaHost(&m_hosts->media);
     SetSurfaceHost(&m_hosts->surface);
@@ -214,6 +216,8 @@ CCoreApp::~CCoreApp()
     ReleaseStartupObjects();
     delete m_pIdleList;
     m_pIdleList = nullptr;
+    delete m_Drag;
+    m_Drag = nullptr;
     if (g_CoreApp == this)
         g_CoreApp = nullptr;
 }

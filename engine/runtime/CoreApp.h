@@ -261,6 +261,9 @@ public:
     void* GetViewDC();
     void ReleaseViewDC(void* dc);
     void SetScreenHeld(BOOL held) { m_bScreenHeld = held; }
+    // Copies the rectangle of the work page to the window as it is.
+    void PresentWorkRect(const DibRect& rect);
+    CDrag* GetDrag() { return m_Drag; }
     void SetAnimationsHeld(BOOL held) { m_bAnimationsHeld = held; }
 
     // --- modules (CoreModules.cpp) -------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/media/CSpot.h"
 #include "engine/media/CSpriteCache.h"
 #include "engine/media/ScreenHost.h"
+#include "engine/runtime/CDrag.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
@@ -452,6 +453,8 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
     for (CCorIcon* icon : m_Icons)
         if (icon)
             icon->Draw(*m_WorkPage, dirty);
+    if (gDragMode != 0 && m_Drag)
+        m_Drag->Draw(*m_WorkPage, dirty);
 
     auto* display = static_cast<platform::Display*>(dc ? dc : GetViewDC());
     if (display && m_pPalette && g_realizedPalette != m_pPalette) {
@@ -472,6 +475,19 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
     if (m_pDirtyRects)
         m_pDirtyRects->RemoveAll();
     m_bRedrawOff = 0;
+}
+
+void CCoreApp::PresentWorkRect(const DibRect& rect)
+{
+    if (!m_WorkPage || !m_WorkPage->IsValid())
+        return;
+    auto* display = static_cast<platform::Display*>(GetViewDC());
+    if (display && m_pPalette && g_realizedPalette != m_pPalette) {
+        display->RealizePalette(m_pPalette->GetPalId().GetEntries());
+        g_realizedPalette = m_pPalette;
+    }
+    const DibRect screen{0, 0, m_WorkPage->GetWidth(), m_WorkPage->GetHeight()};
+    PresentRect(display, *m_WorkPage, IntersectDibRect(rect, screen));
 }
 
 void CCoreApp::SaveWorkPage()

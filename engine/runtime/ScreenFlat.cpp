@@ -10,6 +10,7 @@
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
+#include "engine/runtime/CDrag.h"
 #include "engine/runtime/CoreApp.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -23,9 +24,9 @@ void UpdateScreen(int16_t transition)
     CCoreApp* app = g_CoreApp;
     if (!app || app->IsLeavingModule())
         return;
-    // There is no drag engine whose position callback could be running, so
-    // only a module's Init entry holds the animations back.
-    if (!app->IsInModuleInit() && app->GetAnimList())
+    // Inside the drag's position callback the drag steps the animations
+    // itself.
+    if (!app->IsInModuleInit() && !gInDragCallback && app->GetAnimList())
         app->GetAnimList()->RunUntilDone();
     CDirtyRectList* dirty = app->GetDirtyRects();
     if (!dirty || dirty->IsEmpty())
