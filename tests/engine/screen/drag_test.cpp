@@ -2,7 +2,7 @@
 // scripted mouse events that a timer hands to the loop one step at a time,
 // and the typed resource file's pictures.
 
-#include "media_env.h"
+#include "screen_app.h"
 
 #include "engine/media/CCorAnim.h"
 #include "engine/media/CCorStatic.h"
@@ -26,6 +26,7 @@
 
 namespace {
 
+using screentest::Palette;
 using screentest::SolidSprite;
 using screentest::Words;
 
@@ -42,43 +43,6 @@ const DibRect kSpotB{110, 20, 160, 70};
 // Spot 102 reaches past the right and bottom edges of the screen.
 const DibRect kSpotOffPage{150, 80, 260, 160};
 
-class DragApp : public CCoreApp
-{
-public:
-    const char* GetAppName() override { return "Zudur"; }
-    const char* GetTitle() override { return "Test Title"; }
-    const char* GetVersion() override { return "1.01"; }
-    void OnStartApplication() override {}
-    void OnEndApplication() override {}
-    ModuleJumpTable* ApplicationJumpTable(int module) override
-    {
-        return module == 2 ? &table : nullptr;
-    }
-    void QuitApplication() override {}
-    int16_t ExecuteAdultSection() override { return -1; }
-    BOOL GetCurrentUserAndPath(char*, int, char*, int) override { return 0; }
-    void GetScreenSize(int* width, int* height) override
-    {
-        *width = kW;
-        *height = kH;
-    }
-    double GetPaletteBrightness(int) override { return 1.0; }
-    void SetStartedFlag() { m_bStarted = 1; }
-
-    ModuleJumpTable table{};
-};
-
-std::vector<uint8_t> Palette()
-{
-    std::vector<uint8_t> item{0, 1};
-    for (int i = 0; i < 256; ++i) {
-        item.push_back(uint8_t(i));
-        item.push_back(uint8_t(255 - i));
-        item.push_back(uint8_t(i / 2));
-    }
-    return item;
-}
-
 std::vector<uint8_t> SpotItem(const DibRect& r)
 {
     return Words({r.left, r.top, r.right, r.bottom});
@@ -90,6 +54,8 @@ protected:
     DragTest() : m_clock(clock), m_box(box), m_queue(queue), m_display(display), m_cursors(cursors)
     {
         ResetCoreGlobals();
+        app.screenWidth = kW;
+        app.screenHeight = kH;
         app.SetResourcePath(dir.str() + "/");
         app.SetProgramDir(dir.str() + "/");
         reswriter::ResFileWriter block0;
@@ -198,7 +164,7 @@ private:
     std::deque<std::function<void()>> m_steps;
 
 protected:
-    DragApp app;
+    screentest::ScreenApp app;
 };
 
 // --- the region ------------------------------------------------------------------------

@@ -47,9 +47,11 @@ public:
     BOOL GetCurrentUserAndPath(char*, int, char*, int) override { return 0; }
     void GetScreenSize(int* width, int* height) override
     {
-        *width = kW;
-        *height = kH;
+        *width = screenWidth;
+        *height = screenHeight;
     }
+    int screenWidth = kW;
+    int screenHeight = kH;
     double GetPaletteBrightness(int) override { return brightness; }
     double brightness = 1.0;
 
