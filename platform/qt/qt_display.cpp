@@ -207,6 +207,13 @@ uint32_t* StoreRow(QImage& store, int y)
 void PutScaled(const QImage& picture, int sx, int sy, int w, int h, int f, QImage& store, int dx,
                int dy)
 {
+#ifdef __SSE2__
+    // A large block goes past the caches: its store is read by the window
+    // system, not by us, and writing around the caches spares reading the
+    // old contents in.
+    const bool large = int64_t(w) * h * f * f * 4 >= (1 << 20);
+    bool streamed = false;
+#endif
     for (int row = 0; row < h; ++row) {
         const auto* from = reinterpret_cast<const uint32_t*>(picture.constScanLine(sy + row)) + sx;
         if (f == 2) {
@@ -214,6 +221,20 @@ void PutScaled(const QImage& picture, int sx, int sy, int w, int h, int f, QImag
             auto* to1 = StoreRow(store, dy + 2 * row + 1) + dx;
             int i = 0;
 #ifdef __SSE2__
+            if (large && reinterpret_cast<uintptr_t>(to0) % 16 == 0 &&
+                reinterpret_cast<uintptr_t>(to1) % 16 == 0) {
+                streamed = true;
+                for (; i + 4 <= w; i += 4) {
+                    const __m128i four =
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+                    const __m128i low = _mm_unpacklo_epi32(four, four);
+                    const __m128i high = _mm_unpackhi_epi32(four, four);
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(to0 + 2 * i), low);
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(to0 + 2 * i + 4), high);
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(to1 + 2 * i), low);
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(to1 + 2 * i + 4), high);
+                }
+            }
             for (; i + 4 <= w; i += 4) {
                 const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
                 const __m128i low = _mm_unpacklo_epi32(four, four);
@@ -234,6 +255,10 @@ void PutScaled(const QImage& picture, int sx, int sy, int w, int h, int f, QImag
                 std::fill_n(to + i * f, f, from[i]);
         }
     }
+#ifdef __SSE2__
+    if (streamed)
+        _mm_sfence();
+#endif
 }
 
 } // namespace
