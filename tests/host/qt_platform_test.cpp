@@ -211,6 +211,27 @@ TEST(QtDisplayPaint, EveryScaleShowsThePicturePixelByPixel)
         }
     }
 
+    // A picture as large as the program's, doubled: the copy that goes
+    // around the caches writes the same pixels.
+    {
+        QtDisplay large(640, 480);
+        large.RealizePalette(palette);
+        std::vector<uint8_t> big(640 * 480);
+        for (size_t i = 0; i < big.size(); ++i)
+            big[i] = uint8_t(20 + (i * 7 + i / 640) % 12);
+        large.Present(IndexedPixels{big.data(), 640, 480, 640}, 0, 0, 640, 480, 0, 0);
+        QImage window(QSize(1280, 960), QImage::Format_RGB32);
+        {
+            QPainter painter(&window);
+            large.Paint(painter, window.rect());
+        }
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 1280; ++x) {
+                const PaletteEntry& e = palette[big[size_t(y / 2) * 640 + x / 2]];
+                ASSERT_EQ(window.pixel(x, y), qRgb(e.red, e.green, e.blue)) << x << "," << y;
+            }
+    }
+
     // A change of one pixel asks for its scaled area only, and painting that
     // area changes nothing else.
     QRect asked;
