@@ -6,6 +6,7 @@
 #include "engine/runtime/CommandLine.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "platform/freetype/freetype_fonts.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
@@ -87,6 +88,8 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
     SetCoreCommandLine(std::move(arguments));
     platform::SetEventQueue(&m_queue);
     platform::SetDisplay(&m_display);
+    m_fonts = platform::MakeFreeTypeFonts();
+    platform::SetFonts(m_fonts.get());
     platform::SetCursorDevice(&m_cursors);
     platform::SetMessageBoxHandler(&m_boxes);
     m_product.SetQuitHandler([this] { QuitApplication(); });
@@ -129,6 +132,7 @@ CTsfApp::~CTsfApp()
     GetCoreGlobals().currentUser = nullptr;
     platform::SetMessageBoxHandler(nullptr);
     platform::SetCursorDevice(nullptr);
+    platform::SetFonts(nullptr);
     platform::SetDisplay(nullptr);
     platform::SetEventQueue(nullptr);
     if (g_signalPipe[0] >= 0) {

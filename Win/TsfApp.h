@@ -8,6 +8,7 @@
 #include "Win/MathPrefs.h"
 #include "Win/PeltraApp.h"
 #include "engine/runtime/CoreExceptions.h"
+#include "platform/fonts.h"
 #include "platform/instance.h"
 #include "platform/qt/qt_cursor.h"
 #include "platform/qt/qt_display.h"
@@ -114,6 +115,7 @@ private:
     CPeltraApp& m_product;
     platform::QtEventQueue m_queue;
     platform::QtDisplay m_display;
+    std::unique_ptr<platform::Fonts> m_fonts;
     platform::QtCursorDevice m_cursors;
     platform::QtMessageBox m_boxes;
     // Held from the first moment to the program's end.

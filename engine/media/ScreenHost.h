@@ -17,6 +17,7 @@ class CCorStatic;
 class CCorStaticAry;
 class CDirtyRectList;
 class COffScreen;
+class CTextList;
 
 class CScreenHost
 {
@@ -40,6 +41,12 @@ public:
     virtual int GetPaletteBase() { return 10; }
     // The palette index nearest to an engine colour code within first..last.
     virtual int FindColorIndex(int16_t /*code*/, int /*first*/, int /*last*/) { return 0; }
+    // The same for an RGB value (red in the low byte), and the RGB value of
+    // an engine colour code.
+    virtual int FindNearestColor(uint32_t /*rgb*/, int /*first*/, int /*last*/) { return 0; }
+    virtual uint32_t ColorCodeRGB(int16_t /*code*/) { return 0; }
+    // The application's text list, or null.
+    virtual CTextList* GetTextList() { return nullptr; }
 
     // Module coordinates to screen coordinates and back.
     virtual int16_t ToScreenH(int16_t x) { return x; }

@@ -167,6 +167,7 @@ public:
     // Fades the screen palette to black over the ticks.
     void FadeScreenToBlack(int ticks);
     CMovieList* GetMovieList() { return m_pMovieList; }
+    CTextList* GetTextList() { return m_pTextList; }
     CScanMgr* GetScanMgr() { return m_pScanMgr; }
     CCorPrefs* GetCorPrefs() { return m_Prefs; }
     CIdleList* GetIdleList() { return m_pIdleList; }

@@ -6,6 +6,8 @@
 #include "engine/media/CCorStatic.h"
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSpot.h"
+#include "engine/media/CText.h"
+#include "engine/media/CTextList.h"
 #include "engine/media/SurfaceHost.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
@@ -131,6 +133,14 @@ void CCoreApp::HandleMouseDown(CPoint32 pt)
     // Every handler below may switch modules, which replaces the lists: each
     // list is fetched afresh and nothing is touched after a hit.
     const DibPoint p{pt.x, pt.y};
+    if (m_pTextList) {
+        int32_t word = -1;
+        CText* text = m_pTextList->HitTest(p, &word);
+        ModuleJumpTable* table = m_pJumpTable;
+        if (text && table && table->TextClicked && text->CountWords() > 0 &&
+            table->TextClicked(text, static_cast<int16_t>(word)))
+            return;
+    }
     if (m_pAnimList && m_pAnimList->HitTest(p, false))
         return;
     if (m_pStatics && m_pStatics->HitTest(p, false))
@@ -183,6 +193,12 @@ BOOL CCoreApp::GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* objec
         if (CCorAnim* anim = m_pAnimList->HitTestRect(p)) {
             foundKind = 4;
             found = reinterpret_cast<intptr_t>(anim);
+        }
+    }
+    if (!foundKind && (kinds & 8) && m_pTextList) {
+        if (CText* text = m_pTextList->HitTest(p, nullptr)) {
+            foundKind = 8;
+            found = reinterpret_cast<intptr_t>(text);
         }
     }
     if (kind)

@@ -10,7 +10,10 @@
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
 #include "engine/media/CSpriteCache.h"
+#include "engine/media/CText.h"
+#include "engine/media/CTextList.h"
 #include "engine/media/SoundApi.h"
+#include "engine/media/TextApi.h"
 #include "engine/runtime/CommandLine.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
@@ -157,6 +160,7 @@ void CCoreApp::EnterModule(int module, BOOL notify)
     m_nBusyCount = 0;
     SetAnimFrameDelay(2);
     m_bSpotsVisible = 0;
+    SetTextColors(0, 14, kTextTransparent);
     FlushEvents(0xFFFF);
     StartWatchCursor();
     if (module == GetHomeModule() && m_Prefs) {
@@ -262,6 +266,8 @@ void CCoreApp::LeaveModule(BOOL waitForAnimations)
 
     if (m_pStatics)
         m_pStatics->DeleteAll();
+    if (m_pTextList)
+        m_pTextList->DeleteAll();
     if (m_pIdleList)
         m_pIdleList->RemoveAll();
     if (m_pAnimList)
@@ -316,7 +322,7 @@ void CCoreApp::SuspendModule()
     m_pSpotList = new CSpotList;
     m_pIdleList = new CIdleList;
     m_pScanMgr = nullptr;
-    m_pTextList = nullptr;
+    m_pTextList = new CTextList;
     m_pMovieList = nullptr;
 
     DumpSounds();
@@ -346,6 +352,7 @@ void CCoreApp::ResumeModule()
     m_nSharedThreshold = 1000;
 
     delete m_pStatics;
+    delete m_pTextList;
     delete m_pIdleList;
     CAnimList::Dispose(m_pAnimList);
     delete m_pSpotList;

@@ -12,6 +12,7 @@
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
 #include "engine/media/CSpriteCache.h"
+#include "engine/media/CTextList.h"
 #include "engine/media/ScreenHost.h"
 #include "engine/runtime/CDrag.h"
 #include "engine/runtime/CoreApi.h"
@@ -64,6 +65,13 @@ public:
     {
         return g_CoreApp ? g_CoreApp->FindColorIndex(code, first, last) : 0;
     }
+    int FindNearestColor(uint32_t rgb, int first, int last) override
+    {
+        const int index = g_CoreApp ? g_CoreApp->FindNearestColor(rgb, first, last) : -1;
+        return index < 0 ? 0 : index;
+    }
+    uint32_t ColorCodeRGB(int16_t code) override { return CCoreApp::GetColorCodeRGB(code); }
+    CTextList* GetTextList() override { return g_CoreApp ? g_CoreApp->GetTextList() : nullptr; }
     int16_t ToScreenH(int16_t x) override { return g_CoreApp ? g_CoreApp->ToScreenH(x) : x; }
     int16_t ToScreenV(int16_t y) override { return g_CoreApp ? g_CoreApp->ToScreenV(y) : y; }
     int16_t ToModuleH(int16_t x) override { return g_CoreApp ? g_CoreApp->ToModuleH(x) : x; }
@@ -248,6 +256,8 @@ void CCoreApp::DestroyScreenObjects()
     }
     delete m_pSpotList;
     m_pSpotList = nullptr;
+    delete m_pTextList;
+    m_pTextList = nullptr;
     delete m_pStatics;
     m_pStatics = nullptr;
     delete m_Background;
@@ -450,6 +460,8 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
         m_pSpotList->DrawHighlights(*m_WorkPage, dirty);
     if (m_pAnimList)
         m_pAnimList->DrawAll(*m_WorkPage, dirty);
+    if (m_pTextList)
+        m_pTextList->Draw(*m_WorkPage, dirty);
     for (CCorIcon* icon : m_Icons)
         if (icon)
             icon->Draw(*m_WorkPage, dirty);

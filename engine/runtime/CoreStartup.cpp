@@ -11,6 +11,7 @@
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
 #include "engine/media/CSpriteCache.h"
+#include "engine/media/CTextList.h"
 #include "engine/media/FileRetry.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CommandLine.h"
@@ -93,6 +94,8 @@ void CCoreApp::BeginStartup()
         m_pStatics = new CCorStaticAry;
     if (!m_pAnimList)
         m_pAnimList = new CAnimList;
+    if (!m_pTextList)
+        m_pTextList = new CTextList;
     if (!m_pSpotList)
         m_pSpotList = new CSpotList;
     if (!m_pSpriteCache)

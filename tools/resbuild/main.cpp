@@ -3,6 +3,7 @@
 
 #include "tools/resbuild/Builder.h"
 #include "tools/resbuild/Error.h"
+#include "tools/resbuild/Font.h"
 #include "tools/resbuild/Manifest.h"
 #include "tools/resbuild/Picture.h"
 #include "tools/resbuild/Validator.h"
@@ -19,7 +20,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: resbuild build <manifest> -o <file.res> [--depfile <file>] "
                          "[--preview <folder>]\n"
-                         "       resbuild validate [--require <file>]... <manifest>...\n");
+                         "       resbuild validate [--require <file>]... <manifest>...\n"
+                         "       resbuild font <font list> -o <font file> [--depfile <file>]\n");
     return 2;
 }
 
@@ -44,6 +46,24 @@ int Build(int argc, char** argv)
         resbuild::WriteDepFile(block, output, depfile);
     if (!preview.empty())
         resbuild::WritePreviews(block, preview);
+    return 0;
+}
+
+int Font(int argc, char** argv)
+{
+    std::string list, output, depfile;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if ((a == "-o" || a == "--depfile") && i + 1 < argc)
+            (a == "-o" ? output : depfile) = argv[++i];
+        else if (!a.empty() && a[0] != '-' && list.empty())
+            list = a;
+        else
+            return Usage();
+    }
+    if (list.empty() || output.empty())
+        return Usage();
+    resbuild::WriteFontFile(list, output, depfile);
     return 0;
 }
 
@@ -90,6 +110,8 @@ int main(int argc, char** argv)
         resbuild::EnsureQtApplication();
         if (std::strcmp(argv[1], "build") == 0)
             return Build(argc, argv);
+        if (std::strcmp(argv[1], "font") == 0)
+            return Font(argc, argv);
         if (std::strcmp(argv[1], "validate") == 0)
             return Validate(argc, argv);
         return Usage();

@@ -7,6 +7,8 @@
 #include "engine/media/CCorIcon.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
+#include "engine/media/CTextList.h"
+#include "engine/media/TextApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
@@ -17,6 +19,7 @@
 #include "platform/null/null_cursor.h"
 #include "platform/null/null_display.h"
 #include "platform/null/null_events.h"
+#include "platform/null/null_fonts.h"
 
 #include <map>
 
@@ -670,4 +673,39 @@ TEST_F(MainRoadTest, SoundActivityFollowsTheApplication)
     EXPECT_TRUE(app.GetSoundMgr()->IsReleased());
     app.SetSoundActive(1);
     EXPECT_FALSE(app.GetSoundMgr()->IsReleased());
+}
+
+// --- text objects ----------------------------------------------------------------
+
+TEST_F(MainRoadTest, TextsAreComposedClickedAndDeletedWithTheirModule)
+{
+    auto fonts = platform::MakeNullFonts();
+    ASSERT_TRUE(fonts->AddFontFile(dir.write("VADUDEV1.IDA", "faces").string()));
+    platform::SetFonts(fonts.get());
+    static CText* made = nullptr;
+    static int clickedWord = 0;
+    made = nullptr;
+    clickedWord = 0;
+    SetTextFontId(15);
+    app.tables[2].Init = [] { made = NewText("ab cd", {20, 20, 60, 35}, 0x202); };
+    app.tables[2].TextClicked = [](CText* text, int16_t word) -> int16_t {
+        EXPECT_EQ(text, made);
+        clickedWord = word;
+        return 1;
+    };
+    app.EnterModule(2, 1);
+    ASSERT_NE(made, nullptr);
+    const int ink = app.FindNearestColor(0, 10, 245);
+    // Module (20, 20) is screen (22, 23); boxes start on the cell's row 1.
+    EXPECT_EQ(Work(22, 24), ink);
+    EXPECT_EQ(Work(22, 23), 22); // transparent paper shows the background
+    EXPECT_EQ(Work(22 + 21, 24), ink);
+    EXPECT_TRUE(ShownEqualsWork());
+
+    app.HandleMouseDown(CPoint32{22 + 22, 26});
+    EXPECT_EQ(clickedWord, 2);
+
+    app.LeaveModule(0);
+    EXPECT_TRUE(app.GetTextList()->IsEmpty());
+    platform::SetFonts(nullptr);
 }
