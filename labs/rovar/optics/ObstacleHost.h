@@ -1,0 +1,41 @@
+#pragma once
+
+// What the elements need of the table screen and the table without
+// including either: the pointer (real, or the ghost cursor while the
+// demonstration runs) and the queue of rays waiting to be traced.
+
+#include "engine/runtime/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+
+class CObstacle;
+
+class IObstaclePointer
+{
+public:
+    virtual ~IObstaclePointer() = default;
+
+    // Where the press that started a drag was made.
+    virtual CPoint16 GetClickPoint() = 0;
+    virtual int16_t GetMouseButton() = 0;
+    virtual CPoint16 GetMousePos() = 0;
+    virtual bool IsGhostActive() = 0;
+    virtual void RaiseCursorLayer(int16_t layer) = 0;
+    // The rim side (0 none, 1 left, 2 bottom, 3 right, 4 top) under the
+    // pointer in `side`; nonzero when it changed since the last call.
+    virtual int16_t TrackRimSide(CObstacle* source, CPoint16 pointer, int16_t* side) = 0;
+};
+
+// The table screen installs itself while the lab runs; without it the drag
+// loops end at once.
+void SetObstaclePointer(IObstaclePointer* pointer);
+IObstaclePointer* GetObstaclePointer();
+
+class IRayQueue
+{
+public:
+    virtual ~IRayQueue() = default;
+    // The queue owns the ray from here on.
+    virtual void QueueRay(std::unique_ptr<CRay> ray) = 0;
+};

@@ -1,0 +1,136 @@
+#include "labs/rovar/optics/QdraticObstacle.h"
+
+#include "labs/rovar/optics/PlaneObstacle.h"
+#include "labs/rovar/optics/ShapeTables.h"
+#include "labs/rovar/optics/Side.h"
+
+#include <cmath>
+
+namespace {
+
+bool IsCircleLens(int32_t type)
+{
+    return type >= 4 && type <= 7;
+}
+
+} // namespace
+
+void CQdraticObstacle::Init(int32_t type, CPoint16 point, float angle, float angleStep,
+                            int16_t label)
+{
+    CObstacle::Init(type, point, FoldHalfTurn(angle), angleStep, label);
+    m_classCode = static_cast<int32_t>(ClassCode::Lens);
+}
+
+void CQdraticObstacle::InitAt(int32_t type, CPoint16 screenPoint, float angleStep)
+{
+    CObstacle::InitAt(type, screenPoint, angleStep);
+    m_classCode = static_cast<int32_t>(ClassCode::Lens);
+}
+
+int16_t CQdraticObstacle::MoveTo(CPoint16 point)
+{
+    return CObstacle::MoveTo(point);
+}
+
+int16_t CQdraticObstacle::SetAngle(float angle)
+{
+    return CObstacle::SetAngle(FoldHalfTurn(angle));
+}
+
+int16_t CQdraticObstacle::MoveAndSetAngle(CPoint16 point, float angle)
+{
+    return CObstacle::MoveAndSetAngle(point, FoldHalfTurn(angle));
+}
+
+void CQdraticObstacle::BuildSides()
+{
+    DeleteSides();
+    if (m_type < 0 || m_type > 7)
+        return;
+    const optics::ShapeRecord* records[4];
+    for (int slot = 0; slot < 4; ++slot) {
+        records[slot] =
+            GetShapeRecord(FindShapeRecord(static_cast<int16_t>(m_type), int16_t(slot)));
+        if (!records[slot])
+            return;
+    }
+    if (IsCircleLens(m_type)) {
+        const int16_t radius = (m_type == 4 || m_type == 6) ? kLensRadiusWeak : kLensRadiusStrong;
+        for (int slot = 0; slot < 2; ++slot)
+            m_sides[slot] = new CCircleSide(records[slot], this, kLensAngleStep, radius);
+    } else {
+        const int16_t firstRow = static_cast<int16_t>(2 * (m_type % 2));
+        for (int slot = 0; slot < 2; ++slot) {
+            const optics::ConicRow* row = GetConicRow(static_cast<int16_t>(firstRow + slot));
+            if (!row)
+                return DeleteSides();
+            m_sides[slot] = new CQdraticSide(records[slot], row, kLensAngleStep);
+        }
+    }
+    auto* rim2 = new CPlaneSide(records[2], kLensAngleStep);
+    auto* rim3 = new CPlaneSide(records[3], kLensAngleStep);
+    m_sides[2] = rim2;
+    m_sides[3] = rim3;
+    for (int16_t k = 0; k < 4; ++k)
+        rim3->Reverse(k);
+    for (int16_t k = 4; k < 8; ++k)
+        rim2->Reverse(k);
+}
+
+int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit,
+                                          int16_t* side, int16_t inside)
+{
+    if (!IsCircleLens(m_type) || inside == 1)
+        return CObstacle::InteractWithRay(ray, out1, out2, hit, side, inside);
+    *out2 = kNoRay;
+    const int16_t b = GetParam1();
+    if (b < 0 || b > 4)
+        return 0;
+    auto accept = [&](int slot, CVector& p) {
+        CSide* s = m_sides[slot];
+        if (!s)
+            return false;
+        int16_t facing = 0;
+        if (!s->Intersect(ray, &p, &facing))
+            return false;
+        if (!(inside != 0 || facing == 0) || !(inside != 1 || facing != 0))
+            return false;
+        const float d = static_cast<float>(std::hypot(p.x - ray->origin.x, p.y - ray->origin.y));
+        return d > 0.000001f;
+    };
+    // A flat rim that is met wins at once, before any curved face.
+    int winner = -1;
+    CVector best;
+    for (int slot : {2, 3}) {
+        CVector p;
+        if (accept(slot, p)) {
+            winner = slot;
+            best = p;
+            break;
+        }
+    }
+    if (winner < 0) {
+        int slots[2];
+        CVector hits[2];
+        int count = 0;
+        for (int slot : {0, 1}) {
+            CVector p;
+            if (accept(slot, p)) {
+                slots[count] = slot;
+                hits[count] = p;
+                ++count;
+            }
+        }
+        const int i = NearestHit(ray, slots, hits, count);
+        if (i < 0)
+            return 0;
+        winner = slots[i];
+        best = hits[i];
+    }
+    *hit = best;
+    *side = static_cast<int16_t>(winner);
+    if (b == 3 || b == 4)
+        return 0;
+    return ActOnHit(b, ray, out1, out2, best, winner, inside);
+}
