@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "tools/resbuild/Error.h"
+#include "tools/resbuild/Optics.h"
 #include "tools/resbuild/Palette.h"
 #include "tools/resbuild/Picture.h"
 #include "tools/resbuild/Sound.h"
@@ -143,6 +144,9 @@ private:
             e = EncodeCursor(Numbers(item), at, line);
         } else if (item.type == "IN#") {
             e = EncodeNumbers(Numbers(item), at, line);
+        } else if (item.type == "BY#" && HasSuffix(item.source, ".shapes")) {
+            AddInput(item.source);
+            e.data = EncodeShapeSource(ReadTextFile(item.source), item.source);
         } else if (item.type == "BY#") {
             e = EncodeBytes(Numbers(item), at, line);
         } else if (item.type == "IST") {
@@ -195,8 +199,11 @@ private:
         int w = 0, h = 0;
         if (auto it = item.options.find("size"); it != item.options.end())
             ParsePair(it->second, w, h, m_manifest.path, item.line, "size");
+        double turn = 0.0;
+        if (auto it = item.options.find("turn"); it != item.options.end())
+            turn = ParseDecimal(it->second, -360.0, 360.0, m_manifest.path, item.line, "turn");
         AddInput(src);
-        QImage image = LoadSourceImage(src, w, h, !item.options.count("noaa"));
+        QImage image = LoadSourceImage(src, w, h, !item.options.count("noaa"), turn);
         IndexedPicture picture = Quantise(image, palette, allowed);
         out.width = picture.width;
         out.height = picture.height;

@@ -22,7 +22,7 @@ bool KnownOption(const std::string& type, const std::string& key)
     if (type == "SPR")
         return key == "size" || key == "compress" || key == "noaa" || key == "colors" ||
                key == "palette" || key == "cell" || key == "cells" || key == "minsize" ||
-               key == "maxsize" || key == "opaque";
+               key == "maxsize" || key == "opaque" || key == "turn";
     return false;
 }
 

@@ -74,7 +74,7 @@ void EnsureQtApplication()
     (void)app;
 }
 
-QImage LoadSourceImage(const std::string& path, int width, int height, bool antialias)
+QImage LoadSourceImage(const std::string& path, int width, int height, bool antialias, double turn)
 {
     EnsureQtApplication();
     QImage image;
@@ -101,6 +101,11 @@ QImage LoadSourceImage(const std::string& path, int width, int height, bool anti
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, antialias);
+        if (turn != 0.0) {
+            painter.translate(size.width() / 2.0, size.height() / 2.0);
+            painter.rotate(-turn);
+            painter.translate(-size.width() / 2.0, -size.height() / 2.0);
+        }
         g_svgComplaints = &complaints;
         renderer.render(&painter);
         g_svgComplaints = nullptr;
@@ -108,6 +113,8 @@ QImage LoadSourceImage(const std::string& path, int width, int height, bool anti
         if (!complaints.empty())
             complain();
     } else if (EndsWith(path, ".png")) {
+        if (turn != 0.0)
+            throw BuildError(path, 0, "only SVG pictures can be turned");
         if (!image.load(QString::fromStdString(path), "PNG"))
             throw BuildError(path, 0, "not a readable PNG picture");
         if (width > 0 && height > 0 && (image.width() != width || image.height() != height))

@@ -25,7 +25,9 @@ void EnsureQtApplication();
 
 // Renders an SVG file (at `width` x `height`, or its own size when those are
 // 0) or reads a PNG file, as 32-bit ARGB. Throws BuildError naming the file.
-QImage LoadSourceImage(const std::string& path, int width, int height, bool antialias);
+// `turn` degrees turn an SVG picture counter-clockwise about its centre.
+QImage LoadSourceImage(const std::string& path, int width, int height, bool antialias,
+                       double turn = 0.0);
 
 // Maps every pixel to the nearest of the allowed palette entries; pixels more
 // than half transparent become index 0, the see-through colour.

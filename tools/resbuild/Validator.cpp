@@ -1,6 +1,7 @@
 #include "tools/resbuild/Validator.h"
 
 #include "tools/resbuild/Error.h"
+#include "tools/resbuild/Optics.h"
 #include "tools/resbuild/Picture.h"
 #include "tools/resbuild/Text.h"
 
@@ -52,7 +53,7 @@ public:
         const std::string got = std::to_string(item.width) + "x" + std::to_string(item.height);
         for (const auto& [key, value] : checks) {
             if (key == "cells" || key == "compress" || key == "noaa" || key == "colors" ||
-                key == "palette")
+                key == "palette" || key == "turn")
                 continue;
             if (key == "opaque") {
                 // Drawn without see-through, where colour 0 would show as itself.
@@ -133,6 +134,9 @@ std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
             }
         }
     }
+
+    for (const std::string& fault : ValidateOptics(blocks))
+        faults.push_back(fault);
 
     for (const Requirement& r : required) {
         const BuiltItem* item = check.Find(r.type, r.id);
