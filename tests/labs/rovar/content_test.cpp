@@ -1,0 +1,263 @@
+// The lab's own optics content, as the builder wrote it into the data
+// folder: every element kind builds from it and its geometry fits the
+// pictures and the rules the tracer relies on.
+
+#include "optics_fixture.h"
+
+#include "engine/runtime/ScreenApi.h"
+#include "labs/rovar/optics/MixerObstacle.h"
+#include "labs/rovar/optics/PlaneObstacle.h"
+#include "labs/rovar/optics/QdraticObstacle.h"
+#include "labs/rovar/optics/Side.h"
+#include "labs/rovar/optics/SourceObstacle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace opticstest;
+
+class OpticsContentTest : public kvtest::AppTest
+{
+protected:
+    OpticsContentTest()
+    {
+        SetTableGeometry(kLabTableSize, kLabTableOrigin);
+        app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
+        app.SetCurrentModule(4);
+        loaded =
+            app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) && app.OpenResourceFile(6, 0);
+        // Sprites and animations, so that pictures have their sizes.
+        app.CreateScreenObjects();
+        if (loaded)
+            loaded = LoadObstacleShapes(&error) && LoadTargetDotTable(&error);
+    }
+    ~OpticsContentTest() override
+    {
+        FreeObstacleShapes();
+        FreeTargetDotTable();
+        app.DestroyScreenObjects();
+    }
+
+    // An element of the type as the layout factory makes it.
+    std::unique_ptr<CObstacle> Make(int32_t type, float angle)
+    {
+        const CPoint16 at(200, 200);
+        if (type <= 7) {
+            auto e = std::make_unique<CQdraticObstacle>();
+            e->Init(type, at, angle, 22.5f, 0);
+            return e;
+        }
+        if (type == 8) {
+            auto e = std::make_unique<CMixerObstacle>();
+            e->InitMixer(type, at, angle, 22.5f, 0, &log);
+            return e;
+        }
+        if (type == 11 || type == 17) {
+            auto e = std::make_unique<CFilterObstacle>();
+            e->InitFilter(type, at, angle, 22.5f, 3, 0);
+            return e;
+        }
+        if (type == 12) {
+            auto e = std::make_unique<CTargetObstacle>();
+            e->InitTarget(type, at, 0.0f, 45.0f, 2, 0, 3);
+            return e;
+        }
+        if (type == 21) {
+            auto e = std::make_unique<CPtSourceObstacle>();
+            e->InitSource(type, at, 0.0f, 90.0f, 7, 0, &log);
+            return e;
+        }
+        if (type >= 13 && type <= 15) {
+            auto e = std::make_unique<CSourceObstacle>();
+            e->InitSource(type, at, angle, 90.0f, 7, 0, &log);
+            return e;
+        }
+        auto e = std::make_unique<CPlaneObstacle>();
+        e->Init(type, at, angle, 22.5f, 0);
+        return e;
+    }
+
+    bool loaded = false;
+    std::string error;
+    RayLog log;
+};
+
+constexpr int32_t kSidedTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19};
+
+TEST_F(OpticsContentTest, EveryElementKindBuildsFromTheContent)
+{
+    ASSERT_TRUE(loaded) << error;
+    for (int32_t type = 0; type <= 21; ++type) {
+        if (type == 20)
+            continue;
+        auto e = Make(type, 0.0f);
+        EXPECT_TRUE(e->HasShape()) << type << ": " << e->GetShapeError();
+        EXPECT_GT(GetSpriteExtent(e->GetMainSpriteId()).x, 0) << type;
+        EXPECT_GT(GetSpriteExtent(e->GetBaseSprite()).x, 0) << type;
+        int sides = 0;
+        for (int slot = 0; slot < 4; ++slot)
+            sides += e->GetSide(slot) != nullptr;
+        const int expected = (type == 8 || type == 12) ? 1
+                             : (type >= 13 && type != 16 && type != 17 && type != 18 && type != 19)
+                                 ? 0
+                                 : 4;
+        EXPECT_EQ(sides, expected) << type;
+    }
+    for (int16_t label = 1; label <= 10; ++label)
+        EXPECT_GT(GetSpriteExtent(int16_t(910 + label)).x, 0) << label;
+    for (int16_t lit = 291; lit <= 299; ++lit)
+        EXPECT_GT(GetSpriteExtent(lit).x, 0) << lit;
+}
+
+TEST_F(OpticsContentTest, PlaneNormalsPointInward)
+{
+    ASSERT_TRUE(loaded) << error;
+    for (int32_t type : kSidedTypes) {
+        if (type == 8 || type == 12)
+            continue;
+        for (int k = 0; k < 8; ++k) {
+            auto e = Make(type, 22.5f * k);
+            for (int slot = 0; slot < 4; ++slot) {
+                CSide* side = e->GetSide(slot);
+                ASSERT_NE(side, nullptr) << type;
+                if (side->GetKind() != static_cast<int32_t>(SideKind::Plane))
+                    continue;
+                const CVector a = side->StartOnTable();
+                const CVector b = side->EndOnTable();
+                const CVector mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+                const CVector n = side->GetNormal(mid);
+                EXPECT_GT(n.x * (200 - mid.x) + n.y * (200 - mid.y), 0.0)
+                    << "type " << type << " index " << k << " side " << slot;
+            }
+        }
+    }
+}
+
+// The tracer skips an element whose picture rectangle, grown by 2 pixels,
+// does not meet a ray; every side must therefore lie inside it, at every
+// rotation frame.
+TEST_F(OpticsContentTest, SidesLieInsideTheirPictures)
+{
+    ASSERT_TRUE(loaded) << error;
+    for (int32_t type : kSidedTypes) {
+        const int frames = type == 8 ? 16 : type == 12 ? 1 : 8;
+        for (int k = 0; k < frames; ++k) {
+            auto e = Make(type, 22.5f * k);
+            e->ShowPlaced();
+            CRect16 r = e->GetBounds();
+            ASSERT_FALSE(r.IsEmpty()) << type;
+            auto inside = [&](CVector p, const char* what, int slot) {
+                const CPoint16 s = LabToScreen(CPoint16(p));
+                EXPECT_TRUE(s.x >= r.left - 2 && s.x <= r.right + 2 && s.y >= r.top - 2 &&
+                            s.y <= r.bottom + 2)
+                    << "type " << type << " frame " << k << " side " << slot << " " << what
+                    << " at " << s.x << "," << s.y << " outside " << r.left << "," << r.top << "-"
+                    << r.right << "," << r.bottom;
+            };
+            for (int slot = 0; slot < 4; ++slot) {
+                CSide* side = e->GetSide(slot);
+                if (!side)
+                    continue;
+                if (side->GetKind() == static_cast<int32_t>(SideKind::Circle)) {
+                    auto* circle = static_cast<CCircleSide*>(side);
+                    const CVector c = circle->GetPosition();
+                    // Only the arc inside the side's bounds is met by rays.
+                    for (int i = 0; i < 72; ++i) {
+                        const double a = i * M_PI / 36;
+                        const CVector p(c.x + circle->GetRadius() * std::cos(a),
+                                        c.y + circle->GetRadius() * std::sin(a));
+                        if (circle->ContainsPoint(p))
+                            inside(p, "arc", slot);
+                    }
+                } else {
+                    inside(side->StartOnTable(), "start", slot);
+                    inside(side->EndOnTable(), "end", slot);
+                    if (side->GetKind() == static_cast<int32_t>(SideKind::Quadric))
+                        inside(side->GetPosition(), "vertex", slot);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(OpticsContentTest, WallsAreThickAndCatchRaysToTheCorners)
+{
+    ASSERT_TRUE(loaded) << error;
+    const float angles[] = {270.0f, 180.0f, 90.0f, 0.0f};
+    for (float angle : angles) {
+        CPlaneObstacle wall;
+        wall.Init(20, ScreenToTable(kNoPoint), angle, 90.0f, 0);
+        ASSERT_TRUE(wall.HasShape());
+        const CDoubleRect& b = wall.GetSide(0)->GetBounds();
+        EXPECT_GE(std::min(b.right - b.left, b.top - b.bottom), 2.0) << angle;
+        for (double along : {0.5, 100.0, 397.5}) {
+            for (int dir = 0; dir < 4; ++dir) {
+                const double dx[] = {0, 1, 0, -1};
+                const double dy[] = {-1, 0, 1, 0};
+                const CRay ray = MakeRay(CVector(dx[dir] ? 199 : along, dy[dir] ? 199 : along),
+                                         CVector(dx[dir], dy[dir]), 7);
+                CRay out1, out2;
+                CVector hit;
+                int16_t side;
+                const int32_t result = wall.InteractWithRay(&ray, &out1, &out2, &hit, &side, 0);
+                // Each ray ends on exactly the wall it runs toward.
+                const bool toward = (angle == 0.0f && dir == 0) || (angle == 90.0f && dir == 1) ||
+                                    (angle == 180.0f && dir == 2) || (angle == 270.0f && dir == 3);
+                EXPECT_EQ(result, toward ? 3 : 0) << angle << " dir " << dir << " at " << along;
+            }
+        }
+    }
+}
+
+TEST_F(OpticsContentTest, TargetsAndDots)
+{
+    ASSERT_TRUE(loaded) << error;
+    auto target = Make(12, 0.0f);
+    EXPECT_LT(target->GetParam4(), 30) << "a target's circle keeps its whole box below 30";
+    EXPECT_GT(target->GetParam4(), 0);
+    auto* t = static_cast<CTargetObstacle*>(target.get());
+    for (int16_t n = 1; n <= 5; ++n) {
+        t->SetRequiredHits(0);
+        t->SetRequiredHits(n);
+        EXPECT_GT(GetSpriteExtent(t->GetFullPatternSprite()).x, 0) << n;
+    }
+    for (uint8_t colour = 1; colour <= 8; ++colour) {
+        CTargetObstacle coloured;
+        coloured.InitTarget(12, CPoint16(100, 100), 0.0f, 45.0f, colour, 0, 1);
+        EXPECT_GT(GetSpriteExtent(coloured.GetMainSpriteId()).x, 0) << int(colour);
+    }
+    for (int16_t v = 0; v < 31; ++v) {
+        EXPECT_GT(GetSpriteExtent(int16_t(6300 + v)).x, 0) << v;
+        EXPECT_GT(GetSpriteExtent(int16_t(6340 + v)).x, 0) << v;
+    }
+}
+
+TEST_F(OpticsContentTest, ContentBehavesAsItsKindsPromise)
+{
+    ASSERT_TRUE(loaded) << error;
+    auto answer = [](CObstacle& e, const CRay& ray) {
+        CRay out1, out2;
+        CVector hit;
+        int16_t side;
+        return e.InteractWithRay(&ray, &out1, &out2, &hit, &side, 0);
+    };
+    const CRay down = MakeRay(CVector(200, 300), CVector(0, -1), 7);
+    const CRay across = MakeRay(CVector(100, 200), CVector(1, 0), 7);
+    EXPECT_EQ(answer(*Make(10, 45.0f), down), 2) << "mirror";
+    EXPECT_EQ(answer(*Make(19, 45.0f), down), 2) << "long mirror";
+    EXPECT_EQ(answer(*Make(11, 90.0f), across), 6) << "filter";
+    EXPECT_EQ(answer(*Make(17, 45.0f), down), 6) << "splitter";
+    EXPECT_EQ(answer(*Make(9, 0.0f), down), 3) << "dark block";
+    EXPECT_EQ(answer(*Make(16, 0.0f), down), 3) << "card";
+    EXPECT_EQ(answer(*Make(18, 0.0f), down), 4) << "glass block";
+    for (int32_t lens = 0; lens <= 7; ++lens)
+        EXPECT_EQ(answer(*Make(lens, 90.0f), across), 4) << "lens " << lens;
+    EXPECT_EQ(answer(*Make(8, 0.0f), across), 3) << "mixer";
+    EXPECT_EQ(answer(*Make(12, 0.0f), across), 3) << "target";
+    EXPECT_EQ(answer(*Make(13, 0.0f), across), 0) << "source";
+}
+
+} // namespace
