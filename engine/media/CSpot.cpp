@@ -5,6 +5,7 @@
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSprite.h"
 #include "engine/media/CSpriteCache.h"
+#include "engine/media/CText.h"
 #include "engine/media/ScreenHost.h"
 #include "engine/media/SurfaceHost.h"
 #include "platform/byteorder.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -176,6 +178,18 @@ void CSpot::InvertMask(COffScreen& page) const
     }
 }
 
+void CSpot::DrawId(COffScreen& page, int16_t colourCode) const
+{
+    if (!page.IsValid() || m_bounds.right <= m_bounds.left || m_bounds.bottom <= m_bounds.top)
+        return;
+    const std::string id = std::to_string(m_resId);
+    CText text(id.c_str(), m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top,
+               m_bounds.left, m_bounds.top, 0);
+    text.SetBackgroundMode(kTextTransparent);
+    text.SetColors(colourCode, colourCode);
+    text.Draw(page, nullptr);
+}
+
 void CSpot::AttachStatic(int32_t spriteId)
 {
     CSpriteCache* cache = GetSurfaceHost().GetSpriteCache();
@@ -274,11 +288,14 @@ void CSpotList::DeleteAll()
         delete spot;
 }
 
-void CSpotList::ShowAll(COffScreen& page, int16_t /*colourCode*/, int mode)
+void CSpotList::ShowAll(COffScreen& page, int16_t colourCode, int mode)
 {
-    for (CSpot* spot : m_spots)
+    for (CSpot* spot : m_spots) {
         if (mode == 0 || mode == 2)
             spot->InvertMask(page);
+        if (mode == 0 || mode == 1)
+            spot->DrawId(page, colourCode);
+    }
 }
 
 bool CSpotList::ClickAt(DibPoint p)

@@ -58,6 +58,9 @@ public:
     // is what an exclusive-or of the mask's white gives on a palette
     // device). A spot without a mask leaves the page alone.
     void InvertMask(COffScreen& page) const;
+    // Writes the spot's id in decimal, centred in the bounds, in the colour
+    // of the engine colour code, over what the page shows.
+    void DrawId(COffScreen& page, int16_t colourCode) const;
 
     void AttachStatic(int32_t spriteId);
     void RemoveStatic();

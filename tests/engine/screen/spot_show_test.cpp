@@ -1,6 +1,8 @@
 #include "media_env.h"
 
 #include "engine/media/CSpot.h"
+#include "engine/media/CText.h"
+#include "platform/null/null_fonts.h"
 
 namespace {
 
@@ -69,6 +71,68 @@ TEST(SpotShow, MasksAtThePageEdgesAreClippedAndPlainSpotsLeftAlone)
     EXPECT_EQ(env.page.GetPixel(3, 3), 0xFF);
     EXPECT_EQ(env.page.GetPixel(4, 3), 0);
     EXPECT_EQ(env.page.GetPixel(25, 25), 0);
+}
+
+// A page with the headless fonts, whose characters are solid boxes, and one
+// colour code that the palette matches.
+class TextPageEnv : public MediaEnv
+{
+public:
+    static constexpr int16_t kCode = 3;
+    static constexpr uint8_t kInk = 77;
+
+    TextPageEnv()
+    {
+        fonts->AddFontFile(dir.write("VADUDEV1.IDA", "raster faces").string());
+        platform::SetFonts(fonts.get());
+        TextDefaults() = {};
+    }
+    ~TextPageEnv() override
+    {
+        platform::SetFonts(nullptr);
+        TextDefaults() = {};
+    }
+    uint32_t ColorCodeRGB(int16_t code) override { return code == kCode ? 0xFF0000 : 0x000000; }
+    int FindNearestColor(uint32_t rgb, int, int) override { return rgb == 0xFF0000 ? kInk : 11; }
+
+    std::unique_ptr<platform::Fonts> fonts = platform::MakeNullFonts();
+};
+
+TEST(SpotShow, IdIsWrittenCentredInTheBoundsOverThePage)
+{
+    TextPageEnv env;
+    env.page.Fill(5);
+    CSpotList list;
+    auto* spot = new CSpot(1100);
+    spot->SetBounds({10, 10, 50, 30});
+    list.Add(spot);
+    list.ShowAll(env.page, TextPageEnv::kCode, 1);
+
+    int left = env.page.GetWidth(), right = -1, top = env.page.GetHeight(), bottom = -1;
+    for (int y = 0; y < env.page.GetHeight(); ++y)
+        for (int x = 0; x < env.page.GetWidth(); ++x) {
+            const uint8_t p = env.page.GetPixel(x, y);
+            if (p == 5)
+                continue;
+            ASSERT_EQ(p, TextPageEnv::kInk)
+                << x << "," << y << ": only ink, the rest shows through";
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    ASSERT_GE(right, left) << "something was written";
+    EXPECT_GE(left, 10);
+    EXPECT_LT(right, 50);
+    EXPECT_GE(top, 10);
+    EXPECT_LT(bottom, 30);
+    // Four characters, centred across the bounds.
+    EXPECT_LE(std::abs((left - 10) - (49 - right)), 1);
+
+    // Mode 2 inverts masks only; the ids stay as they are.
+    env.page.Fill(5);
+    list.ShowAll(env.page, TextPageEnv::kCode, 2);
+    EXPECT_EQ(env.page.GetPixel(30, 20), 5);
 }
 
 } // namespace
