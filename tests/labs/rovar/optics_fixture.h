@@ -151,6 +151,46 @@ protected:
     }
 
     void LoadStandard() { Load(FixtureContent::Standard()); }
+
+    // Like LoadStandard, with solid pictures for the fixture's sprite ids and
+    // the screen's objects, so that elements have picture sizes and
+    // animations.
+    void LoadWithPictures()
+    {
+        Load(FixtureContent::Standard(), [](reswriter::ResFileWriter& w) {
+            for (int id : {500, 501, 502, 503, 504, 505, 506, 507})
+                w.Add("SPR", uint16_t(4000 + id), SolidSprite(72, 72, 30));
+            for (int id = 530; id < 538; ++id)
+                w.Add("SPR", uint16_t(4000 + id), SolidSprite(40, 40, 30));
+        });
+        app.CreateScreenObjects();
+        m_screen = true;
+    }
+
+    // An 8-bit 'SPR' item of one colour, rows padded to 4 bytes.
+    static std::vector<uint8_t> SolidSprite(int width, int height, uint8_t colour)
+    {
+        const int rowBytes = (width + 3) & ~3;
+        std::vector<uint8_t> item(12 + size_t(rowBytes) * height, colour);
+        auto put32 = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                item[at + i] = uint8_t(v >> (8 * i));
+        };
+        put32(0, uint32_t(width));
+        put32(4, uint32_t(height));
+        put32(8, uint32_t(rowBytes * height));
+        return item;
+    }
+
+private:
+    bool m_screen = false;
+
+protected:
+    void TearDown() override
+    {
+        if (m_screen)
+            app.DestroyScreenObjects();
+    }
 };
 
 } // namespace opticstest
