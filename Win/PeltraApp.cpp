@@ -2,6 +2,7 @@
 
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/Printing.h"
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/events.h"
 
@@ -27,7 +28,7 @@ CPeltraApp::CPeltraApp()
 
 void CPeltraApp::OnStartApplication()
 {
-    // The print colour mode joins this step with the printing layer.
+    SetPrintColorMode(kPrintColorPicture);
     if (CCorPrefs* prefs = GetCorPrefs()) {
         prefs->m_bPrinterStored = 1;
         if (GetPrefsField52())

@@ -6,6 +6,7 @@
 #include "engine/runtime/CommandLine.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/Printing.h"
 #include "platform/freetype/freetype_fonts.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -92,6 +93,7 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
     platform::SetFonts(m_fonts.get());
     platform::SetCursorDevice(&m_cursors);
     platform::SetMessageBoxHandler(&m_boxes);
+    platform::SetPrintService(&m_printers);
     m_product.SetQuitHandler([this] { QuitApplication(); });
     m_hInstanceSemaphore.SetForwardHandler([this] {
         if (m_frame) {
@@ -130,6 +132,7 @@ CTsfApp::~CTsfApp()
     m_product.ReleaseStartupObjects();
     GetCoreGlobals().installPath = nullptr;
     GetCoreGlobals().currentUser = nullptr;
+    platform::SetPrintService(nullptr);
     platform::SetMessageBoxHandler(nullptr);
     platform::SetCursorDevice(nullptr);
     platform::SetFonts(nullptr);
@@ -225,6 +228,7 @@ void CTsfApp::InitPrinterPrefs()
         blank = blank && b == 0;
     if (!blank)
         return;
+    SetPrintColorMode(kPrintColorPicture);
     // The default printer as WIN.INI names it: "device,driver,port". There
     // are no default printer settings to copy on this system.
     char device[81];

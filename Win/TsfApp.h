@@ -14,6 +14,7 @@
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_msgbox.h"
+#include "platform/qt/qt_print.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<platform::Fonts> m_fonts;
     platform::QtCursorDevice m_cursors;
     platform::QtMessageBox m_boxes;
+    platform::QtPrintService m_printers;
     // Held from the first moment to the program's end.
     platform::SingleInstance m_hInstanceSemaphore;
     CPeltraPrefs m_Prefs;

@@ -1,0 +1,77 @@
+#pragma once
+
+// Printers: the installed ones by name, one open printer as a document of
+// pages, and the small "Printing..." window shown while a page is made. An
+// 8-bit picture is painted through its 256 colours, scaled with nearest
+// sampling, in one piece; outlines are black rectangles.
+
+#include "platform/display.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What the engine asks of a printer, in the units of the Windows device
+// capabilities: the printable area in device pixels and in millimetres,
+// pixels per inch, colour depth.
+struct PrinterCaps
+{
+    int horzRes = 0;
+    int vertRes = 0;
+    int horzSize = 0;
+    int vertSize = 0;
+    int logPixelsX = 0;
+    int logPixelsY = 0;
+    int bitsPixel = 24;
+    int planes = 1;
+    bool canBitBlt = true;
+};
+
+// An installed printer as the engine's saved setup names it.
+struct PrinterName
+{
+    std::string device;
+    std::string driver;
+    std::string port;
+};
+
+// One open printer. Each step answers whether it worked.
+class PrintDevice
+{
+public:
+    virtual ~PrintDevice() = default;
+    virtual PrinterCaps Caps() const = 0;
+    virtual bool StartDoc(const std::string& name) = 0;
+    virtual bool StartPage() = 0;
+    virtual bool EndPage() = 0;
+    virtual bool EndDoc() = 0;
+    // The width x height block of pixels at (srcX, srcY) onto the destination
+    // rectangle (device pixels, right and bottom exclusive).
+    virtual bool DrawPicture(const IndexedPixels& pixels, int srcX, int srcY, int width, int height,
+                             const PaletteEntry* colours, int left, int top, int right,
+                             int bottom) = 0;
+    virtual bool FillBlack(int left, int top, int right, int bottom) = 0;
+};
+
+class PrintService
+{
+public:
+    virtual ~PrintService() = default;
+    virtual std::vector<PrinterName> Printers() = 0;
+    // The system's default printer; an empty device name when there is none.
+    virtual PrinterName DefaultPrinter() = 0;
+    // Null when the printer cannot be opened. The saved setup record, when
+    // given, is the one the printer dialog stored for it.
+    virtual std::unique_ptr<PrintDevice> Open(const PrinterName& printer, const uint8_t* setup) = 0;
+    virtual void ShowProgress(const std::string& text) = 0;
+    virtual void HideProgress() = 0;
+};
+
+// The installed service; null: nothing can be printed.
+PrintService* GetPrintService();
+void SetPrintService(PrintService* service);
+
+} // namespace platform

@@ -1,0 +1,210 @@
+#include "platform/qt/qt_print.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyle>
+
+namespace platform {
+
+namespace {
+
+constexpr int kResolution = 300;
+constexpr const char* kSystemDriver = "CUPS";
+constexpr const char* kSystemPort = "CUPS:";
+
+PrinterName PdfPrinter()
+{
+    return {QtPrintService::kPdfDevice, QtPrintService::kPdfDriver, QtPrintService::kPdfPort};
+}
+
+// A name of the folder for a document: its own name, numbered when taken.
+QString FreePdfPath(const QString& folder, const std::string& documentName)
+{
+    QString base = QString::fromStdString(documentName);
+    for (QChar& c : base)
+        if (c == '/' || c == '\\' || c.unicode() < 32)
+            c = '_';
+    if (base.isEmpty())
+        base = "Picture";
+    QString path = QDir(folder).filePath(base + ".pdf");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QString("%1 (%2).pdf").arg(base).arg(n));
+    return path;
+}
+
+} // namespace
+
+class QtPrintDevice final : public PrintDevice
+{
+public:
+    QtPrintDevice(QtPrintService& service, const PrinterName& name, bool pdf)
+        : m_service(service), m_printer(QPrinter::HighResolution), m_pdf(pdf)
+    {
+        m_printer.setResolution(kResolution);
+        if (pdf)
+            m_printer.setOutputFormat(QPrinter::PdfFormat);
+        else
+            m_printer.setPrinterName(QString::fromStdString(name.device));
+    }
+    ~QtPrintDevice() override
+    {
+        if (m_painter.isActive())
+            m_painter.end();
+    }
+
+    PrinterCaps Caps() const override
+    {
+        PrinterCaps caps;
+        const QPageLayout layout = m_printer.pageLayout();
+        const QRect pixels = layout.paintRectPixels(m_printer.resolution());
+        const QRectF mm = layout.paintRect(QPageLayout::Millimeter);
+        caps.horzRes = pixels.width();
+        caps.vertRes = pixels.height();
+        caps.horzSize = int(mm.width() + 0.5);
+        caps.vertSize = int(mm.height() + 0.5);
+        caps.logPixelsX = m_printer.resolution();
+        caps.logPixelsY = m_printer.resolution();
+        caps.bitsPixel = m_printer.colorMode() == QPrinter::Color ? 24 : 1;
+        caps.planes = 1;
+        return caps;
+    }
+    bool StartDoc(const std::string& name) override
+    {
+        m_printer.setDocName(QString::fromStdString(name));
+        if (m_pdf) {
+            const QString folder = QString::fromStdString(m_service.PdfFolder());
+            if (!QDir().mkpath(folder))
+                return false;
+            const QString path = FreePdfPath(folder, name);
+            m_printer.setOutputFileName(path);
+            m_service.m_lastPdf = path.toStdString();
+        }
+        // The painter's start opens the first page.
+        return m_painter.begin(&m_printer);
+    }
+    bool StartPage() override
+    {
+        if (!m_painter.isActive())
+            return false;
+        return m_pages++ == 0 || m_printer.newPage();
+    }
+    bool EndPage() override { return m_painter.isActive(); }
+    bool EndDoc() override { return m_painter.isActive() && m_painter.end(); }
+    bool DrawPicture(const IndexedPixels& pixels, int srcX, int srcY, int width, int height,
+                     const PaletteEntry* colours, int left, int top, int right, int bottom) override
+    {
+        if (!m_painter.isActive() || !colours || width <= 0 || height <= 0 || srcX < 0 ||
+            srcY < 0 || srcX + width > pixels.width || srcY + height > pixels.height)
+            return false;
+        QImage image(width, height, QImage::Format_Indexed8);
+        if (image.isNull())
+            return false;
+        QList<QRgb> table(kPaletteSize);
+        for (int i = 0; i < kPaletteSize; ++i)
+            table[i] = qRgb(colours[i].red, colours[i].green, colours[i].blue);
+        image.setColorTable(table);
+        for (int y = 0; y < height; ++y)
+            std::copy_n(pixels.top + (srcY + y) * pixels.stride + srcX, width, image.scanLine(y));
+        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        m_painter.drawImage(QRect(left, top, right - left, bottom - top), image);
+        return true;
+    }
+    bool FillBlack(int left, int top, int right, int bottom) override
+    {
+        if (!m_painter.isActive())
+            return false;
+        m_painter.fillRect(QRect(left, top, right - left, bottom - top), Qt::black);
+        return true;
+    }
+
+private:
+    QtPrintService& m_service;
+    QPrinter m_printer;
+    QPainter m_painter;
+    bool m_pdf;
+    int m_pages = 0;
+};
+
+QtPrintService::QtPrintService(std::string pdfFolder, bool pdfOnly)
+    : m_pdfFolder(std::move(pdfFolder)), m_pdfOnly(pdfOnly)
+{
+}
+
+QtPrintService::~QtPrintService() = default;
+
+std::string QtPrintService::PdfFolder() const
+{
+    if (!m_pdfFolder.empty())
+        return m_pdfFolder;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return folder.toStdString();
+}
+
+std::vector<PrinterName> QtPrintService::Printers()
+{
+    std::vector<PrinterName> out;
+    if (!m_pdfOnly)
+        for (const QPrinterInfo& info : QPrinterInfo::availablePrinters())
+            out.push_back({info.printerName().toStdString(), kSystemDriver, kSystemPort});
+    out.push_back(PdfPrinter());
+    return out;
+}
+
+PrinterName QtPrintService::DefaultPrinter()
+{
+    if (!m_pdfOnly) {
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull())
+            return {info.printerName().toStdString(), kSystemDriver, kSystemPort};
+    }
+    return PdfPrinter();
+}
+
+std::unique_ptr<PrintDevice> QtPrintService::Open(const PrinterName& printer, const uint8_t*)
+{
+    if (printer.device == kPdfDevice)
+        return std::make_unique<QtPrintDevice>(*this, printer, true);
+    if (m_pdfOnly || QPrinterInfo::printerInfo(QString::fromStdString(printer.device)).isNull())
+        return nullptr;
+    return std::make_unique<QtPrintDevice>(*this, printer, false);
+}
+
+void QtPrintService::ShowProgress(const std::string& text)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    m_progress = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::WindowTitleHint);
+    auto* layout = new QHBoxLayout(m_progress.get());
+    auto* icon = new QLabel(m_progress.get());
+    icon->setPixmap(
+        m_progress->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    layout->addWidget(icon);
+    layout->addWidget(new QLabel(QString::fromStdString(text), m_progress.get()));
+    m_progress->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        m_progress->move(screen->geometry().center() - m_progress->rect().center());
+    m_progress->show();
+    m_progress->setFocus();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtPrintService::HideProgress()
+{
+    m_progress.reset();
+}
+
+} // namespace platform

@@ -1,0 +1,101 @@
+// Printing to a PDF file through Qt's print support, with no printer needed:
+// documents, pages, the picture and black rectangles.
+
+#include "platform/qt/qt_print.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+QGuiApplication& PrintApp()
+{
+    static int argc = 1;
+    static char name[] = "qt_print_test";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication* app = QCoreApplication::instance()
+                                      ? static_cast<QGuiApplication*>(QCoreApplication::instance())
+                                      : new QGuiApplication(argc, argv);
+    return *app;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Page objects of a PDF file ("/Type /Page", not "/Pages").
+int PageCount(const std::string& pdf)
+{
+    int pages = 0;
+    for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+         at = pdf.find("/Type /Page", at + 1))
+        if (at + 11 >= pdf.size() || pdf[at + 11] != 's')
+            ++pages;
+    return pages;
+}
+
+TEST(QtPrint, WithoutPrintersTheDefaultIsAPdfFile)
+{
+    PrintApp();
+    kvtest::TempDir dir;
+    platform::QtPrintService service(dir.str(), true);
+    const platform::PrinterName def = service.DefaultPrinter();
+    EXPECT_EQ(def.device, platform::QtPrintService::kPdfDevice);
+    EXPECT_FALSE(def.driver.empty());
+    EXPECT_FALSE(def.port.empty());
+    EXPECT_EQ(service.Printers().size(), 1u);
+    EXPECT_EQ(service.Open({"No Such Printer", "X", "Y"}, nullptr), nullptr);
+}
+
+TEST(QtPrint, DocumentsOfOneAndTwoPagesBecomePdfFiles)
+{
+    PrintApp();
+    kvtest::TempDir dir;
+    platform::QtPrintService service(dir.str(), true);
+    const std::vector<uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<platform::PaletteEntry> colours(256);
+    for (int i = 0; i < 256; ++i)
+        colours[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i / 2), 0};
+    for (int pages : {1, 2}) {
+        SCOPED_TRACE(pages);
+        auto printer = service.Open(service.DefaultPrinter(), nullptr);
+        ASSERT_NE(printer, nullptr);
+        const platform::PrinterCaps caps = printer->Caps();
+        EXPECT_GT(caps.horzRes, 1000);
+        EXPECT_GT(caps.vertRes, 1000);
+        EXPECT_GT(caps.horzSize, 100);
+        EXPECT_EQ(caps.logPixelsX, 300);
+        EXPECT_GT(caps.bitsPixel, 1);
+        ASSERT_TRUE(printer->StartDoc("Test Title Picture"));
+        const platform::IndexedPixels view{pixels.data(), 4, 2, 4};
+        for (int p = 0; p < pages; ++p) {
+            ASSERT_TRUE(printer->StartPage());
+            EXPECT_TRUE(printer->DrawPicture(view, 0, 0, 4, 2, colours.data(), 100, 100,
+                                             caps.horzRes - 100, caps.vertRes / 2));
+            EXPECT_TRUE(printer->FillBlack(0, 0, 50, 50));
+            EXPECT_FALSE(printer->DrawPicture(view, 2, 0, 4, 2, colours.data(), 0, 0, 1, 1))
+                << "a source past the pixels is refused";
+            ASSERT_TRUE(printer->EndPage());
+        }
+        ASSERT_TRUE(printer->EndDoc());
+        const std::string path = service.LastPdfPath();
+        EXPECT_EQ(path, dir.str() + (pages == 1 ? "/Test Title Picture.pdf"
+                                                : "/Test Title Picture (2).pdf"));
+        const std::string pdf = ReadFile(path);
+        ASSERT_GE(pdf.size(), 5u);
+        EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+        EXPECT_EQ(PageCount(pdf), pages);
+        EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos);
+    }
+}
+
+} // namespace
