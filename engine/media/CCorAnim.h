@@ -103,8 +103,9 @@ public:
     int32_t GetSpriteId() const { return m_spriteId; }
     void SetClickable(bool on) { m_clickable = on; }
     bool IsClickable() const { return m_clickable; }
-    void SetTag(int32_t tag) { m_tag = tag; }
-    int32_t GetTag() const { return m_tag; }
+    // Pointer-sized: the framework keeps the owning item here.
+    void SetTag(intptr_t tag) { m_tag = tag; }
+    intptr_t GetTag() const { return m_tag; }
     int16_t GetChannel() const { return m_channel; }
     // Set once the animation is taken out of its list; its memory lives on
     // until the list's walk that may still hold it has ended.
@@ -130,7 +131,7 @@ private:
     bool m_clickable = true;
     std::unique_ptr<uint8_t[]> m_remap;
     DibRect m_clip{-32767, -32767, 32767, 32767};
-    int32_t m_tag = 0;
+    intptr_t m_tag = 0;
     int16_t m_channel = 0;
     int32_t m_spriteId = 2;
     // Bumped whenever the script is replaced, so that a step notices that a

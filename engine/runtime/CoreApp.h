@@ -169,6 +169,11 @@ public:
     CMovieList* GetMovieList() { return m_pMovieList; }
     CTextList* GetTextList() { return m_pTextList; }
     CScanMgr* GetScanMgr() { return m_pScanMgr; }
+    BOOL IsScanningDisabled() const { return m_bScanningDisabled; }
+    BOOL WasScanningActive() const { return m_bScanWasActive; }
+    // Setting it records whether the scanner is active at that moment;
+    // clearing it forgets that.
+    void SetScanningDisabled(BOOL disabled);
     CCorPrefs* GetCorPrefs() { return m_Prefs; }
     CIdleList* GetIdleList() { return m_pIdleList; }
     CSpriteCache* GetSpriteCache() { return m_pSpriteCache; }

@@ -9,6 +9,8 @@
 #include "engine/media/CText.h"
 #include "engine/media/CTextList.h"
 #include "engine/media/SurfaceHost.h"
+#include "engine/runtime/CScanMgr.h"
+#include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreScreenInternal.h"
@@ -26,6 +28,11 @@ bool Held(int vk)
     platform::EventQueue* queue = platform::GetEventQueue();
     return queue && (queue->GetAsyncKeyState(vk) & 0x8000) != 0;
 }
+
+// The keypad's change of the scanner's interval, in milliseconds.
+constexpr uint32_t kScanIntervalStep = 15;
+constexpr uint32_t kScanIntervalMin = 30;
+constexpr uint32_t kScanIntervalMax = 390;
 
 bool InRect(const CRect32& r, CPoint32 p)
 {
@@ -54,9 +61,24 @@ void CCoreApp::HandleKeyDown(int key)
         QuitApplication();
         return;
     }
-    // Ctrl+S toggles scanning only where scanning exists and the user and
-    // the program allow it; there is no scanner yet, so it goes on to the
-    // module like any other key.
+    if (key == 'S' && ctrl && altOrShift && m_pScanMgr && m_Prefs && m_Prefs->m_bScanAllowed &&
+        !m_bScanningDisabled) {
+        m_pScanMgr->SetActive(!m_pScanMgr->IsActive());
+        if (m_pJumpTable && m_pJumpTable->Notify)
+            m_pJumpTable->Notify(m_pScanMgr && m_pScanMgr->IsActive() ? kNotifyScanOn
+                                                                      : kNotifyScanOff);
+        return;
+    }
+    if (m_pScanMgr && m_pScanMgr->IsOn()) {
+        // Keypad minus slows the steps, keypad plus speeds them up.
+        const uint32_t interval = m_pScanMgr->GetInterval();
+        if (key == VK_SUBTRACT && interval < kScanIntervalMax)
+            m_pScanMgr->SetInterval(interval + kScanIntervalStep);
+        else if (key == VK_ADD && interval > kScanIntervalMin)
+            m_pScanMgr->SetInterval(interval - kScanIntervalStep);
+        else if ((key >= VK_F1 && key <= VK_F10) || key == VK_SPACE)
+            m_pScanMgr->SelectCurrent();
+    }
     if (m_pJumpTable && m_pJumpTable->KeyDown)
         m_pJumpTable->KeyDown(static_cast<int16_t>(key));
 }
@@ -110,6 +132,11 @@ void CCoreApp::HandleMouseDown(CPoint32 pt)
         return;
     }
     m_LastClick = pt;
+    // While the highlight shows, any press is a switch press.
+    if (m_pScanMgr && m_pScanMgr->IsOn()) {
+        m_pScanMgr->SelectCurrent();
+        return;
+    }
 
     if (m_Icons[0] && m_Icons[0]->HitTest(pt.x, pt.y)) {
         m_Icons[0]->Toggle();
@@ -155,7 +182,8 @@ void CCoreApp::HandleMouseDown(CPoint32 pt)
 
 void CCoreApp::OnScanSwitch(CPoint32)
 {
-    // Only a shown scanner takes switch presses, and there is none yet.
+    if (m_nBusyCount == 0 && m_pScanMgr && m_pScanMgr->IsOn())
+        m_pScanMgr->SelectCurrent();
 }
 
 void CCoreApp::GetLastClickPos(int16_t* x, int16_t* y) const

@@ -3,10 +3,12 @@
 // screen, sound, scanner and object lists join these steps as they are
 // built.
 
+#include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/IdleList.h"
+#include "engine/runtime/ScanApi.h"
 #include "platform/events.h"
 
 #include <cstring>
@@ -56,6 +58,7 @@ void CCoreApp::InitCore()
     m_hArrowCursor = nullptr;
     m_hWatchCursor = nullptr;
     BeginStartup();
+    ResetScanningSuspension();
 
     delete m_pIdleList;
     m_pIdleList = new CIdleList;
@@ -104,6 +107,8 @@ void CCoreApp::ShutdownCore()
         return;
     if (!m_bInAdultSection)
         LeaveModule(0);
+    if (m_pScanMgr)
+        m_pScanMgr->SetActive(0);
     m_bStarted = 0;
     m_bRedrawOff = 1;
     OnEndApplication();

@@ -14,12 +14,14 @@
 #include "engine/media/CTextList.h"
 #include "engine/media/SoundApi.h"
 #include "engine/media/TextApi.h"
+#include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CommandLine.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/IdleList.h"
+#include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
@@ -200,6 +202,12 @@ void CCoreApp::EnterModule(int module, BOOL notify)
         m_pSpriteCache->LoadHotSpots(module * 1000);
     if (m_Icons[0])
         m_Icons[0]->SetState(0);
+    if (m_pScanMgr) {
+        m_pScanMgr->SetHighlight(1, 0, 0);
+        if (m_Prefs)
+            m_pScanMgr->ApplySettings(*m_Prefs);
+    }
+    ResetScanControlBarItems();
 
     // A module number without a table gets an empty one.
     m_pJumpTable = ApplicationJumpTable(module);
@@ -258,9 +266,13 @@ void CCoreApp::LeaveModule(BOOL waitForAnimations)
             clock.Sleep(1);
         }
     }
+    if (m_pScanMgr)
+        m_pScanMgr->SetHighlight(0, 0, 0);
     if (table && table->Exit)
         table->Exit();
     m_pJumpTable = nullptr;
+    if (m_pScanMgr)
+        m_pScanMgr->ClearAll();
     DumpSounds();
     ClearIcons();
 
@@ -297,6 +309,8 @@ void CCoreApp::SuspendModule()
     m_pSuspended = kept;
     if (m_pJumpTable && m_pJumpTable->Notify)
         m_pJumpTable->Notify(kNotifySuspended);
+    if (m_pScanMgr)
+        m_pScanMgr->SetHighlight(0, 0, 0);
     DumpSounds();
     ClearIcons();
     g_ChunkList.PurgeOldest(g_ChunkList.GetCount());
@@ -321,7 +335,7 @@ void CCoreApp::SuspendModule()
     m_pAnimList = new CAnimList;
     m_pSpotList = new CSpotList;
     m_pIdleList = new CIdleList;
-    m_pScanMgr = nullptr;
+    m_pScanMgr = new CScanMgr(*this);
     m_pTextList = new CTextList;
     m_pMovieList = nullptr;
 
@@ -357,6 +371,7 @@ void CCoreApp::ResumeModule()
     CAnimList::Dispose(m_pAnimList);
     delete m_pSpotList;
     delete m_pSpriteCache;
+    delete m_pScanMgr;
 
     m_pStatics = kept->statics;
     m_pScanMgr = kept->scanner;

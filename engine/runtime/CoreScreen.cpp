@@ -15,6 +15,7 @@
 #include "engine/media/CTextList.h"
 #include "engine/media/ScreenHost.h"
 #include "engine/runtime/CDrag.h"
+#include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
@@ -220,6 +221,8 @@ void CCoreApp::CreateScreenObjects()
         m_pAnimList = new CAnimList;
     if (!m_pSpotList)
         m_pSpotList = new CSpotList;
+    if (!m_pScanMgr)
+        m_pScanMgr = new CScanMgr(*this);
     for (CCorIcon*& icon : m_Icons)
         if (!icon)
             icon = new CCorIcon;
@@ -258,6 +261,8 @@ void CCoreApp::DestroyScreenObjects()
     m_pSpotList = nullptr;
     delete m_pTextList;
     m_pTextList = nullptr;
+    delete m_pScanMgr;
+    m_pScanMgr = nullptr;
     delete m_pStatics;
     m_pStatics = nullptr;
     delete m_Background;
@@ -317,6 +322,8 @@ void CCoreApp::IdleTask()
                 m_pJumpTable->Idle();
             m_bInModuleIdle = 0;
         }
+        if (m_pScanMgr && m_pScanMgr->IsActive())
+            m_pScanMgr->Tick();
         if (m_pIdleList)
             m_pIdleList->Service();
     }
@@ -467,6 +474,8 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
             icon->Draw(*m_WorkPage, dirty);
     if (gDragMode != 0 && m_Drag)
         m_Drag->Draw(*m_WorkPage, dirty);
+    if (m_pScanMgr)
+        m_pScanMgr->DrawHighlight(*m_WorkPage, dirty);
 
     auto* display = static_cast<platform::Display*>(dc ? dc : GetViewDC());
     if (display && m_pPalette && g_realizedPalette != m_pPalette) {

@@ -12,6 +12,7 @@
 #include "engine/media/CSprite.h"
 #include "engine/media/CSpriteCache.h"
 #include "engine/media/SoundApi.h"
+#include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "platform/byteorder.h"
@@ -574,8 +575,11 @@ CCorAnim* NewAnim(int16_t h, int16_t v, int16_t spriteId)
 
 void DisposeAnim(CCorAnim* anim)
 {
-    if (Live(anim))
-        App()->GetAnimList()->DeleteAnim(anim);
+    if (!Live(anim))
+        return;
+    if (CScanMgr* scanner = App()->GetScanMgr())
+        scanner->RemoveAnimItems(anim);
+    App()->GetAnimList()->DeleteAnim(anim);
 }
 
 void DisposeAllAnims()
@@ -856,13 +860,13 @@ void SetAnimClickable(CCorAnim* anim, int16_t clickable)
         anim->SetClickable(clickable != 0);
 }
 
-void SetAnimLayer(CCorAnim* anim, int32_t value)
+void SetAnimLayer(CCorAnim* anim, intptr_t value)
 {
     if (Live(anim))
         anim->SetTag(value);
 }
 
-int32_t GetAnimLayer(CCorAnim* anim)
+intptr_t GetAnimLayer(CCorAnim* anim)
 {
     return Live(anim) ? anim->GetTag() : 0;
 }

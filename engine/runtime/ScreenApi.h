@@ -106,8 +106,9 @@ int16_t GetAnimH(CCorAnim* anim);
 int16_t GetAnimV(CCorAnim* anim);
 void GetAnimLocation(CCorAnim* anim, int16_t* h, int16_t* v);
 void SetAnimClickable(CCorAnim* anim, int16_t clickable);
-void SetAnimLayer(CCorAnim* anim, int32_t value);
-int32_t GetAnimLayer(CCorAnim* anim);
+// The tag is pointer-sized, so it can name the object that owns the animation.
+void SetAnimLayer(CCorAnim* anim, intptr_t value);
+intptr_t GetAnimLayer(CCorAnim* anim);
 void SetAnimClipRect(CCorAnim* anim, const CRect16* rect);
 void GetAnimClipRect(CCorAnim* anim, CRect16* rect);
 void SetAnimColorRemap(CCorAnim* anim, const uint8_t* pairs);

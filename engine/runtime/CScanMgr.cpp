@@ -1,0 +1,315 @@
+#include "engine/runtime/CScanMgr.h"
+
+#include "engine/media/CDirtyRectList.h"
+#include "engine/media/COffScreen.h"
+#include "engine/media/CSprite.h"
+#include "engine/media/CSpriteCache.h"
+#include "engine/runtime/CScanItem.h"
+#include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreApp.h"
+#include "engine/runtime/ScreenApi.h"
+
+CScanMgr::CScanMgr(CCoreApp& app) : m_App(app)
+{
+    Init(kCapacity);
+}
+
+CScanMgr::~CScanMgr()
+{
+    for (int32_t i = GetHeadIndex(); i != kNone;) {
+        const int32_t next = GetNextIndex(i);
+        delete GetItem(i);
+        i = next;
+    }
+}
+
+// --- the list ----------------------------------------------------------------------
+
+int32_t CScanMgr::AddItem(CScanItem* item, int32_t index)
+{
+    if (!item)
+        return -1;
+    if (index == -1) {
+        const int32_t added = Add(item);
+        if (added < 0)
+            delete item;
+        return added;
+    }
+    if (!IsListed(index)) {
+        delete item;
+        return -1;
+    }
+    CScanItem* old = GetItem(index);
+    SetItemAt(index, item);
+    delete old;
+    return index;
+}
+
+int32_t CScanMgr::InsertAfter(int32_t index, CScanItem* item)
+{
+    if (!item || !IsListed(index)) {
+        delete item;
+        return -1;
+    }
+    const int32_t node = TakeFreeNode(item);
+    if (node < 0) {
+        delete item;
+        return -1;
+    }
+    Node& n = m_nodes[node];
+    n.prev = index;
+    n.next = m_nodes[index].next;
+    if (n.next != kNone)
+        m_nodes[n.next].prev = node;
+    else
+        m_tail = node;
+    m_nodes[index].next = node;
+    return node;
+}
+
+int32_t CScanMgr::CountItems() const
+{
+    int32_t count = 0;
+    for (int32_t i = GetHeadIndex(); i != kNone; i = GetNextIndex(i))
+        ++count;
+    return count;
+}
+
+void CScanMgr::DeleteItem(int32_t index)
+{
+    if (!IsListed(index))
+        return;
+    const int32_t wasActive = m_bActive;
+    InvalidateHighlight();
+    m_bActive = 0;
+    if (m_nCurrent == index)
+        m_nCurrent = -1;
+    CScanItem* item = GetItem(index);
+    RemoveAt(index);
+    delete item;
+    m_bActive = wasActive;
+    Restart();
+}
+
+void CScanMgr::ClearAll()
+{
+    const int32_t wasActive = m_bActive;
+    InvalidateHighlight();
+    m_bActive = 0;
+    m_nCurrent = -1;
+    while (GetHeadIndex() != kNone) {
+        const int32_t index = GetHeadIndex();
+        CScanItem* item = GetItem(index);
+        RemoveAt(index);
+        delete item;
+    }
+    m_bActive = wasActive;
+    Restart();
+}
+
+void CScanMgr::RemoveAnimItems(const void* anim)
+{
+    for (int32_t i = GetHeadIndex(); i != kNone;) {
+        const int32_t next = GetNextIndex(i);
+        CScanItem* item = GetItem(i);
+        if (item->GetKind() == ScanKind::Anim && item->GetTarget() == anim)
+            DeleteItem(i);
+        i = next;
+    }
+}
+
+int32_t CScanMgr::FirstScannable() const
+{
+    for (int32_t i = GetHeadIndex(); i != kNone; i = GetNextIndex(i))
+        if (GetItem(i)->IsScannable(m_App))
+            return i;
+    return -1;
+}
+
+// --- the cycle -----------------------------------------------------------------------
+
+void CScanMgr::SetActive(int32_t active)
+{
+    if (m_bLocked)
+        return;
+    active = active ? 1 : 0;
+    if (active && !m_bActive) {
+        HideMouseCursor();
+        m_nLastStep = GetMilliseconds();
+        m_bActive = 1;
+        Restart();
+    } else if (!active && m_bActive) {
+        ShowMouseCursor();
+        InvalidateHighlight();
+    }
+    m_bActive = active;
+    m_bOn = active;
+}
+
+void CScanMgr::ApplySettings(const CCorPrefs& prefs)
+{
+    SetActive(prefs.m_bScanAllowed);
+    m_nInterval =
+        prefs.m_nScanSpeed > 0 ? uint32_t(prefs.m_nScanSpeed) * kSpeedUnitMs : kSpeedZeroMs;
+    m_bContinue = prefs.m_bScanContinue ? 1 : 0;
+    Restart();
+}
+
+void CScanMgr::Restart()
+{
+    InvalidateHighlight();
+    m_nCurrent = FirstScannable();
+    InvalidateHighlight();
+    m_nLastStep = GetMilliseconds() + (m_nInterval < kLongIntervalMs ? kRestartExtraMs : 0);
+}
+
+void CScanMgr::Tick()
+{
+    if (!m_bActive || m_App.IsBusy())
+        return;
+    const uint32_t now = GetMilliseconds();
+    // Differences, so that the step goes on across a wrap of the clock; a
+    // planned start still ahead is a negative difference.
+    const int32_t elapsed = static_cast<int32_t>(now - m_nLastStep);
+    if (elapsed <= 0 || uint32_t(elapsed) <= m_nInterval)
+        return;
+    Advance();
+    m_App.RefreshScreen();
+    m_nLastStep = GetMilliseconds();
+}
+
+void CScanMgr::Advance()
+{
+    InvalidateHighlight();
+    if (m_nCurrent >= 0) {
+        int32_t next = GetNextIndex(m_nCurrent);
+        while (next != kNone && !GetItem(next)->IsScannable(m_App))
+            next = GetNextIndex(next);
+        if (next == kNone) {
+            if (m_pfnWrap)
+                m_pfnWrap();
+            Restart();
+            return;
+        }
+        m_nCurrent = next;
+    } else if (m_bContinue) {
+        Restart();
+        return;
+    }
+    InvalidateHighlight();
+}
+
+void CScanMgr::SelectCurrent()
+{
+    if (!m_bActive)
+        return;
+    CScanItem* item = m_nCurrent >= 0 ? GetItem(m_nCurrent) : nullptr;
+    if (!item) {
+        Restart();
+        return;
+    }
+    const CPoint32 at = item->GetPosition(m_App);
+    m_App.SetLastClickPos(static_cast<int16_t>(at.x), static_cast<int16_t>(at.y));
+    m_bOn = 0;
+    if (item->GetClearFirst() == 1) {
+        InvalidateHighlight();
+        m_App.RefreshScreen();
+    }
+    m_bLocked = 1;
+    const int goToModule = item->Select(m_App);
+    // The selection may have ended this module's scanner (a pushed module
+    // popped): nothing of it is touched then.
+    if (m_App.GetScanMgr() != this)
+        return;
+    m_bLocked = 0;
+    m_bOn = 1;
+    Restart();
+    if (!m_bContinue)
+        m_nCurrent = -1;
+    // A spot that leads elsewhere switches only now: leaving the module
+    // deletes the items, the one just selected among them.
+    if (goToModule != 0) {
+        m_App.LeaveModule(1);
+        m_App.EnterModule(goToModule, 1);
+    }
+}
+
+// --- the highlight ---------------------------------------------------------------------
+
+void CScanMgr::SetHighlight(int32_t spriteId, int16_t xOffset, int16_t yOffset)
+{
+    InvalidateHighlight();
+    m_nHighlightId = spriteId;
+    m_nHighlightX = xOffset;
+    m_nHighlightY = yOffset;
+    InvalidateHighlight();
+}
+
+void CScanMgr::SetRemapTable(const uint8_t* table)
+{
+    InvalidateHighlight();
+    if (!table) {
+        m_pRemap.reset();
+        return;
+    }
+    auto remap = std::make_unique<uint8_t[]>(256);
+    for (int i = 0; i < 256; ++i)
+        remap[i] = static_cast<uint8_t>(i);
+    const int16_t count = static_cast<int16_t>(table[0] | table[1] << 8);
+    const int base = m_App.GetPaletteBase();
+    // Entries that would fall outside the palette are left out.
+    for (int16_t i = 0; i < count; ++i) {
+        const int from = base + table[2 + 2 * i];
+        const int to = base + table[3 + 2 * i];
+        if (from < 256 && to < 256)
+            remap[from] = static_cast<uint8_t>(to);
+    }
+    m_pRemap = std::move(remap);
+}
+
+bool CScanMgr::GetCurrentPosition(CPoint32& out) const
+{
+    CScanItem* item = m_nCurrent >= 0 ? GetItem(m_nCurrent) : nullptr;
+    if (!item)
+        return false;
+    out = item->GetPosition(m_App);
+    return true;
+}
+
+DibRect CScanMgr::HighlightRect(CPoint32 at) const
+{
+    CSpriteCache* cache = m_App.GetSpriteCache();
+    CSprite* sprite = cache && m_nHighlightId ? cache->Get(m_nHighlightId, true) : nullptr;
+    if (!sprite || sprite->GetWidth() <= 0)
+        return DibRect{};
+    const int32_t x = at.x + m_nHighlightX;
+    const int32_t y = at.y + m_nHighlightY;
+    return DibRect{x, y, x + sprite->GetWidth(), y + sprite->GetHeight()};
+}
+
+void CScanMgr::InvalidateHighlight()
+{
+    CPoint32 at;
+    if (!GetCurrentPosition(at))
+        return;
+    const DibRect r = HighlightRect(at);
+    if (!r.IsEmpty())
+        m_App.InvalidateRect(&r);
+}
+
+void CScanMgr::DrawHighlight(COffScreen& page, const CDirtyRectList& dirty)
+{
+    CPoint32 at;
+    if (!m_bActive || !m_bOn || !GetCurrentPosition(at))
+        return;
+    const DibRect r = HighlightRect(at);
+    if (r.IsEmpty() || !dirty.Intersects(r))
+        return;
+    CSprite* sprite = m_App.GetSpriteCache()->Get(m_nHighlightId, true);
+    for (const DibRect& d : dirty) {
+        const DibRect clip = IntersectDibRect(d, r);
+        if (!clip.IsEmpty())
+            page.BltSprite(*sprite, DibPoint{r.left, r.top}, clip, m_pRemap.get(), false);
+    }
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+// Switch-access scanning: a highlight steps from one scan target to the next
+// on a timer, and a switch press (a key or a click) selects the highlighted
+// target as if it had been clicked. Items are addressed by node index.
+
+#include "engine/media/CIndexedList.h"
+#include "engine/media/SurfaceTypes.h"
+#include "engine/runtime/CoreTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+class CCoreApp;
+class CCorPrefs;
+class CDirtyRectList;
+class COffScreen;
+class CScanItem;
+
+class CScanMgr : public CIndexedList
+{
+public:
+    static constexpr int32_t kCapacity = 100;
+    static constexpr uint32_t kDefaultInterval = 15;
+    // The first step after a restart waits this much longer, unless the
+    // interval is already long.
+    static constexpr uint32_t kRestartExtraMs = 3000;
+    static constexpr uint32_t kLongIntervalMs = 2000;
+    static constexpr uint32_t kSpeedUnitMs = 150;
+    static constexpr uint32_t kSpeedZeroMs = 500;
+
+    explicit CScanMgr(CCoreApp& app);
+    ~CScanMgr();
+    CScanMgr(const CScanMgr&) = delete;
+    CScanMgr& operator=(const CScanMgr&) = delete;
+
+    // index -1 appends; a listed index replaces (and deletes) that node's
+    // item. -1 when the list is full or the index names no node: the item is
+    // deleted then, so the caller never keeps it.
+    int32_t AddItem(CScanItem* item, int32_t index);
+    // After the node, as the new tail when it is the tail; -1 when full.
+    int32_t InsertAfter(int32_t index, CScanItem* item);
+    CScanItem* GetItem(int32_t index) const { return static_cast<CScanItem*>(GetAt(index)); }
+    void DeleteItem(int32_t index);
+    void ClearAll();
+    // Every animation item of that animation goes.
+    void RemoveAnimItems(const void* anim);
+    int32_t CountItems() const;
+
+    void SetActive(int32_t active);
+    int32_t IsActive() const { return m_bActive; }
+    int32_t IsOn() const { return m_bOn; }
+    void ApplySettings(const CCorPrefs& prefs);
+    void Tick();
+    void SelectCurrent();
+    void Advance();
+    void Restart();
+    // The sprite by absolute id (0: none); it is looked up at each drawing.
+    void SetHighlight(int32_t spriteId, int16_t xOffset, int16_t yOffset);
+    int32_t GetHighlight() const { return m_nHighlightId; }
+    void SetRemapTable(const uint8_t* table);
+    const uint8_t* GetRemapTable() const { return m_pRemap.get(); }
+    void SetWrapCallback(void (*callback)()) { m_pfnWrap = callback; }
+    void InvalidateHighlight();
+    void DrawHighlight(COffScreen& page, const CDirtyRectList& dirty);
+
+    int32_t GetCurrent() const { return m_nCurrent; }
+    uint32_t GetInterval() const { return m_nInterval; }
+    void SetInterval(uint32_t ms) { m_nInterval = ms; }
+    uint32_t GetLastStep() const { return m_nLastStep; }
+    int32_t GetContinueAfterSelect() const { return m_bContinue; }
+    // Where the current item's highlight goes; false without one.
+    bool GetCurrentPosition(CPoint32& out) const;
+
+private:
+    int32_t FirstScannable() const;
+    DibRect HighlightRect(CPoint32 at) const;
+
+    CCoreApp& m_App;
+    int32_t m_bActive = 0;
+    int32_t m_bLocked = 0;
+    int32_t m_nCurrent = -1;
+    uint32_t m_nInterval = kDefaultInterval;
+    uint32_t m_nLastStep = 0;
+    std::unique_ptr<uint8_t[]> m_pRemap;
+    int32_t m_nHighlightId = 0;
+    int16_t m_nHighlightX = 0;
+    int16_t m_nHighlightY = 0;
+    int32_t m_bContinue = 1;
+    int32_t m_bOn = 0;
+    void (*m_pfnWrap)() = nullptr;
+};

@@ -1,0 +1,182 @@
+#include "framework/SpriteGlue.h"
+
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/SpritePixels.h"
+
+#include <cstring>
+
+int16_t ColorNumberToPaletteIndex(int16_t colourNumber)
+{
+    return colourNumber == 0 ? 0 : static_cast<int16_t>((colourNumber & 255) + 10);
+}
+
+int16_t CreateBlankSprite(int16_t width, int16_t height, int16_t transparent)
+{
+    return NewSprite(width, height, transparent);
+}
+
+void GetSpriteDimensions(int16_t sprite, int16_t* width, int16_t* height)
+{
+    GetSpriteSize(sprite, width, height);
+}
+
+CRect16 GetSpriteRect(int16_t sprite)
+{
+    int16_t w = 0, h = 0;
+    GetSpriteSize(sprite, &w, &h);
+    return CRect16(0, 0, w, h);
+}
+
+CRect16 GetOpaqueBounds(int16_t sprite, const CRect16& area)
+{
+    SpritePixels px(sprite);
+    CRect16 r = px.Clip(area == kNoRect ? px.Rect() : area);
+    auto rowEmpty = [&](int y) {
+        for (int x = r.left; x < r.right; ++x)
+            if (px.At(x, y))
+                return false;
+        return true;
+    };
+    auto columnEmpty = [&](int x) {
+        for (int y = r.top; y < r.bottom; ++y)
+            if (px.At(x, y))
+                return false;
+        return true;
+    };
+    while (r.top < r.bottom && rowEmpty(r.top))
+        ++r.top;
+    while (r.bottom > r.top && rowEmpty(r.bottom - 1))
+        --r.bottom;
+    if (r.top < r.bottom) {
+        while (r.left < r.right && columnEmpty(r.left))
+            ++r.left;
+        while (r.right > r.left && columnEmpty(r.right - 1))
+            --r.right;
+    }
+    return r;
+}
+
+CRect16 GetScreenRect()
+{
+    CRect16 r;
+    GetScreenSizeCode(&r);
+    return r;
+}
+
+void InvalidateModuleRect(const CRect16& rect)
+{
+    const CRect16 screen = GetScreenRect();
+    const CRect16 r = rect.OffsetByNegative(CPoint16(screen.left, screen.top));
+    InvalidateScreenRect(&r);
+}
+
+void FillSprite(int16_t sprite, int16_t colour, bool colourNumber)
+{
+    SpritePixels px(sprite);
+    if (!px.IsValid())
+        return;
+    const uint8_t value =
+        static_cast<uint8_t>(colourNumber ? ColorNumberToPaletteIndex(colour) : colour);
+    std::memset(px.Bits(), value, size_t(px.ByteCount()));
+}
+
+void CopySpriteRect(int16_t source, const CRect16& sourceArea, int16_t destination,
+                    CPoint16 destinationTopLeft, int16_t mode, const uint8_t* colourMap)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    SpritePixels from(source);
+    SpritePixels to(destination);
+    if (!from.IsValid() || !to.IsValid())
+        return;
+    const CRect16 area = from.Clip(sourceArea);
+    for (int y = area.top; y < area.bottom; ++y) {
+        const int dy = destinationTopLeft.y + (y - sourceArea.top);
+        if (dy < 0 || dy >= to.Height())
+            continue;
+        for (int x = area.left; x < area.right; ++x) {
+            const int dx = destinationTopLeft.x + (x - sourceArea.left);
+            if (dx < 0 || dx >= to.Width())
+                continue;
+            const uint8_t v = from.At(x, y);
+            if (mode == 1 && v == 0)
+                continue;
+            to.At(dx, dy) = colourMap ? colourMap[v] : v;
+        }
+    }
+}
+
+bool SpritesEqual(int16_t a, int16_t b)
+{
+    SpritePixels pa(a);
+    SpritePixels pb(b);
+    if (pa.Width() != pb.Width() || pa.Height() != pb.Height())
+        return false;
+    for (int y = 0; y < pa.Height(); ++y)
+        if (std::memcmp(&pa.At(0, y), &pb.At(0, y), size_t(pa.Width())) != 0)
+            return false;
+    return true;
+}
+
+void ShuffleRange(NArray<int16_t>& values, int32_t first, int32_t last)
+{
+    if (last == -2)
+        last = values.GetCount() - 1;
+    for (int32_t i = first; i < last; ++i) {
+        const int32_t j = i + RandomRange(static_cast<int16_t>(last - i + 1));
+        const int16_t t = values.GetAt(i);
+        values.GetAt(i) = values.GetAt(j);
+        values.GetAt(j) = t;
+    }
+}
+
+namespace {
+
+// The dissolve of both forms: each pass takes the bytes at k, k + n, ... and
+// either clears them or copies the source's.
+void Dissolve(int16_t source, int16_t destination, CPoint16 position, int16_t steps, int16_t delay)
+{
+    if (steps < 1)
+        steps = 1;
+    CRect16 screen = GetSpriteRect(destination);
+    screen.Offset(position);
+    NArray<int16_t> order(steps, steps);
+    for (int16_t i = 0; i < steps; ++i)
+        order.GetAt(i) = i;
+    ShuffleRange(order, 0, -2);
+    for (int16_t step = 0; step < steps; ++step) {
+        Delay(static_cast<uint32_t>(delay < 0 ? 0 : delay));
+        // The bits are taken afresh each pass: the wait may have run code that
+        // moved or disposed of the sprites.
+        SpritePixels to(destination);
+        if (!to.IsValid())
+            return;
+        const int32_t total = to.ByteCount();
+        if (source >= 0) {
+            SpritePixels from(source);
+            if (from.ByteCount() < total)
+                return;
+            for (int32_t at = order.GetAt(step); at < total; at += steps)
+                to.Bits()[at] = from.Bits()[at];
+        } else {
+            for (int32_t at = order.GetAt(step); at < total; at += steps)
+                to.Bits()[at] = 0;
+        }
+        InvalidateModuleRect(screen);
+    }
+    Delay(0);
+}
+
+} // namespace
+
+void DissolveOut(int16_t sprite, CPoint16 position, int16_t steps, int16_t delay)
+{
+    Dissolve(-1, sprite, position, steps, delay);
+}
+
+void DissolveCopy(int16_t source, int16_t destination, CPoint16 position, int16_t steps,
+                  int16_t delay)
+{
+    Dissolve(source, destination, position, steps, delay);
+}
