@@ -1,0 +1,189 @@
+#pragma once
+
+// The real engine, headless: an application object over the null display,
+// events and cursors and a fake clock, with resource files written for the
+// test. Module n gets a 640 x 480 background and origin (0, 0), so module
+// coordinates are screen coordinates; a test adds its own items with
+// AddItem before Start and fills the jump tables it needs.
+
+#include "engine/media/COffScreen.h"
+#include "engine/runtime/CoreApp.h"
+#include "engine/runtime/CoreGlobals.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/null/null_cursor.h"
+#include "platform/null/null_display.h"
+#include "platform/null/null_events.h"
+#include "support/temp_dir.h"
+#include "tools/reswriter/ResWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace kvtest {
+
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 480;
+
+// An 'SPR' item: width x height pixels from the function, rows padded to 4.
+inline std::vector<uint8_t> SpriteItem(int width, int height,
+                                       const std::function<uint8_t(int, int)>& pixel)
+{
+    const int rowBytes = (width + 3) & ~3;
+    std::vector<uint8_t> item(12 + size_t(rowBytes) * height, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            item[at + i] = uint8_t(v >> (8 * i));
+    };
+    put32(0, uint32_t(width));
+    put32(4, uint32_t(height));
+    put32(8, uint32_t(rowBytes * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            item[12 + size_t(y) * rowBytes + x] = pixel(x, y);
+    return item;
+}
+
+inline std::vector<uint8_t> SolidSprite(int width, int height, uint8_t colour)
+{
+    return SpriteItem(width, height, [colour](int, int) { return colour; });
+}
+
+inline std::vector<uint8_t> Words(const std::vector<int>& words)
+{
+    std::vector<uint8_t> item;
+    for (int w : words) {
+        item.push_back(uint8_t(w & 0xFF));
+        item.push_back(uint8_t((w >> 8) & 0xFF));
+    }
+    return item;
+}
+
+inline std::vector<uint8_t> Palette256()
+{
+    std::vector<uint8_t> item{0, 1}; // 256 entries
+    for (int i = 0; i < 256; ++i) {
+        item.push_back(uint8_t(i));
+        item.push_back(uint8_t(255 - i));
+        item.push_back(uint8_t(i / 2));
+    }
+    return item;
+}
+
+class HeadlessApp : public CCoreApp
+{
+public:
+    const char* GetAppName() override { return "Zudur"; }
+    const char* GetTitle() override { return "Test Title"; }
+    const char* GetVersion() override { return "1.01"; }
+    void OnStartApplication() override {}
+    void OnEndApplication() override {}
+    ModuleJumpTable* ApplicationJumpTable(int module) override
+    {
+        auto it = tables.find(module);
+        return it == tables.end() ? nullptr : &it->second;
+    }
+    void QuitApplication() override { ++quits; }
+    int16_t ExecuteAdultSection() override { return -1; }
+    BOOL GetCurrentUserAndPath(char*, int, char*, int) override { return 0; }
+    void GetScreenSize(int* width, int* height) override
+    {
+        *width = kScreenW;
+        *height = kScreenH;
+    }
+    void SetStartedFlag() { m_bStarted = 1; }
+
+    std::map<int, ModuleJumpTable> tables;
+    int quits = 0;
+};
+
+class EngineAppTest : public ::testing::Test
+{
+protected:
+    EngineAppTest()
+        : m_clock(clock), m_box(box), m_queue(queue), m_display(display), m_cursors(cursors)
+    {
+        ResetCoreGlobals();
+        app.SetResourcePath(dir.str() + "/");
+        app.SetProgramDir(dir.str() + "/");
+        for (int module : {1, 2, 3, 4, 5})
+            app.tables[module] = ModuleJumpTable{};
+    }
+    ~EngineAppTest() override
+    {
+        app.ShutdownCore();
+        ResetCoreGlobals();
+    }
+
+    // Items of block `block` beyond the ones every block has.
+    void AddItem(int block, const char* type, int id, std::vector<uint8_t> data)
+    {
+        m_extra[block].push_back({type, id, std::move(data)});
+    }
+
+    // Writes the files and starts the engine, with no module entered.
+    void Start()
+    {
+        for (int block : {0, 1, 2, 3, 4, 5}) {
+            reswriter::ResFileWriter w;
+            if (block == 0) {
+                w.Add("PAL", 0, Palette256());
+                w.Add("SPR", 1, SolidSprite(6, 6, 250)); // the scan highlight
+            } else {
+                w.Add("PAL", uint16_t(block * 1000), Palette256());
+                w.Add("SPR", uint16_t(block * 1000), SolidSprite(kScreenW, kScreenH, 20));
+                w.Add("PNT", uint16_t(block * 1000), Words({0, 0}));
+            }
+            for (const Extra& e : m_extra[block])
+                w.Add(e.type.c_str(), uint16_t(e.id), e.data);
+            ASSERT_TRUE(w.Write(dir.str() + "/Zudur" + std::to_string(block) + ".res"));
+        }
+        app.OpenResourceFile(0, 0);
+        app.InitCore();
+        app.SetStartedFlag();
+    }
+
+    // Runs idle turns until the ticks have passed on the fake clock.
+    void RunTicks(uint32_t ticks);
+
+    uint8_t Work(int x, int y) { return app.GetWorkPage()->GetPixel(x, y); }
+
+    platform::FakeClock clock{1000};
+    platform::ScriptedMessageBox box;
+    platform::NullEventQueue queue;
+    platform::NullDisplay display{kScreenW, kScreenH};
+    platform::NullCursorDevice cursors;
+    TempDir dir;
+
+private:
+    struct Extra
+    {
+        std::string type;
+        int id;
+        std::vector<uint8_t> data;
+    };
+    std::map<int, std::vector<Extra>> m_extra;
+    platform::ScopedClock m_clock;
+    platform::ScopedMessageBoxHandler m_box;
+    platform::ScopedEventQueue m_queue;
+    platform::ScopedDisplay m_display;
+    platform::ScopedCursorDevice m_cursors;
+
+protected:
+    HeadlessApp app;
+};
+
+inline void EngineAppTest::RunTicks(uint32_t ticks)
+{
+    const uint32_t end = clock.Milliseconds() + ticks * 1000 / 60 + 1;
+    while (int32_t(end - clock.Milliseconds()) > 0) {
+        app.IdleTask();
+        clock.Advance(1);
+    }
+}
+
+} // namespace kvtest
