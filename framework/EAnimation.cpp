@@ -43,6 +43,8 @@ EAnimation::~EAnimation()
     m_Blinker.Stop();
     m_Iris.Stop();
     SetAnimLayer(m_pSprite, 0);
+    // The engine forgets the animation without repainting where it was.
+    InvalidateAnim(m_pSprite);
     DisposeAnim(m_pSprite);
     m_pSprite = nullptr;
     if (ReleaseLast(m_nPictureId))

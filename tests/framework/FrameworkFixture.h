@@ -185,8 +185,15 @@ public:
                int16_t pushed = 0)
         : EObjectCORE(table, exit, pushed)
     {
-        if (first)
-            PushDirector(first);
+        PushDirector(first);
+        RunDeferredTransitions();
+    }
+    // The first director is made once the module object exists, so that its
+    // items and idlers join this module object.
+    TestModule(ModuleJumpTable* table, const std::function<EDirector*()>& first)
+        : EObjectCORE(table, nullptr, 0)
+    {
+        PushDirector(first());
         RunDeferredTransitions();
     }
 };
@@ -210,7 +217,7 @@ protected:
     {
         FirstDirectorFactory() = std::move(first);
         app.tables[2].Init = [] {
-            new TestModule(&GetTable(), FirstDirectorFactory()());
+            new TestModule(&GetTable(), FirstDirectorFactory());
             StopWatchCursor();
         };
         app.EnterModule(2, 1);

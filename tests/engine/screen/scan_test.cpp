@@ -1,0 +1,306 @@
+// Switch-access scanning on the real engine: the step timing, selection of
+// each kind of item, the highlight, and switching scanning off, suspending
+// and resuming it.
+
+#include "engine/media/CCorAnim.h"
+#include "engine/media/CCorStatic.h"
+#include "engine/runtime/CScanItem.h"
+#include "engine/runtime/CScanMgr.h"
+#include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScanApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "support/engine_app.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class ScanTest : public kvtest::EngineAppTest
+{
+protected:
+    void SetUp() override
+    {
+        g_log.clear();
+        AddItem(2, "SPR", 2003, kvtest::SolidSprite(4, 4, 40));
+        AddItem(2, "SPT", 2100, kvtest::Words({30, 30, 40, 40}));
+        AddItem(2, "SP#", 2000, kvtest::Words({0, 2100}));
+        Start();
+        ModuleJumpTable& t = app.tables[2];
+        t.Notify = [](int16_t code) { g_log.push_back("notify " + std::to_string(code)); };
+        t.PointItemSelected = [](int16_t code) {
+            g_log.push_back("point " + std::to_string(code));
+        };
+        t.AnimClicked = [](CCorAnim*, int16_t id) -> int16_t {
+            g_log.push_back("anim " + std::to_string(id));
+            return 1;
+        };
+        t.StaticClicked = [](CCorStatic*, int16_t id) -> int16_t {
+            g_log.push_back("static " + std::to_string(id));
+            return 1;
+        };
+        t.KeyDown = [](int16_t key) { g_log.push_back("key " + std::to_string(key)); };
+        app.tables[3].Init = [] { g_log.push_back("init 3"); };
+    }
+
+    void EnterWithScanning(int16_t speed = 4, int32_t continues = 1)
+    {
+        app.GetCorPrefs()->m_bScanAllowed = 1;
+        app.GetCorPrefs()->m_nScanSpeed = speed;
+        app.GetCorPrefs()->m_bScanContinue = continues;
+        app.EnterModule(2, 1);
+        g_log.clear();
+    }
+    CScanMgr& Scanner() { return *app.GetScanMgr(); }
+    // Makes the only item the current one.
+    void Only(int16_t node)
+    {
+        ASSERT_GE(node, 0);
+        Scanner().Restart();
+        ASSERT_EQ(Scanner().GetCurrent(), node);
+    }
+};
+
+struct TimingCase
+{
+    int16_t speed;
+    uint32_t interval;
+    uint32_t firstStepAfter;
+};
+
+class ScanTiming : public ScanTest, public ::testing::WithParamInterface<TimingCase>
+{
+};
+
+TEST_P(ScanTiming, TheFirstStepAfterARestartWaitsLongerForShortIntervals)
+{
+    const TimingCase& c = GetParam();
+    EnterWithScanning(c.speed);
+    EXPECT_EQ(GetScanInterval(), int32_t(c.interval));
+    const int16_t first = AddScanPoint(-1, 10, 10, 1, 1);
+    const int16_t second = AddScanPoint(-1, 50, 10, 1, 1);
+    const uint32_t start = clock.Milliseconds();
+    Scanner().Restart();
+    ASSERT_EQ(Scanner().GetCurrent(), first);
+    clock.Set(start + c.firstStepAfter);
+    Scanner().Tick();
+    EXPECT_EQ(Scanner().GetCurrent(), first) << "not at the limit itself";
+    clock.Advance(1);
+    Scanner().Tick();
+    EXPECT_EQ(Scanner().GetCurrent(), second);
+    // Then a step every interval; past the last item it starts again.
+    clock.Advance(c.interval + 1);
+    Scanner().Tick();
+    EXPECT_EQ(Scanner().GetCurrent(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ScanTiming,
+                         ::testing::Values(TimingCase{4, 600, 3600}, TimingCase{0, 500, 3500},
+                                           TimingCase{14, 2100, 2100}));
+
+TEST_F(ScanTest, EachKindOfItemSelectsLikeItsClick)
+{
+    EnterWithScanning();
+    CCorAnim* anim = NewAnim(100, 100, 3);
+    const int16_t staticId = NewStatic(3, 200, 200, 1);
+
+    Only(AddScanPoint(-1, 10, 20, 1, 1));
+    Scanner().SelectCurrent();
+    int16_t h = 0, v = 0;
+    GetClickLocation(&h, &v);
+    EXPECT_EQ(h, 10);
+    EXPECT_EQ(v, 20) << "the item's place is the click's";
+
+    ClearScanItems();
+    Only(AddScanAnim(-1, anim, 0, 0, 1, 1));
+    Scanner().SelectCurrent();
+    ClearScanItems();
+    Only(AddScanStatic(-1, staticId, 0, 0, 1, 1));
+    Scanner().SelectCurrent();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"point 3", "anim 3", "static 3"}));
+
+    static int16_t clickedSpot;
+    clickedSpot = 0;
+    SetClickAction(100, [](int16_t id) { clickedSpot = id; });
+    ClearScanItems();
+    Only(AddScanSpot(-1, 100, 0, 0, 1, 1));
+    Scanner().SelectCurrent();
+    EXPECT_EQ(clickedSpot, 100);
+    EXPECT_EQ(AddScanStatic(-1, 0, 0, 0, 1, 1), -1) << "static ids start at 1";
+}
+
+TEST_F(ScanTest, ASpotThatLeadsElsewhereSwitchesOnceTheSelectionIsOver)
+{
+    EnterWithScanning();
+    SetSpotModule(100, 3);
+    AddScanPoint(-1, 1, 1, 1, 0); // not scannable
+    Only(AddScanSpot(-1, 100, 0, 0, 1, 1));
+    CScanMgr* scanner = app.GetScanMgr();
+    scanner->SelectCurrent();
+    EXPECT_EQ(app.GetCurrentModule(), 3);
+    EXPECT_EQ(g_log, std::vector<std::string>{"init 3"});
+    ASSERT_EQ(app.GetScanMgr(), scanner);
+    EXPECT_EQ(scanner->CountItems(), 0) << "the old module's items went with it";
+}
+
+TEST_F(ScanTest, PressesAndKeysSelectWhileTheHighlightShows)
+{
+    EnterWithScanning();
+    AddScanPoint(-1, 10, 20, 1, 1);
+    Scanner().Restart();
+    app.HandleMouseDown(CPoint32{300, 300});
+    app.OnScanSwitch(CPoint32{0, 0});
+    queue.InjectKeyDown(platform::VK_F1 + 4);
+    app.HandleKeyDown(platform::VK_F1 + 4);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"point 3", "point 3", "point 3", "key 116"}));
+
+    // Ctrl with Shift and S switches scanning off and on again.
+    g_log.clear();
+    queue.InjectKeyDown('S', {true, false, true});
+    app.HandleKeyDown('S');
+    EXPECT_FALSE(IsScanningOn());
+    app.HandleKeyDown('S');
+    EXPECT_TRUE(IsScanningOn());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"notify 3", "notify 2"}));
+}
+
+TEST_F(ScanTest, TheHighlightIsDrawnOverTheItemThroughTheRemapTable)
+{
+    EnterWithScanning();
+    Only(AddScanPoint(-1, 100, 100, 1, 1));
+    app.RefreshScreen();
+    EXPECT_EQ(Work(102, 102), 250);
+    // 240 + 10 becomes 5 + 10; an entry past the palette is left out.
+    const uint8_t table[] = {2, 0, 240, 5, 250, 1};
+    SetScanHighlightColors(table);
+    app.RefreshScreen();
+    EXPECT_EQ(Work(102, 102), 15);
+    SetScanHighlightColors(nullptr);
+    EnableScanning(0);
+    app.RefreshScreen();
+    EXPECT_EQ(Work(102, 102), 20) << "no highlight while scanning is off";
+}
+
+TEST_F(ScanTest, NothingScannableMeansNoHighlightAndAPressOnlyRestarts)
+{
+    EnterWithScanning();
+    AddScanPoint(-1, 100, 100, 1, 0);
+    Scanner().Restart();
+    EXPECT_EQ(GetCurrentScanItem(), -1);
+    app.HandleMouseDown(CPoint32{100, 100});
+    EXPECT_TRUE(g_log.empty());
+    app.RefreshScreen();
+    EXPECT_EQ(Work(102, 102), 20);
+}
+
+TEST_F(ScanTest, WithoutContinuingNoHighlightShowsUntilTheNextPress)
+{
+    EnterWithScanning(4, 0);
+    const int16_t node = AddScanPoint(-1, 100, 100, 1, 1);
+    Only(node);
+    Scanner().SelectCurrent();
+    EXPECT_EQ(GetCurrentScanItem(), -1);
+    Scanner().Advance();
+    EXPECT_EQ(GetCurrentScanItem(), -1);
+    Scanner().SelectCurrent();
+    EXPECT_EQ(GetCurrentScanItem(), node);
+}
+
+TEST_F(ScanTest, SwitchingScanningFromInsideASelectionHasNoEffect)
+{
+    EnterWithScanning();
+    app.tables[2].PointItemSelected = [](int16_t) { g_CoreApp->GetScanMgr()->SetActive(0); };
+    Only(AddScanPoint(-1, 10, 10, 1, 1));
+    Scanner().SelectCurrent();
+    EXPECT_TRUE(IsScanningOn());
+}
+
+TEST_F(ScanTest, AnimationItemsFollowTheirAnimation)
+{
+    EnterWithScanning();
+    CCorAnim* anim = NewAnim(100, 100, 3);
+    const int16_t node = AddScanAnim(-1, anim, 0, 0, 1, 1);
+    Only(node);
+    CPoint32 at;
+    ASSERT_TRUE(Scanner().GetCurrentPosition(at));
+    EXPECT_EQ(at.x, 102) << "the sprite's centre";
+    AnimAddSetSprite(anim, 2);
+    RunTicks(2);
+    Scanner().Restart();
+    EXPECT_EQ(GetCurrentScanItem(), -1) << "no sprite, not scannable";
+    DisposeAnim(anim);
+    EXPECT_EQ(Scanner().CountItems(), 0);
+}
+
+TEST_F(ScanTest, TheListHoldsAHundredItemsAndIndexesReplace)
+{
+    EnterWithScanning();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(AddScanPoint(-1, int16_t(i), 0, 1, 1), i);
+    EXPECT_EQ(AddScanPoint(-1, 0, 0, 1, 1), -1);
+    CCorAnim* anim = NewAnim(100, 100, 3);
+    EXPECT_EQ(AddScanAnim(5, anim, 0, 0, 1, 1), 5);
+    EXPECT_EQ(Scanner().GetItem(5)->GetKind(), ScanKind::Anim);
+    EXPECT_EQ(Scanner().CountItems(), 100);
+    EXPECT_EQ(AddScanPoint(150, 0, 0, 1, 1), -1) << "no such node";
+    SetScanItemEnabled(150, 0);
+    SetScanItemEnabled(5, 0);
+    EXPECT_FALSE(Scanner().GetItem(5)->IsEnabled());
+}
+
+TEST_F(ScanTest, AMissingHighlightPictureFallsBackToTheSharedOne)
+{
+    EnterWithScanning();
+    SetScanHighlight(3, 1, 1);
+    EXPECT_EQ(Scanner().GetHighlight(), 2003);
+    SetScanHighlight(77, 0, 0);
+    EXPECT_EQ(Scanner().GetHighlight(), 1);
+}
+
+TEST_F(ScanTest, ScanningSwitchedOffAroundADialogComesBackAsItWas)
+{
+    EnterWithScanning();
+    EnableScanning(0);
+    EXPECT_FALSE(IsScanningOn());
+    EnableScanning(1);
+    EXPECT_TRUE(IsScanningOn());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"notify 3", "notify 2"}));
+
+    g_log.clear();
+    Scanner().SetActive(0);
+    EnableScanning(0);
+    EnableScanning(1);
+    EXPECT_FALSE(IsScanningOn());
+    EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(ScanTest, SuspensionDoesNotNest)
+{
+    EnterWithScanning();
+    SuspendScanning();
+    SuspendScanning();
+    ResumeScanning();
+    EXPECT_TRUE(IsScanningOn());
+    ResumeScanning();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"notify 3", "notify 2"}));
+    // While the program has scanning off, a suspension does nothing.
+    EnableScanning(0);
+    g_log.clear();
+    SuspendScanning();
+    ResumeScanning();
+    EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(ScanTest, TheControlBarIconsComeFirstAndANoneItemFollowsTheLeftOne)
+{
+    EnterWithScanning();
+    EXPECT_EQ(AddScanControlBar(), 2);
+    EXPECT_EQ(InsertScanNone(), 3);
+    EXPECT_EQ(Scanner().GetNextIndex(0), 3);
+    EXPECT_EQ(Scanner().GetNextIndex(3), 1);
+}
+
+} // namespace
