@@ -132,9 +132,11 @@ TEST_F(IdlerTest, IdlersMayStopOrDeleteThemselvesAndOthersWhileDispatched)
         stopped->Stop();
     };
     doneDeletes->finishAfter = 1;
+    // The closure goes with the idler: nothing of it is touched after.
     doneDeletes->onDone = [&doneDeletes] {
-        delete doneDeletes;
+        CountingIdler* self = doneDeletes;
         doneDeletes = nullptr;
+        delete self;
     };
     for (EIdler* i : std::initializer_list<EIdler*>{selfStopping, killer, victim, stopped,
                                                     doneDeletes, survivor})

@@ -126,6 +126,10 @@ TEST_F(LayersTest, ClicksTravelUpTheChainWithTheChildAsSource)
         << "the parameter holds a pointer whole";
     EXPECT_EQ(Log(), (std::vector<std::string>{"child command 4", "A command 4",
                                                "child notify item 9", "A notify child 9"}));
+    // A director with a parent belongs to the parent.
+    Module()->RequestTransition(ETransition::PopDirector);
+    Module()->RunDeferredTransitions();
+    delete child;
 }
 
 TEST_F(LayersTest, KeysPassUpAndTheDefaultsOnTheWayBackReportAChange)

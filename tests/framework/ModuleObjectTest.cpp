@@ -83,6 +83,8 @@ TEST_P(TransitionTable, CarriesOutTheCode)
     EXPECT_EQ(module->GetStack().size(), c.stackAfter);
     EXPECT_EQ(module->GetTransition(), ETransition::None);
     EXPECT_EQ(g_deferredCalls, c.code == ETransition::DeferredCall ? 1 : 0);
+    if (c.code == ETransition::PushModule)
+        PopModule();
 }
 
 INSTANTIATE_TEST_SUITE_P(
