@@ -210,6 +210,15 @@ void EObjectCORE::RequestDeferredCall(Callback callback)
     m_nTransition = ETransition::DeferredCall;
 }
 
+bool EObjectCORE::ResumeTopUnlessPending()
+{
+    if (m_Pending.empty() && !m_Stack.empty()) {
+        m_Stack.back()->Resume();
+        return IsLive(this);
+    }
+    return true;
+}
+
 // Every call below that can end the module returns at once: the object may
 // have been deleted.
 void EObjectCORE::RunDeferredTransitions()
@@ -218,22 +227,16 @@ void EObjectCORE::RunDeferredTransitions()
     case ETransition::PopDirector:
         PopDirector(0);
         m_nTransition = ETransition::None;
-        if (m_Pending.empty() && !m_Stack.empty()) {
-            m_Stack.back()->Resume();
-            if (!IsLive(this))
-                return;
-        }
+        if (!ResumeTopUnlessPending())
+            return;
         break;
     case ETransition::PopToDirector:
         while (!m_Stack.empty() && m_Stack.back() != m_pTargetDirector)
             PopDirector(0);
         m_pTargetDirector = nullptr;
         m_nTransition = ETransition::None;
-        if (m_Pending.empty() && !m_Stack.empty()) {
-            m_Stack.back()->Resume();
-            if (!IsLive(this))
-                return;
-        }
+        if (!ResumeTopUnlessPending())
+            return;
         break;
     case ETransition::PopAllDirectors:
         PopAllDirectors(0);

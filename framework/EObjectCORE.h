@@ -113,6 +113,9 @@ private:
     // Pushes the pending directors, then runs again or ends the module; the
     // object may be gone when it returns.
     void PushPendingDirectors();
+    // Resumes the top director when nothing is pending; false when that
+    // ended the module object.
+    bool ResumeTopUnlessPending();
 
     int16_t m_bStarted = 0;
     int16_t m_nSavedFrameDelay = 0;

@@ -105,6 +105,14 @@ int16_t ShiftedChar(int16_t c)
     }
 }
 
+// The keypad's digits and full stop, as Num Lock gives them.
+int16_t NumLockChar(int vk)
+{
+    if (vk >= 96 && vk <= 105)
+        return static_cast<int16_t>('0' + vk - 96);
+    return vk == 110 ? int16_t{'.'} : int16_t{0};
+}
+
 int16_t KeypadOperator(int vk)
 {
     switch (vk) {
@@ -168,20 +176,13 @@ int16_t TranslateVirtualKey(int vk, bool keypad, bool wantDelete, const KeyTrans
     int16_t c = 0;
     if (keypad) {
         c = KeypadOperator(vk);
-        if (!c && state.numLock) {
-            if (vk >= 96 && vk <= 105)
-                c = static_cast<int16_t>('0' + vk - 96);
-            else if (vk == 110)
-                c = '.';
-        }
+        if (!c && state.numLock)
+            c = NumLockChar(vk);
         if (!c && !state.numLock && !state.extended)
             c = KeypadNavigationDigit(vk);
     } else if (state.numLock) {
-        if (vk >= 96 && vk <= 105)
-            c = static_cast<int16_t>('0' + vk - 96);
-        else if (vk == 110)
-            c = '.';
-        else
+        c = NumLockChar(vk);
+        if (!c)
             c = KeypadOperator(vk);
     }
     if (!c && vk >= 'A' && vk <= 'Z')

@@ -9,6 +9,7 @@
 #include "engine/media/COffScreen.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "engine/screen/screen_app.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/null/null_cursor.h"
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,76 +29,19 @@ namespace kvtest {
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 
-// An 'SPR' item: width x height pixels from the function, rows padded to 4.
-inline std::vector<uint8_t> SpriteItem(int width, int height,
-                                       const std::function<uint8_t(int, int)>& pixel)
-{
-    const int rowBytes = (width + 3) & ~3;
-    std::vector<uint8_t> item(12 + size_t(rowBytes) * height, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            item[at + i] = uint8_t(v >> (8 * i));
-    };
-    put32(0, uint32_t(width));
-    put32(4, uint32_t(height));
-    put32(8, uint32_t(rowBytes * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            item[12 + size_t(y) * rowBytes + x] = pixel(x, y);
-    return item;
-}
+using screentest::SolidSprite;
+using screentest::SpriteItem;
+using screentest::Words;
 
-inline std::vector<uint8_t> SolidSprite(int width, int height, uint8_t colour)
-{
-    return SpriteItem(width, height, [colour](int, int) { return colour; });
-}
-
-inline std::vector<uint8_t> Words(const std::vector<int>& words)
-{
-    std::vector<uint8_t> item;
-    for (int w : words) {
-        item.push_back(uint8_t(w & 0xFF));
-        item.push_back(uint8_t((w >> 8) & 0xFF));
-    }
-    return item;
-}
-
-inline std::vector<uint8_t> Palette256()
-{
-    std::vector<uint8_t> item{0, 1}; // 256 entries
-    for (int i = 0; i < 256; ++i) {
-        item.push_back(uint8_t(i));
-        item.push_back(uint8_t(255 - i));
-        item.push_back(uint8_t(i / 2));
-    }
-    return item;
-}
-
-class HeadlessApp : public CCoreApp
+// The screen test application at the framework's screen size.
+class HeadlessApp : public screentest::ScreenApp
 {
 public:
-    const char* GetAppName() override { return "Zudur"; }
-    const char* GetTitle() override { return "Test Title"; }
-    const char* GetVersion() override { return "1.01"; }
-    void OnStartApplication() override {}
-    void OnEndApplication() override {}
-    ModuleJumpTable* ApplicationJumpTable(int module) override
+    HeadlessApp()
     {
-        auto it = tables.find(module);
-        return it == tables.end() ? nullptr : &it->second;
+        screenWidth = kScreenW;
+        screenHeight = kScreenH;
     }
-    void QuitApplication() override { ++quits; }
-    int16_t ExecuteAdultSection() override { return -1; }
-    BOOL GetCurrentUserAndPath(char*, int, char*, int) override { return 0; }
-    void GetScreenSize(int* width, int* height) override
-    {
-        *width = kScreenW;
-        *height = kScreenH;
-    }
-    void SetStartedFlag() { m_bStarted = 1; }
-
-    std::map<int, ModuleJumpTable> tables;
-    int quits = 0;
 };
 
 class EngineAppTest : public ::testing::Test
@@ -131,10 +74,10 @@ protected:
         for (int block : {0, 1, 2, 3, 4, 5}) {
             reswriter::ResFileWriter w;
             if (block == 0) {
-                w.Add("PAL", 0, Palette256());
+                w.Add("PAL", 0, screentest::Palette());
                 w.Add("SPR", 1, SolidSprite(6, 6, 250)); // the scan highlight
             } else {
-                w.Add("PAL", uint16_t(block * 1000), Palette256());
+                w.Add("PAL", uint16_t(block * 1000), screentest::Palette());
                 w.Add("SPR", uint16_t(block * 1000), SolidSprite(kScreenW, kScreenH, 20));
                 w.Add("PNT", uint16_t(block * 1000), Words({0, 0}));
             }
