@@ -5,6 +5,8 @@
 #include "engine/media/CCorStatic.h"
 #include "engine/media/CSpot.h"
 #include "engine/media/CSprite.h"
+#include "engine/media/CText.h"
+#include "engine/media/CTextList.h"
 #include "engine/runtime/CoreApp.h"
 
 namespace {
@@ -158,5 +160,43 @@ int CScanStatic::Select(CCoreApp& app)
     ModuleJumpTable* table = app.GetModuleJumpTable();
     if (item && table && table->StaticClicked)
         table->StaticClicked(item, LocalSpriteId(app, item->GetSpriteId(), item->GetSprite()));
+    return 0;
+}
+
+// --- texts ---------------------------------------------------------------------------
+
+CText* CScanText::Live(CCoreApp& app) const
+{
+    CTextList* texts = app.GetTextList();
+    return texts && texts->Contains(m_pText) ? m_pText : nullptr;
+}
+
+bool CScanText::IsScannable(CCoreApp& app) const
+{
+    CText* text = Live(app);
+    return IsEnabled() && text && text->CountWords() > 0;
+}
+
+CPoint32 CScanText::GetPosition(CCoreApp& app) const
+{
+    CText* text = Live(app);
+    if (!text)
+        return CPoint32{0, 0};
+    DibRect bounds, inner;
+    text->GetBounds(bounds);
+    if (text->HasMarker())
+        text->GetMarkerRect(inner);
+    else
+        text->GetTextBounds(inner);
+    return CPoint32{bounds.left + inner.left + m_Offset.x + inner.Width() / 2,
+                    bounds.top + inner.top + m_Offset.y + inner.Height() / 2};
+}
+
+int CScanText::Select(CCoreApp& app)
+{
+    CText* text = Live(app);
+    ModuleJumpTable* table = app.GetModuleJumpTable();
+    if (text && table && table->TextClicked && text->CountWords() > 0)
+        table->TextClicked(text, 0);
     return 0;
 }

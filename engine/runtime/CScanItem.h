@@ -12,6 +12,7 @@
 class CCorAnim;
 class CCorIcon;
 class CCoreApp;
+class CText;
 
 enum class ScanKind : int32_t {
     None = 0,
@@ -125,6 +126,26 @@ public:
 
 private:
     int32_t m_nSpotId;
+    CPoint32 m_Offset;
+};
+
+class CScanText : public CScanItem
+{
+public:
+    CScanText(CText* text, CPoint32 offset, int32_t enabled, int32_t clearFirst)
+        : CScanItem(enabled, clearFirst), m_pText(text), m_Offset(offset)
+    {
+    }
+    bool IsScannable(CCoreApp& app) const override;
+    CPoint32 GetPosition(CCoreApp& app) const override;
+    int Select(CCoreApp& app) override;
+    ScanKind GetKind() const override { return ScanKind::Text; }
+    const void* GetTarget() const override { return m_pText; }
+
+private:
+    // The text, when it is still one of the screen's.
+    CText* Live(CCoreApp& app) const;
+    CText* m_pText;
     CPoint32 m_Offset;
 };
 

@@ -108,15 +108,25 @@ void CScanMgr::ClearAll()
     Restart();
 }
 
-void CScanMgr::RemoveAnimItems(const void* anim)
+void CScanMgr::RemoveItemsOf(int kind, const void* target)
 {
     for (int32_t i = GetHeadIndex(); i != kNone;) {
         const int32_t next = GetNextIndex(i);
         CScanItem* item = GetItem(i);
-        if (item->GetKind() == ScanKind::Anim && item->GetTarget() == anim)
+        if (static_cast<int>(item->GetKind()) == kind && item->GetTarget() == target)
             DeleteItem(i);
         i = next;
     }
+}
+
+void CScanMgr::RemoveAnimItems(const void* anim)
+{
+    RemoveItemsOf(static_cast<int>(ScanKind::Anim), anim);
+}
+
+void CScanMgr::RemoveTextItems(const void* text)
+{
+    RemoveItemsOf(static_cast<int>(ScanKind::Text), text);
 }
 
 int32_t CScanMgr::FirstScannable() const

@@ -43,8 +43,9 @@ public:
     CScanItem* GetItem(int32_t index) const { return static_cast<CScanItem*>(GetAt(index)); }
     void DeleteItem(int32_t index);
     void ClearAll();
-    // Every animation item of that animation goes.
+    // Every animation (or text) item of that object goes.
     void RemoveAnimItems(const void* anim);
+    void RemoveTextItems(const void* text);
     int32_t CountItems() const;
 
     void SetActive(int32_t active);
@@ -74,6 +75,7 @@ public:
 
 private:
     int32_t FirstScannable() const;
+    void RemoveItemsOf(int kind, const void* target);
     DibRect HighlightRect(CPoint32 at) const;
 
     CCoreApp& m_App;

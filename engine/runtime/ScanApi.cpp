@@ -90,6 +90,14 @@ int16_t AddScanSpot(int16_t index, int16_t spotId, int16_t xOffset, int16_t yOff
     return Add(new CScanSpot(id, Offset(xOffset, yOffset), enabled, clearFirst), index);
 }
 
+int16_t AddScanText(int16_t index, CText* text, int16_t xOffset, int16_t yOffset,
+                    int16_t clearFirst, int16_t enabled)
+{
+    if (!text)
+        return -1;
+    return Add(new CScanText(text, Offset(xOffset, yOffset), enabled, clearFirst), index);
+}
+
 int16_t AddScanPoint(int16_t index, int16_t x, int16_t y, int16_t clearFirst, int16_t enabled)
 {
     if (!g_CoreApp)

@@ -27,6 +27,8 @@ int16_t AddScanSpot(int16_t index, int16_t spotId, int16_t xOffset, int16_t yOff
                     int16_t clearFirst, int16_t enabled);
 int16_t AddScanText(int16_t index, CText* text, int16_t xOffset, int16_t yOffset,
                     int16_t clearFirst, int16_t enabled);
+int16_t AddScanText(int16_t index, CText* text, int16_t xOffset, int16_t yOffset,
+                    int16_t clearFirst, int16_t enabled);
 int16_t AddScanPoint(int16_t index, int16_t x, int16_t y, int16_t clearFirst, int16_t enabled);
 // The three control-bar icons; the node index of the last.
 int16_t AddScanControlBar();

@@ -4,6 +4,7 @@
 
 #include "engine/media/CCorAnim.h"
 #include "engine/media/CCorStatic.h"
+#include "engine/media/TextApi.h"
 #include "engine/runtime/CScanItem.h"
 #include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CorPrefs.h"
@@ -43,6 +44,10 @@ protected:
             return 1;
         };
         t.KeyDown = [](int16_t key) { g_log.push_back("key " + std::to_string(key)); };
+        t.TextClicked = [](CText*, int16_t word) -> int16_t {
+            g_log.push_back("text " + std::to_string(word));
+            return 1;
+        };
         app.tables[3].Init = [] { g_log.push_back("init 3"); };
     }
 
@@ -130,6 +135,25 @@ TEST_F(ScanTest, EachKindOfItemSelectsLikeItsClick)
     Scanner().SelectCurrent();
     EXPECT_EQ(clickedSpot, 100);
     EXPECT_EQ(AddScanStatic(-1, 0, 0, 0, 1, 1), -1) << "static ids start at 1";
+}
+
+TEST_F(ScanTest, TextsAreScannedWhileTheyHaveWords)
+{
+    EnterWithScanning();
+    CText* text = NewText("two words", DibRect{100, 100, 200, 130}, 0);
+    ASSERT_NE(text, nullptr);
+    const int16_t node = AddScanText(-1, text, 0, 0, 1, 1);
+    Only(node);
+    Scanner().SelectCurrent();
+    EXPECT_EQ(g_log, std::vector<std::string>{"text 0"});
+    SetTextString(text, "");
+    Scanner().Restart();
+    EXPECT_EQ(GetCurrentScanItem(), -1) << "no words, not scannable";
+    DeleteText(text);
+    Scanner().Restart();
+    EXPECT_EQ(GetCurrentScanItem(), -1);
+    Scanner().RemoveTextItems(text);
+    EXPECT_EQ(Scanner().CountItems(), 0);
 }
 
 TEST_F(ScanTest, ASpotThatLeadsElsewhereSwitchesOnceTheSelectionIsOver)
