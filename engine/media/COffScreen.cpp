@@ -32,6 +32,57 @@ void COffScreen::BltSprite(CSprite& sprite, DibPoint dest, const DibRect& clip,
     Blt(sprite, dest, &clip, remap, useHotSpot);
 }
 
+namespace {
+
+// One row of a transparent sprite over the page: a byte mask of the nonzero
+// source bytes picks the source where it is drawn and the page elsewhere,
+// thirty-two, sixteen or eight pixels at a time.
+inline void BlendRow(uint8_t* d, const uint8_t* s, int width)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // Every load of a block before its stores: a load after a store to an
+    // address that looks alike waits for it.
+    const __m128i zero = _mm_setzero_si128();
+    auto blend = [&](__m128i v, __m128i page) {
+        return _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, zero), page), v);
+    };
+    for (; x + 32 <= width; x += 32) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x + 16));
+        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blend(v0, p0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 16), blend(v1, p1));
+    }
+    if (x + 16 <= width) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        const __m128i page = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blend(v, page));
+        x += 16;
+    }
+#endif
+    for (; x + 8 <= width; x += 8) {
+        uint64_t v;
+        std::memcpy(&v, s + x, 8);
+        if (v == 0)
+            continue;
+        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        const uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;
+        const uint64_t mask = (high >> 7) * 0xFF;
+        uint64_t page;
+        std::memcpy(&page, d + x, 8);
+        page = (page & ~mask) | (v & mask);
+        std::memcpy(d + x, &page, 8);
+    }
+    for (; x < width; ++x) {
+        const uint8_t v = s[x];
+        d[x] = v ? v : d[x];
+    }
+}
+
+} // namespace
+
 void COffScreen::Blt(CSprite& sprite, DibPoint dest, const DibRect* clip, const uint8_t* remap,
                      bool useHotSpot)
 {
@@ -83,44 +134,14 @@ void COffScreen::Blt(CSprite& sprite, DibPoint dest, const DibRect* clip, const 
     }
     // Branch-free per pixel: see-through pixels keep the page byte. The test
     // is made on the sprite's own value, before any remapping.
-    for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep) {
-        if (remap) {
+    if (remap) {
+        for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep)
             for (int x = 0; x < width; ++x) {
                 const uint8_t v = s[x];
                 d[x] = v ? remap[v] : d[x];
             }
-        } else {
-            // Sixteen or eight pixels at a time: a byte mask of the nonzero
-            // source bytes picks the source where it is drawn and the page
-            // elsewhere.
-            int x = 0;
-#ifdef __SSE2__
-            const __m128i zero = _mm_setzero_si128();
-            for (; x + 16 <= width; x += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-                const __m128i clear = _mm_cmpeq_epi8(v, zero);
-                const __m128i page = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
-                                 _mm_or_si128(_mm_and_si128(clear, page), v));
-            }
-#endif
-            for (; x + 8 <= width; x += 8) {
-                uint64_t v;
-                std::memcpy(&v, s + x, 8);
-                if (v == 0)
-                    continue;
-                constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-                const uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;
-                const uint64_t mask = (high >> 7) * 0xFF;
-                uint64_t page;
-                std::memcpy(&page, d + x, 8);
-                page = (page & ~mask) | (v & mask);
-                std::memcpy(d + x, &page, 8);
-            }
-            for (; x < width; ++x) {
-                const uint8_t v = s[x];
-                d[x] = v ? v : d[x];
-            }
-        }
+        return;
     }
+    for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep)
+        BlendRow(d, s, width);
 }

@@ -129,7 +129,7 @@ TEST(WorkPage, SpriteWithoutBitsDrawsNothingAndBeeps)
 // one for every value (high bits included) and every row end.
 TEST(WorkPage, WideTransparentRowsMatchPixelModel)
 {
-    for (int width : {8, 13, 37}) {
+    for (int width : {8, 13, 21, 37, 45, 53, 64}) {
         auto sprite = std::make_unique<CSprite>(4600);
         const int stride = (width + 3) & ~3;
         std::vector<uint8_t> bits(size_t(stride) * 3);
@@ -137,11 +137,11 @@ TEST(WorkPage, WideTransparentRowsMatchPixelModel)
             bits[i] = (i % 5 == 0 || i % 7 == 3) ? 0 : uint8_t(i * 37 + 128);
         sprite->CreateFromBits(bits.data(), width, 3);
         COffScreen page;
-        page.Create(48, 4, nullptr);
+        page.Create(72, 4, nullptr);
         page.Fill(9);
         page.BltSprite(*sprite, {3, 1}, false);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 48; ++x) {
+            for (int x = 0; x < 72; ++x) {
                 uint8_t expected = 9;
                 const int sx = x - 3, sy = y - 1;
                 if (sx >= 0 && sx < width && sy >= 0 && sy < 3 && bits[size_t(sy) * stride + sx])
