@@ -58,46 +58,51 @@ BENCHMARK(BM_FullScreenCopy_Memcpy);
 constexpr int kSprites = 100;
 constexpr int kSpriteSide = 64;
 
+// A page, a 64 x 64 sprite about a third see-through and 100 places on the
+// page; the engine's blit and the plain loop use the same ones.
+struct SpriteScene
+{
+    SpriteScene() : work(MakePage(3)), sprite(4000)
+    {
+        std::vector<uint8_t> bits(kSpriteSide * kSpriteSide);
+        std::mt19937 rng(4);
+        for (auto& b : bits)
+            b = (rng() % 3 == 0) ? 0 : uint8_t(1 + rng() % 255);
+        sprite.CreateFromBits(bits.data(), kSpriteSide, kSpriteSide);
+        sprite.SetTransparent(true);
+        for (int i = 0; i < kSprites; ++i)
+            at.push_back(
+                {int(rng() % (kScreenW - kSpriteSide)), int(rng() % (kScreenH - kSpriteSide))});
+    }
+
+    std::unique_ptr<COffScreen> work;
+    CSprite sprite;
+    std::vector<DibPoint> at;
+};
+
 void BM_TransparentSprites(benchmark::State& state)
 {
-    auto work = MakePage(3);
-    CSprite sprite(4000);
-    std::vector<uint8_t> bits(kSpriteSide * kSpriteSide);
-    std::mt19937 rng(4);
-    for (auto& b : bits)
-        b = (rng() % 3 == 0) ? 0 : uint8_t(1 + rng() % 255); // about a third see-through
-    sprite.CreateFromBits(bits.data(), kSpriteSide, kSpriteSide);
-    sprite.SetTransparent(true);
-    std::vector<DibPoint> at;
-    for (int i = 0; i < kSprites; ++i)
-        at.push_back(
-            {int(rng() % (kScreenW - kSpriteSide)), int(rng() % (kScreenH - kSpriteSide))});
+    SpriteScene scene;
     for (auto _ : state) {
-        for (const DibPoint& p : at)
-            work->BltSprite(sprite, p, false);
+        for (const DibPoint& p : scene.at)
+            scene.work->BltSprite(scene.sprite, p, false);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSprites * kSpriteSide * kSpriteSide);
 }
 BENCHMARK(BM_TransparentSprites);
 
-// The same blits as the plain loop d = s ? s : d over the same bits.
+// The same blits as the plain loop d = s ? s : d over the sprite's own bits.
 void BM_TransparentSprites_PlainLoop(benchmark::State& state)
 {
-    auto work = MakePage(3);
-    std::vector<uint8_t> bits(kSpriteSide * kSpriteSide);
-    std::mt19937 rng(4);
-    for (auto& b : bits)
-        b = (rng() % 3 == 0) ? 0 : uint8_t(1 + rng() % 255);
-    std::vector<DibPoint> at;
-    for (int i = 0; i < kSprites; ++i)
-        at.push_back(
-            {int(rng() % (kScreenW - kSpriteSide)), int(rng() % (kScreenH - kSpriteSide))});
+    SpriteScene scene;
+    const uint8_t* bits = scene.sprite.GetBits();
+    const int stride = scene.sprite.GetRowBytes();
     for (auto _ : state) {
-        for (const DibPoint& p : at)
+        for (const DibPoint& p : scene.at)
             for (int y = 0; y < kSpriteSide; ++y) {
-                const uint8_t* s = &bits[size_t(y) * kSpriteSide];
-                uint8_t* d = work->GetRowPtr(p.y + y) + p.x;
+                const uint8_t* s = bits + size_t(y) * stride;
+                uint8_t* d = scene.work->GetRowPtr(p.y + y) + p.x;
                 for (int x = 0; x < kSpriteSide; ++x)
                     d[x] = s[x] ? s[x] : d[x];
             }

@@ -34,33 +34,26 @@ void COffScreen::BltSprite(CSprite& sprite, DibPoint dest, const DibRect& clip,
 
 namespace {
 
-// One row of a transparent sprite over the page: a byte mask of the nonzero
-// source bytes picks the source where it is drawn and the page elsewhere,
-// thirty-two, sixteen or eight pixels at a time.
+#ifdef __SSE2__
+// Sixteen pixels of a transparent sprite over the page: a byte mask of the
+// zero source bytes keeps the page there and takes the source elsewhere.
+inline void Blend16(uint8_t* d, const uint8_t* s)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i page = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    const __m128i clear = _mm_cmpeq_epi8(v, _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(clear, page), v));
+}
+#endif
+
+// One row of any width: sixteen, eight (a byte mask built in a 64-bit word)
+// or one pixel at a time.
 inline void BlendRow(uint8_t* d, const uint8_t* s, int width)
 {
     int x = 0;
 #ifdef __SSE2__
-    // Every load of a block before its stores: a load after a store to an
-    // address that looks alike waits for it.
-    const __m128i zero = _mm_setzero_si128();
-    auto blend = [&](__m128i v, __m128i page) {
-        return _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(v, zero), page), v);
-    };
-    for (; x + 32 <= width; x += 32) {
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x + 16));
-        const __m128i p0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blend(v0, p0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x + 16), blend(v1, p1));
-    }
-    if (x + 16 <= width) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-        const __m128i page = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), blend(v, page));
-        x += 16;
-    }
+    for (; x + 16 <= width; x += 16)
+        Blend16(d + x, s + x);
 #endif
     for (; x + 8 <= width; x += 8) {
         uint64_t v;
@@ -142,6 +135,15 @@ void COffScreen::Blt(CSprite& sprite, DibPoint dest, const DibRect* clip, const 
             }
         return;
     }
+#ifdef __SSE2__
+    // Whole blocks of sixteen (the usual sprite widths): no tail to look at.
+    if (width % 16 == 0) {
+        for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep)
+            for (int x = 0; x < width; x += 16)
+                Blend16(d + x, s + x);
+        return;
+    }
+#endif
     for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep)
         BlendRow(d, s, width);
 }
