@@ -1,5 +1,7 @@
 #include "platform/qt/qt_print.h"
 
+#include "platform/pictures.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -21,6 +24,7 @@ namespace platform {
 namespace {
 
 constexpr int kResolution = 300;
+constexpr unsigned kPrintingIcon = 24585;
 constexpr const char* kSystemDriver = "CUPS";
 constexpr const char* kSystemPort = "CUPS:";
 
@@ -190,8 +194,16 @@ void QtPrintService::ShowProgress(const std::string& text)
     m_progress = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::WindowTitleHint);
     auto* layout = new QHBoxLayout(m_progress.get());
     auto* icon = new QLabel(m_progress.get());
-    icon->setPixmap(
-        m_progress->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    if (const ProgramPicture* picture = FindProgramPicture(kPrintingIcon)) {
+        QImage image(picture->width, picture->height, QImage::Format_RGB32);
+        for (int y = 0; y < picture->height; ++y)
+            for (int x = 0; x < picture->width; ++x)
+                image.setPixel(x, y, 0xFF000000u | picture->pixels[size_t(y) * picture->width + x]);
+        icon->setPixmap(QPixmap::fromImage(image));
+    } else {
+        icon->setPixmap(
+            m_progress->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    }
     layout->addWidget(icon);
     layout->addWidget(new QLabel(QString::fromStdString(text), m_progress.get()));
     m_progress->adjustSize();

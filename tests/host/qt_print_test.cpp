@@ -1,6 +1,7 @@
 // Printing to a PDF file through Qt's print support, with no printer needed:
 // documents, pages, the picture and black rectangles.
 
+#include "platform/pictures.h"
 #include "platform/qt/qt_print.h"
 #include "support/temp_dir.h"
 
@@ -54,6 +55,11 @@ TEST(QtPrint, WithoutPrintersTheDefaultIsAPdfFile)
     EXPECT_FALSE(def.port.empty());
     EXPECT_EQ(service.Printers().size(), 1u);
     EXPECT_EQ(service.Open({"No Such Printer", "X", "Y"}, nullptr), nullptr);
+    // The "Printing..." window's icon is the program's own.
+    const platform::ProgramPicture* icon = platform::FindProgramPicture(24585);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 32);
+    EXPECT_EQ(icon->height, 32);
 }
 
 TEST(QtPrint, DocumentsOfOneAndTwoPagesBecomePdfFiles)
