@@ -29,7 +29,13 @@ kv_build()
     local name=$1
     shift
     local dir="$KV_ROOT/build/$name"
-    cmake -S "$KV_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+    local launcher=()
+    # Reuse compiled objects across checkouts of the same tree when ccache is there.
+    if command -v ccache >/dev/null 2>&1; then
+        export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(dirname "$KV_ROOT")}
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$KV_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
     cmake --build "$dir" -j "${KV_JOBS:-$(nproc)}"
     KV_BUILD_DIR=$dir
 }
