@@ -79,21 +79,19 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 }
 
 CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
-    : m_qapp(argc, argv), m_product(product), m_cursors(&m_queue),
-      m_boxes([this]() -> QWidget* { return m_frame.get(); }), m_hInstanceSemaphore(ProfileTitle())
+    : m_qapp(argc, argv), m_product(product),
+      m_platform([this]() -> QWidget* { return m_frame.get(); }),
+      m_hInstanceSemaphore(ProfileTitle())
 {
     g_TsfApp = this;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
     SetCoreCommandLine(std::move(arguments));
-    platform::SetEventQueue(&m_queue);
-    platform::SetDisplay(&m_display);
     m_fonts = platform::MakeFreeTypeFonts();
-    platform::SetFonts(m_fonts.get());
-    platform::SetCursorDevice(&m_cursors);
-    platform::SetMessageBoxHandler(&m_boxes);
-    platform::SetPrintService(&m_printers);
+    platform::Services services = m_platform.Set();
+    services.fonts = m_fonts.get();
+    platform::InstallServices(services);
     m_product.SetQuitHandler([this] { QuitApplication(); });
     m_hInstanceSemaphore.SetForwardHandler([this] {
         if (m_frame) {
@@ -132,12 +130,7 @@ CTsfApp::~CTsfApp()
     m_product.ReleaseStartupObjects();
     GetCoreGlobals().installPath = nullptr;
     GetCoreGlobals().currentUser = nullptr;
-    platform::SetPrintService(nullptr);
-    platform::SetMessageBoxHandler(nullptr);
-    platform::SetCursorDevice(nullptr);
-    platform::SetFonts(nullptr);
-    platform::SetDisplay(nullptr);
-    platform::SetEventQueue(nullptr);
+    platform::InstallServices({});
     if (g_signalPipe[0] >= 0) {
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);

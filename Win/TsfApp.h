@@ -10,11 +10,7 @@
 #include "engine/runtime/CoreExceptions.h"
 #include "platform/fonts.h"
 #include "platform/instance.h"
-#include "platform/qt/qt_cursor.h"
-#include "platform/qt/qt_display.h"
-#include "platform/qt/qt_events.h"
-#include "platform/qt/qt_msgbox.h"
-#include "platform/qt/qt_print.h"
+#include "platform/qt/qt_services.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -114,12 +110,11 @@ private:
 
     QApplication m_qapp;
     CPeltraApp& m_product;
-    platform::QtEventQueue m_queue;
-    platform::QtDisplay m_display;
+    platform::QtServices m_platform;
+    platform::QtEventQueue& m_queue = m_platform.events;
+    platform::QtDisplay& m_display = m_platform.display;
+    platform::QtCursorDevice& m_cursors = m_platform.cursor;
     std::unique_ptr<platform::Fonts> m_fonts;
-    platform::QtCursorDevice m_cursors;
-    platform::QtMessageBox m_boxes;
-    platform::QtPrintService m_printers;
     // Held from the first moment to the program's end.
     platform::SingleInstance m_hInstanceSemaphore;
     CPeltraPrefs m_Prefs;

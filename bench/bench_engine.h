@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
-#include "platform/null/null_events.h"
+#include "platform/null/null_services.h"
 #include "tools/reswriter/ResWriter.h"
 
 #include <unistd.h>
@@ -83,7 +83,7 @@ struct ExtraSprite
 struct Engine
 {
     explicit Engine(platform::Display& display, std::vector<ExtraSprite> extra = {})
-        : scopedDisplay(display)
+        : scopedDisplay(platform::WithService(&platform::Services::display, &display))
     {
         ResetCoreGlobals();
         folder = std::filesystem::temp_directory_path() /
@@ -124,11 +124,10 @@ struct Engine
 
     platform::FakeClock clock{1000};
     platform::ScopedClock scopedClock{clock};
-    platform::ScriptedMessageBox box;
-    platform::ScopedMessageBoxHandler scopedBox{box};
-    platform::NullEventQueue queue;
-    platform::ScopedEventQueue scopedQueue{queue};
-    platform::ScopedDisplay scopedDisplay;
+    platform::HeadlessServices headless;
+    platform::ScriptedMessageBox& box = headless.messageBox;
+    platform::NullEventQueue& queue = headless.events;
+    platform::ScopedServices scopedDisplay;
     std::filesystem::path folder;
     BenchApp app;
 };

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::fclose(f);
 
     FuzzHost host;
-    ScopedMediaHost scope(host);
+    ScopedMediaHosts scope(host);
     for (bool win32s : {false, true}) {
         host.win32s = win32s;
         CResMgr mgr;

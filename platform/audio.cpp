@@ -4,6 +4,7 @@
 #include "platform/audio_wave.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
+#include "platform/services.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,7 +62,6 @@ namespace {
 thread_local int t_renderDepth = 0;
 
 AudioDeviceFactory g_defaultFactory;
-AudioSystem* g_installed = nullptr;
 
 } // namespace
 
@@ -581,8 +581,8 @@ void AudioSystem::Render(int16_t* out, size_t frames)
 
 AudioSystem& GetAudioSystem()
 {
-    if (g_installed)
-        return *g_installed;
+    if (AudioSystem* installed = GetServices().audio)
+        return *installed;
     // Never destroyed: the engine's own objects shut it down, and some of
     // them are static objects that outlive any local static.
     static AudioSystem* fallback = new AudioSystem([]() -> std::unique_ptr<AudioDevice> {
@@ -591,24 +591,9 @@ AudioSystem& GetAudioSystem()
     return *fallback;
 }
 
-void SetAudioSystem(AudioSystem* system)
-{
-    g_installed = system;
-}
-
 void SetDefaultAudioDeviceFactory(AudioDeviceFactory factory)
 {
     g_defaultFactory = std::move(factory);
-}
-
-ScopedAudioSystem::ScopedAudioSystem(AudioSystem& system) : m_previous(g_installed)
-{
-    g_installed = &system;
-}
-
-ScopedAudioSystem::~ScopedAudioSystem()
-{
-    g_installed = m_previous;
 }
 
 } // namespace platform

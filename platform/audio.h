@@ -192,20 +192,7 @@ private:
 // The audio system the engine uses: the installed one, else a default one
 // whose device is made by the installed factory (silent when there is none).
 AudioSystem& GetAudioSystem();
-void SetAudioSystem(AudioSystem* system); // null puts the default back
 // The programs install their real device's factory before the engine starts.
 void SetDefaultAudioDeviceFactory(AudioDeviceFactory factory);
-
-class ScopedAudioSystem
-{
-public:
-    explicit ScopedAudioSystem(AudioSystem& system);
-    ~ScopedAudioSystem();
-    ScopedAudioSystem(const ScopedAudioSystem&) = delete;
-    ScopedAudioSystem& operator=(const ScopedAudioSystem&) = delete;
-
-private:
-    AudioSystem* m_previous;
-};
 
 } // namespace platform

@@ -51,24 +51,11 @@ public:
     virtual void ReleaseCapture() = 0;
 };
 
-// The device of the program: null until the host (or a test) sets one; the
-// engine then changes no cursor.
-CursorDevice* GetCursorDevice();
-void SetCursorDevice(CursorDevice* device);
-
-class ScopedCursorDevice
+// The device of the program: null until the host (or a test) installs a set
+// of services; the engine then changes no cursor.
+inline CursorDevice* GetCursorDevice()
 {
-public:
-    explicit ScopedCursorDevice(CursorDevice& device) : m_previous(GetCursorDevice())
-    {
-        SetCursorDevice(&device);
-    }
-    ~ScopedCursorDevice() { SetCursorDevice(m_previous); }
-    ScopedCursorDevice(const ScopedCursorDevice&) = delete;
-    ScopedCursorDevice& operator=(const ScopedCursorDevice&) = delete;
-
-private:
-    CursorDevice* m_previous;
-};
+    return GetServices().cursor;
+}
 
 } // namespace platform

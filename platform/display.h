@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/services.h"
 #include <cstddef>
+
 #include <cstdint>
 
 namespace platform {
@@ -73,35 +75,11 @@ public:
                          int dstX, int dstY) = 0;
 };
 
-namespace detail {
-inline Display*& CurrentDisplay()
-{
-    static Display* display = nullptr;
-    return display;
-}
-} // namespace detail
-
-// The display the engine draws on: null until the host (or a test) sets one.
+// The display the engine draws on: null until the host (or a test)
+// installs a set of services.
 inline Display* GetDisplay()
 {
-    return detail::CurrentDisplay();
+    return GetServices().display;
 }
-
-inline void SetDisplay(Display* display)
-{
-    detail::CurrentDisplay() = display;
-}
-
-class ScopedDisplay
-{
-public:
-    explicit ScopedDisplay(Display& display) : m_previous(GetDisplay()) { SetDisplay(&display); }
-    ~ScopedDisplay() { SetDisplay(m_previous); }
-    ScopedDisplay(const ScopedDisplay&) = delete;
-    ScopedDisplay& operator=(const ScopedDisplay&) = delete;
-
-private:
-    Display* m_previous;
-};
 
 } // namespace platform

@@ -6,6 +6,8 @@
 // nothing else is waiting. The back end (a window toolkit, or the headless one
 // of the tests) feeds its input into the queue and says how to wait.
 
+#include "platform/services.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -105,8 +107,12 @@ enum : int {
     VK_F12 = 0x7B,
 };
 
-// The lParam bit of key messages that says Alt was held.
+// The lParam bits of key messages: a repeat count of one, Alt held, the key
+// was down before, the key is being released.
+constexpr intptr_t kKeyRepeatOne = 1;
 constexpr intptr_t kKeyAltContext = intptr_t{1} << 29;
+constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;
+constexpr intptr_t kKeyReleased = intptr_t{1} << 31;
 
 struct Message
 {
@@ -184,38 +190,11 @@ public:
     virtual void GetCursorPos(int32_t& x, int32_t& y) = 0;
 };
 
-namespace detail {
-inline EventQueue*& CurrentEventQueue()
-{
-    static EventQueue* queue = nullptr;
-    return queue;
-}
-} // namespace detail
-
-// The queue of the program: null until the host (or a test) sets one.
+// The queue of the program: null until the host (or a test) installs a set
+// of services.
 inline EventQueue* GetEventQueue()
 {
-    return detail::CurrentEventQueue();
+    return GetServices().events;
 }
-
-inline void SetEventQueue(EventQueue* queue)
-{
-    detail::CurrentEventQueue() = queue;
-}
-
-class ScopedEventQueue
-{
-public:
-    explicit ScopedEventQueue(EventQueue& queue) : m_previous(GetEventQueue())
-    {
-        SetEventQueue(&queue);
-    }
-    ~ScopedEventQueue() { SetEventQueue(m_previous); }
-    ScopedEventQueue(const ScopedEventQueue&) = delete;
-    ScopedEventQueue& operator=(const ScopedEventQueue&) = delete;
-
-private:
-    EventQueue* m_previous;
-};
 
 } // namespace platform

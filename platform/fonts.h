@@ -7,6 +7,8 @@
 // face of that name exists. Texts are 8-bit (Windows-1252) and are drawn into
 // 1-bit bitmaps that the engine composes in 8 bits.
 
+#include "platform/services.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -79,23 +81,10 @@ public:
     virtual std::unique_ptr<Font> CreateFont(const FontRequest& request) = 0;
 };
 
-namespace detail {
-inline Fonts*& CurrentFonts()
-{
-    static Fonts* fonts = nullptr;
-    return fonts;
-}
-} // namespace detail
-
 // Null until the program (or a test) installs a font service.
 inline Fonts* GetFonts()
 {
-    return detail::CurrentFonts();
-}
-
-inline void SetFonts(Fonts* fonts)
-{
-    detail::CurrentFonts() = fonts;
+    return GetServices().fonts;
 }
 
 inline bool AddFontResource(const std::string& path)

@@ -10,6 +10,27 @@
 
 namespace platform {
 
+// One program's lock, made by the instance service.
+class InstanceLock
+{
+public:
+    virtual ~InstanceLock() = default;
+    virtual bool Acquire() = 0;
+    virtual bool BringOtherForward() = 0;
+    virtual void SetForwardHandler(std::function<void()> handler) = 0;
+    virtual void Release() = 0;
+    virtual bool IsHeld() const = 0;
+};
+
+class InstanceService
+{
+public:
+    virtual ~InstanceService() = default;
+    virtual std::unique_ptr<InstanceLock> MakeLock(const std::string& name) = 0;
+};
+
+// The lock through the installed instance service, made at its first use.
+// Without a service every copy counts as the first and none is asked forward.
 class SingleInstance
 {
 public:
@@ -33,8 +54,12 @@ public:
     bool IsHeld() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    InstanceLock* Lock();
+
+    std::string m_name;
+    std::unique_ptr<InstanceLock> m_lock;
+    std::function<void()> m_forward;
+    bool m_heldAlone = false;
 };
 
 } // namespace platform

@@ -1,12 +1,10 @@
 #include "platform/msgbox.h"
 
+#include "platform/services.h"
+
 #include <cstdio>
 
 namespace platform {
-
-namespace {
-MessageBoxHandler* g_handler = nullptr;
-}
 
 int DefaultButton(unsigned style)
 {
@@ -41,20 +39,15 @@ int UnattendedAnswer(unsigned style)
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
-    if (g_handler)
-        return g_handler->Show(text, caption, style);
+    if (MessageBoxHandler* handler = GetMessageBoxHandler())
+        return handler->Show(text, caption, style);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return UnattendedAnswer(style);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler* handler)
-{
-    g_handler = handler;
-}
-
 MessageBoxHandler* GetMessageBoxHandler()
 {
-    return g_handler;
+    return GetServices().messageBox;
 }
 
 int ScriptedMessageBox::Show(const std::string& text, const std::string& caption, unsigned style)

@@ -49,7 +49,7 @@ public:
 // its way out (Cancel, No or Abort where the style has one, else OK), so a
 // retry prompt cannot loop for ever in an unattended run.
 int MessageBox(const std::string& text, const std::string& caption, unsigned style);
-void SetMessageBoxHandler(MessageBoxHandler* handler);
+// The installed handler, or null.
 MessageBoxHandler* GetMessageBoxHandler();
 
 // The first button of a style: what Enter presses.
@@ -82,22 +82,6 @@ public:
 private:
     std::deque<int> m_answers;
     std::vector<Shown> m_log;
-};
-
-// Installs a handler for the scope of a test.
-class ScopedMessageBoxHandler
-{
-public:
-    explicit ScopedMessageBoxHandler(MessageBoxHandler& h) : m_previous(GetMessageBoxHandler())
-    {
-        SetMessageBoxHandler(&h);
-    }
-    ~ScopedMessageBoxHandler() { SetMessageBoxHandler(m_previous); }
-    ScopedMessageBoxHandler(const ScopedMessageBoxHandler&) = delete;
-    ScopedMessageBoxHandler& operator=(const ScopedMessageBoxHandler&) = delete;
-
-private:
-    MessageBoxHandler* m_previous;
 };
 
 } // namespace platform

@@ -13,6 +13,27 @@
 
 namespace platform {
 
+// A listening end, made by the peer service.
+class PeerChannel
+{
+public:
+    virtual ~PeerChannel() = default;
+    virtual bool IsListening() const = 0;
+};
+
+class PeerService
+{
+public:
+    virtual ~PeerService() = default;
+    virtual bool Post(const std::string& title, uint32_t message, uintptr_t wParam,
+                      intptr_t lParam) = 0;
+    virtual std::unique_ptr<PeerChannel> Listen(const std::string& title,
+                                                std::function<void(const Message&)> handler) = 0;
+};
+
+// The calls below go through the installed peer service; without one no
+// peer listens and nothing is sent.
+
 // Sends the message to the program listening as `title`; false when none
 // listens. Waits at most a moment for the listener to take it.
 bool PostToPeer(const std::string& title, uint32_t message, uintptr_t wParam, intptr_t lParam);
@@ -30,8 +51,7 @@ public:
     bool IsListening() const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<PeerChannel> m_channel;
 };
 
 // The local socket name of a title, for this user and configuration.

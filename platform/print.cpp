@@ -1,19 +1,12 @@
 #include "platform/print.h"
 
-namespace platform {
+#include "platform/services.h"
 
-namespace {
-PrintService* g_printService = nullptr;
-}
+namespace platform {
 
 PrintService* GetPrintService()
 {
-    return g_printService;
-}
-
-void SetPrintService(PrintService* service)
-{
-    g_printService = service;
+    return GetServices().print;
 }
 
 } // namespace platform

@@ -72,6 +72,5 @@ public:
 
 // The installed service; null: nothing can be printed.
 PrintService* GetPrintService();
-void SetPrintService(PrintService* service);
 
 } // namespace platform

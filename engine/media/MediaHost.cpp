@@ -6,8 +6,6 @@
 
 namespace {
 
-CMediaHost* g_host = nullptr;
-
 CMediaHost& DefaultHost()
 {
     static CMediaHost host;
@@ -23,20 +21,6 @@ bool CMediaHost::CanReadDrive(const std::string& root)
 
 CMediaHost& GetMediaHost()
 {
-    return g_host ? *g_host : DefaultHost();
-}
-
-void SetMediaHost(CMediaHost* host)
-{
-    g_host = host;
-}
-
-ScopedMediaHost::ScopedMediaHost(CMediaHost& host) : m_previous(g_host)
-{
-    g_host = &host;
-}
-
-ScopedMediaHost::~ScopedMediaHost()
-{
-    g_host = m_previous;
+    CMediaHost* host = GetMediaHosts().media;
+    return host ? *host : DefaultHost();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/media/Hosts.h"
+
 #include <string>
 
 // What the media layer needs from the engine application object, which lives
@@ -49,18 +51,3 @@ private:
 
 // The installed host, or the default one.
 CMediaHost& GetMediaHost();
-// Null puts the default host back.
-void SetMediaHost(CMediaHost* host);
-
-// Installs a host for the scope of a test.
-class ScopedMediaHost
-{
-public:
-    explicit ScopedMediaHost(CMediaHost& host);
-    ~ScopedMediaHost();
-    ScopedMediaHost(const ScopedMediaHost&) = delete;
-    ScopedMediaHost& operator=(const ScopedMediaHost&) = delete;
-
-private:
-    CMediaHost* m_previous;
-};

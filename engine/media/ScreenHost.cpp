@@ -6,28 +6,13 @@
 namespace {
 
 CScreenHost g_defaultScreenHost;
-CScreenHost* g_screenHost = nullptr;
 
 } // namespace
 
 CScreenHost& GetScreenHost()
 {
-    return g_screenHost ? *g_screenHost : g_defaultScreenHost;
-}
-
-void SetScreenHost(CScreenHost* host)
-{
-    g_screenHost = host;
-}
-
-ScopedScreenHost::ScopedScreenHost(CScreenHost& host) : m_previous(g_screenHost)
-{
-    g_screenHost = &host;
-}
-
-ScopedScreenHost::~ScopedScreenHost()
-{
-    g_screenHost = m_previous;
+    CScreenHost* host = GetMediaHosts().screen;
+    return host ? *host : g_defaultScreenHost;
 }
 
 void BuildRemapTable(uint8_t table[256], const uint8_t* record, int base, size_t size)

@@ -6,6 +6,7 @@
 // install nothing) the defaults below apply: nothing is composed, no module
 // answers, module and screen coordinates are the same.
 
+#include "engine/media/Hosts.h"
 #include "engine/media/SurfaceTypes.h"
 
 #include <cstddef>
@@ -67,21 +68,6 @@ public:
 
 // The installed host, or the default one.
 CScreenHost& GetScreenHost();
-// Null puts the default host back.
-void SetScreenHost(CScreenHost* host);
-
-class ScopedScreenHost
-{
-public:
-    explicit ScopedScreenHost(CScreenHost& host);
-    ~ScopedScreenHost();
-    ScopedScreenHost(const ScopedScreenHost&) = delete;
-    ScopedScreenHost& operator=(const ScopedScreenHost&) = delete;
-
-private:
-    CScreenHost* m_previous;
-};
-
 // Rectangle helpers shared by the screen objects.
 inline bool RectsMeet(const DibRect& a, const DibRect& b)
 {

@@ -2,12 +2,6 @@
 
 #include "platform/clock.h"
 
-namespace {
-
-CSoundHost* g_soundHost = nullptr;
-
-} // namespace
-
 bool CSoundHost::WaitStep()
 {
     platform::GetClock().Sleep(10);
@@ -17,20 +11,6 @@ bool CSoundHost::WaitStep()
 CSoundHost& GetSoundHost()
 {
     static CSoundHost fallback;
-    return g_soundHost ? *g_soundHost : fallback;
-}
-
-void SetSoundHost(CSoundHost* host)
-{
-    g_soundHost = host;
-}
-
-ScopedSoundHost::ScopedSoundHost(CSoundHost& host) : m_previous(g_soundHost)
-{
-    g_soundHost = &host;
-}
-
-ScopedSoundHost::~ScopedSoundHost()
-{
-    g_soundHost = m_previous;
+    CSoundHost* host = GetMediaHosts().sound;
+    return host ? *host : fallback;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/media/Hosts.h"
+
 #include <cstdint>
 #include <string>
 
@@ -53,16 +55,3 @@ public:
 };
 
 CSoundHost& GetSoundHost();
-void SetSoundHost(CSoundHost* host); // null puts the default back
-
-class ScopedSoundHost
-{
-public:
-    explicit ScopedSoundHost(CSoundHost& host);
-    ~ScopedSoundHost();
-    ScopedSoundHost(const ScopedSoundHost&) = delete;
-    ScopedSoundHost& operator=(const ScopedSoundHost&) = delete;
-
-private:
-    CSoundHost* m_previous;
-};

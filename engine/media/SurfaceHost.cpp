@@ -5,8 +5,6 @@
 
 namespace {
 
-CSurfaceHost* g_surfaceHost = nullptr;
-
 CSurfaceHost& DefaultSurfaceHost()
 {
     static CSurfaceHost host;
@@ -27,20 +25,6 @@ uint32_t CSurfaceHost::TickCount()
 
 CSurfaceHost& GetSurfaceHost()
 {
-    return g_surfaceHost ? *g_surfaceHost : DefaultSurfaceHost();
-}
-
-void SetSurfaceHost(CSurfaceHost* host)
-{
-    g_surfaceHost = host;
-}
-
-ScopedSurfaceHost::ScopedSurfaceHost(CSurfaceHost& host) : m_previous(g_surfaceHost)
-{
-    g_surfaceHost = &host;
-}
-
-ScopedSurfaceHost::~ScopedSurfaceHost()
-{
-    g_surfaceHost = m_previous;
+    CSurfaceHost* host = GetMediaHosts().surface;
+    return host ? *host : DefaultSurfaceHost();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/media/Hosts.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,17 +83,3 @@ private:
 
 // The installed host, or the default one.
 CSurfaceHost& GetSurfaceHost();
-// Null puts the default host back.
-void SetSurfaceHost(CSurfaceHost* host);
-
-class ScopedSurfaceHost
-{
-public:
-    explicit ScopedSurfaceHost(CSurfaceHost& host);
-    ~ScopedSurfaceHost();
-    ScopedSurfaceHost(const ScopedSurfaceHost&) = delete;
-    ScopedSurfaceHost& operator=(const ScopedSurfaceHost&) = delete;
-
-private:
-    CSurfaceHost* m_previous;
-};

@@ -195,21 +195,25 @@ CCoreApp::CCoreApp()
 
     m_Drag = new CDrag;
     m_hosts = std::make_unique<Hosts>(*this);
-    SetMediaHost(&m_hosts->media);
-    SetSurfaceHost(&m_hosts->surface);
-    SetSoundHost(&m_hosts->sound);
+    CMediaHosts hosts = GetMediaHosts();
+    hosts.media = &m_hosts->media;
+    hosts.surface = &m_hosts->surface;
+    hosts.sound = &m_hosts->sound;
+    InstallMediaHosts(hosts);
 }
 
 CCoreApp::~CCoreApp()
 {
     // The product's part is gone by now, so the shutdown that needs its
     // operations has to have run before (the host destroys the view first).
-    if (&GetMediaHost() == &m_hosts->media)
-        SetMediaHost(nullptr);
-    if (&GetSurfaceHost() == &m_hosts->surface)
-        SetSurfaceHost(nullptr);
-    if (&GetSoundHost() == &m_hosts->sound)
-        SetSoundHost(nullptr);
+    CMediaHosts hosts = GetMediaHosts();
+    if (hosts.media == &m_hosts->media)
+        hosts.media = nullptr;
+    if (hosts.surface == &m_hosts->surface)
+        hosts.surface = nullptr;
+    if (hosts.sound == &m_hosts->sound)
+        hosts.sound = nullptr;
+    InstallMediaHosts(hosts);
     // An engine that was prepared but never started still gives the
     // allocation handler back, and what its start-up made.
     RestoreNewHandler();

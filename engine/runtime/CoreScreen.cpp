@@ -192,7 +192,9 @@ void ServeWindowEvents()
 
 void InstallScreenHost()
 {
-    SetScreenHost(&g_coreScreenHost);
+    CMediaHosts hosts = GetMediaHosts();
+    hosts.screen = &g_coreScreenHost;
+    InstallMediaHosts(hosts);
 }
 
 void ForgetRealizedPalette()

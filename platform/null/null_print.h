@@ -63,19 +63,4 @@ public:
     void HideProgress() override;
 };
 
-class ScopedPrintService
-{
-public:
-    explicit ScopedPrintService(PrintService& service) : m_previous(GetPrintService())
-    {
-        SetPrintService(&service);
-    }
-    ~ScopedPrintService() { SetPrintService(m_previous); }
-    ScopedPrintService(const ScopedPrintService&) = delete;
-    ScopedPrintService& operator=(const ScopedPrintService&) = delete;
-
-private:
-    PrintService* m_previous;
-};
-
 } // namespace platform

@@ -7,7 +7,7 @@
 // change of the palette converts the whole picture again.
 
 #include "platform/display.h"
-#include "platform/null/null_display.h"
+#include "platform/picture_display.h"
 
 #include <QImage>
 #include <QRect>
@@ -56,7 +56,7 @@ public:
     void Paint(QPainter& painter, const QRect& area, const QRect& exposed) const;
     void Paint(QPainter& painter, const QRect& area) const { Paint(painter, area, area); }
 
-    const NullDisplay& State() const { return m_state; }
+    const PictureDisplay& State() const { return m_state; }
 
 private:
     void PaletteChanged();
@@ -66,7 +66,7 @@ private:
     static constexpr size_t kRowPadding = 16; // pixels
     void Changed(const QRect& part);
 
-    NullDisplay m_state;
+    PictureDisplay m_state;
     std::array<uint32_t, kPaletteSize> m_table{};
     // Rebuilt from the indexes when the table has changed since.
     mutable QImage m_picture; // over m_bits

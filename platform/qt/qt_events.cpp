@@ -13,10 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr intptr_t kRepeatOne = 1;
-constexpr intptr_t kWasDown = intptr_t{1} << 30;
-constexpr intptr_t kReleased = intptr_t{1} << 31;
-
 struct KeyPair
 {
     int qt;
@@ -106,73 +102,25 @@ void QtEventQueue::PumpNative()
     m_pumping = false;
 }
 
-bool QtEventQueue::WaitMessage()
+bool QtEventQueue::WaitNative(int32_t timeoutMs)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return NullEventQueue::WaitMessage();
-    for (;;) {
-        Message m;
-        if (Peek(m, kAnyWindow, 0, 0, PM_NOREMOVE))
+    if (!QCoreApplication::instance()) {
+        if (WaitForPost(timeoutMs < 0 ? 100 : timeoutMs))
             return true;
-        if (QCoreApplication::closingDown())
-            return false;
-        // The engine's timers are not Qt's: wake often enough to hand them
-        // out on time, and at once for any input.
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(10);
-        bool was = m_pumping;
-        m_pumping = true;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        m_pumping = was;
+        return timeoutMs >= 0;
     }
-}
-
-void QtEventQueue::SetKey(int vk, bool down)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (vk <= 0 || vk > 255)
-        return;
-    if (down && !m_down[vk])
-        m_latch[vk] = true;
-    m_down[vk] = down;
-}
-
-int16_t QtEventQueue::GetAsyncKeyState(int vk)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    if (vk <= 0 || vk > 255)
-        return 0;
-    int16_t state = m_down[vk] ? static_cast<int16_t>(0x8000) : 0;
-    if (m_latch[vk])
-        state = static_cast<int16_t>(state | 1);
-    m_latch[vk] = false;
-    return state;
-}
-
-void QtEventQueue::GetCursorPos(int32_t& x, int32_t& y)
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    x = m_x;
-    y = m_y;
-}
-
-uintptr_t QtEventQueue::MouseFlags() const
-{
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    uintptr_t flags = 0;
-    if (m_down[VK_LBUTTON])
-        flags |= MK_LBUTTON;
-    if (m_down[VK_RBUTTON])
-        flags |= MK_RBUTTON;
-    if (m_down[VK_MBUTTON])
-        flags |= MK_MBUTTON;
-    if (m_down[VK_SHIFT])
-        flags |= MK_SHIFT;
-    if (m_down[VK_CONTROL])
-        flags |= MK_CONTROL;
-    return flags;
+    if (QCoreApplication::closingDown())
+        return false;
+    // The engine's timers are not Qt's: wake often enough to hand them out
+    // on time, and at once for any input.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(10);
+    bool was = m_pumping;
+    m_pumping = true;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    m_pumping = was;
+    return true;
 }
 
 void QtEventQueue::FeedKey(const QKeyEvent& event, bool down, WindowId window)
@@ -183,27 +131,21 @@ void QtEventQueue::FeedKey(const QKeyEvent& event, bool down, WindowId window)
         return;
     if (!down && event.isAutoRepeat())
         return;
-    SetKey(vk, down);
-    bool alt;
-    bool ctrl;
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        alt = m_down[VK_MENU];
-        ctrl = m_down[VK_CONTROL];
-    }
+    SetKeyState(vk, down);
+    const bool alt = IsKeyDown(VK_MENU);
+    const bool ctrl = IsKeyDown(VK_CONTROL);
     // Alt without Ctrl makes the system form of the key messages.
     const bool system = alt && !ctrl;
-    intptr_t lParam = kRepeatOne;
+    intptr_t lParam = kKeyRepeatOne;
     if (alt)
         lParam |= kKeyAltContext;
     Message m;
     m.window = window;
     m.wParam = static_cast<uintptr_t>(vk);
-    m.x = m_x;
-    m.y = m_y;
+    GetCursorPos(m.x, m.y);
     if (down) {
         if (event.isAutoRepeat())
-            lParam |= kWasDown;
+            lParam |= kKeyWasDown;
         m.message = system ? WM_SYSKEYDOWN : WM_KEYDOWN;
         m.lParam = lParam;
         Post(m);
@@ -217,18 +159,14 @@ void QtEventQueue::FeedKey(const QKeyEvent& event, bool down, WindowId window)
         }
     } else {
         m.message = system || vk == VK_MENU ? WM_SYSKEYUP : WM_KEYUP;
-        m.lParam = lParam | kWasDown | kReleased;
+        m.lParam = lParam | kKeyWasDown | kKeyReleased;
         Post(m);
     }
 }
 
 void QtEventQueue::FeedMouse(MouseKind kind, int button, QPoint point, WindowId window)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_x = point.x();
-        m_y = point.y();
-    }
+    SetCursorPosition(point.x(), point.y());
     static constexpr int kButtonKeys[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
     static constexpr uint32_t kDown[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static constexpr uint32_t kUp[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
@@ -243,20 +181,18 @@ void QtEventQueue::FeedMouse(MouseKind kind, int button, QPoint point, WindowId 
     } else {
         if (button < 0 || button > 2)
             return;
-        SetKey(kButtonKeys[button], kind != MouseKind::Release);
+        SetKeyState(kButtonKeys[button], kind != MouseKind::Release);
         m.message = kind == MouseKind::Press     ? kDown[button]
                     : kind == MouseKind::Release ? kUp[button]
                                                  : kDouble[button];
     }
-    m.wParam = MouseFlags();
+    m.wParam = MouseKeyFlags();
     Post(m);
 }
 
 void QtEventQueue::ReleaseInput()
 {
-    std::lock_guard<std::mutex> lock(m_stateMutex);
-    for (bool& down : m_down)
-        down = false;
+    ReleaseKeys();
 }
 
 } // namespace platform

@@ -6,12 +6,11 @@
 // (a drag, a wait), every look at the queue first lets Qt deliver its events,
 // and WaitMessage sleeps in Qt until something comes.
 
-#include "platform/null/null_events.h"
+#include "platform/message_queue.h"
 
 #include <QPoint>
 
 #include <atomic>
-#include <mutex>
 
 class QKeyEvent;
 
@@ -21,15 +20,10 @@ namespace platform {
 // 0 for keys the program has no code for.
 int VirtualKeyFromQt(int qtKey, bool keypad);
 
-class QtEventQueue final : public NullEventQueue
+class QtEventQueue final : public MessageQueue
 {
 public:
     QtEventQueue() = default;
-
-    using EventQueue::Post;
-    bool WaitMessage() override;
-    int16_t GetAsyncKeyState(int vk) override;
-    void GetCursorPos(int32_t& x, int32_t& y) override;
 
     // --- from the window -------------------------------------------------
     // A key went down or up in the window; `window` gets the messages.
@@ -61,16 +55,9 @@ public:
 
 protected:
     void PumpNative() override;
+    bool WaitNative(int32_t timeoutMs) override;
 
 private:
-    void SetKey(int vk, bool down);
-    uintptr_t MouseFlags() const;
-
-    mutable std::mutex m_stateMutex;
-    bool m_down[256] = {};
-    bool m_latch[256] = {};
-    int32_t m_x = 0;
-    int32_t m_y = 0;
     WindowId m_capture = 0;
     int m_engineDepth = 0;
     bool m_pumping = false;

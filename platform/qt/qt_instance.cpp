@@ -1,4 +1,4 @@
-#include "platform/instance.h"
+#include "platform/qt/qt_services.h"
 
 #include "platform/peers.h"
 #include "platform/profile.h"
@@ -24,26 +24,43 @@ std::string LockName(const std::string& name)
 
 } // namespace
 
-struct SingleInstance::Impl
+namespace {
+
+class QtInstanceLock final : public InstanceLock
 {
-    std::string name;
-    std::unique_ptr<QLockFile> lock;
-    std::unique_ptr<QLocalServer> server;
-    std::function<void()> forward;
-    bool held = false;
+public:
+    explicit QtInstanceLock(std::string name) : m_impl(std::make_unique<Impl>())
+    {
+        m_impl->name = std::move(name);
+    }
+    ~QtInstanceLock() override { Release(); }
+
+    bool Acquire() override;
+    bool BringOtherForward() override;
+    void SetForwardHandler(std::function<void()> handler) override;
+    void Release() override;
+    bool IsHeld() const override;
+
+private:
+    struct Impl
+    {
+        std::string name;
+        std::unique_ptr<QLockFile> lock;
+        std::unique_ptr<QLocalServer> server;
+        std::function<void()> forward;
+        bool held = false;
+    };
+    std::unique_ptr<Impl> m_impl;
 };
 
-SingleInstance::SingleInstance(std::string name) : m_impl(std::make_unique<Impl>())
+} // namespace
+
+std::unique_ptr<InstanceLock> QtInstanceService::MakeLock(const std::string& name)
 {
-    m_impl->name = std::move(name);
+    return std::make_unique<QtInstanceLock>(name);
 }
 
-SingleInstance::~SingleInstance()
-{
-    Release();
-}
-
-bool SingleInstance::Acquire()
+bool QtInstanceLock::Acquire()
 {
     if (m_impl->held)
         return true;
@@ -85,7 +102,7 @@ bool SingleInstance::Acquire()
     return true;
 }
 
-bool SingleInstance::BringOtherForward()
+bool QtInstanceLock::BringOtherForward()
 {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(PeerSocketName("instance:" + m_impl->name)));
@@ -97,12 +114,12 @@ bool SingleInstance::BringOtherForward()
     return written;
 }
 
-void SingleInstance::SetForwardHandler(std::function<void()> handler)
+void QtInstanceLock::SetForwardHandler(std::function<void()> handler)
 {
     m_impl->forward = std::move(handler);
 }
 
-void SingleInstance::Release()
+void QtInstanceLock::Release()
 {
     m_impl->server.reset();
     if (m_impl->lock)
@@ -111,7 +128,7 @@ void SingleInstance::Release()
     m_impl->held = false;
 }
 
-bool SingleInstance::IsHeld() const
+bool QtInstanceLock::IsHeld() const
 {
     return m_impl->held;
 }

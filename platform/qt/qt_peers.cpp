@@ -1,4 +1,4 @@
-#include "platform/peers.h"
+#include "platform/qt/qt_services.h"
 
 #include "platform/profile.h"
 
@@ -40,7 +40,8 @@ std::string PeerSocketName(const std::string& title)
     return "kv-" + hash.toStdString();
 }
 
-bool PostToPeer(const std::string& title, uint32_t message, uintptr_t wParam, intptr_t lParam)
+bool QtPeerService::Post(const std::string& title, uint32_t message, uintptr_t wParam,
+                         intptr_t lParam)
 {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(PeerSocketName(title)));
@@ -54,14 +55,24 @@ bool PostToPeer(const std::string& title, uint32_t message, uintptr_t wParam, in
     return written;
 }
 
-struct PeerListener::Impl
+namespace {
+
+class QtPeerChannel final : public PeerChannel
 {
-    QLocalServer server;
-    std::function<void(const Message&)> handler;
+public:
+    QtPeerChannel(const std::string& title, std::function<void(const Message&)> handler);
+    bool IsListening() const override { return m_impl->server.isListening(); }
+
+private:
+    struct Impl
+    {
+        QLocalServer server;
+        std::function<void(const Message&)> handler;
+    };
+    std::unique_ptr<Impl> m_impl = std::make_unique<Impl>();
 };
 
-PeerListener::PeerListener(const std::string& title, std::function<void(const Message&)> handler)
-    : m_impl(std::make_unique<Impl>())
+QtPeerChannel::QtPeerChannel(const std::string& title, std::function<void(const Message&)> handler)
 {
     m_impl->handler = std::move(handler);
     QString name = QString::fromStdString(PeerSocketName(title));
@@ -109,11 +120,12 @@ PeerListener::PeerListener(const std::string& title, std::function<void(const Me
     });
 }
 
-PeerListener::~PeerListener() = default;
+} // namespace
 
-bool PeerListener::IsListening() const
+std::unique_ptr<PeerChannel> QtPeerService::Listen(const std::string& title,
+                                                   std::function<void(const Message&)> handler)
 {
-    return m_impl->server.isListening();
+    return std::make_unique<QtPeerChannel>(title, std::move(handler));
 }
 
 } // namespace platform

@@ -10,7 +10,7 @@
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
-#include "platform/null/null_events.h"
+#include "platform/null/null_services.h"
 #include "support/temp_dir.h"
 #include "tools/reswriter/ResWriter.h"
 
@@ -24,7 +24,7 @@ namespace {
 class PeltraAppTest : public ::testing::Test
 {
 protected:
-    PeltraAppTest() : m_clock(clock), m_box(box), m_queue(queue)
+    PeltraAppTest() : m_clock(clock)
     {
         ResetCoreGlobals();
         GetCoreGlobals().installPath = [this] { return dir.str() + "/"; };
@@ -47,15 +47,14 @@ protected:
     }
 
     platform::FakeClock clock{1000};
-    platform::ScriptedMessageBox box;
-    platform::NullEventQueue queue;
+    platform::HeadlessServices headless;
+    platform::ScriptedMessageBox& box = headless.messageBox;
+    platform::NullEventQueue& queue = headless.events;
     kvtest::TempDir dir;
     CPeltraApp app;
 
 private:
     platform::ScopedClock m_clock;
-    platform::ScopedMessageBoxHandler m_box;
-    platform::ScopedEventQueue m_queue;
 };
 
 TEST_F(PeltraAppTest, ProductValuesShapeTheRunningEngine)

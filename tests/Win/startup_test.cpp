@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/null/null_display.h"
-#include "platform/null/null_events.h"
+#include "platform/null/null_services.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -92,7 +92,7 @@ void PrintTo(const SearchCase& c, std::ostream* os)
 class StartupSearch : public ::testing::TestWithParam<SearchCase>
 {
 protected:
-    StartupSearch() : m_clock(clock), m_box(boxes), m_queue(queue)
+    StartupSearch() : m_clock(clock)
     {
         ResetCoreGlobals();
         SetDriveHooks(
@@ -127,14 +127,14 @@ protected:
     fs::path cd = dir / ("drive" + std::to_string(kCdDrive));
     platform::FakeClock clock{1000};
     BoxSpy boxes;
-    platform::NullEventQueue queue;
+    platform::HeadlessServices headless;
+    platform::NullEventQueue& queue = headless.events;
     CPeltraApp app;
     int quits = 0;
 
 private:
     platform::ScopedClock m_clock;
-    platform::ScopedMessageBoxHandler m_box;
-    platform::ScopedEventQueue m_queue;
+    platform::ScopedServices m_box{platform::WithService(&platform::Services::messageBox, &boxes)};
 };
 
 TEST_P(StartupSearch, FindsBlockZeroInOrder)
@@ -344,9 +344,11 @@ TEST_F(StartupSearch, SplashEndsAfterTwoPressesOrItsTime)
     app.InitCore();
     ASSERT_FALSE(app.IsRedrawOff());
     platform::NullDisplay display;
-    platform::ScopedDisplay scopedDisplay(display);
     PressingQueue pressing;
-    platform::ScopedEventQueue scopedQueue(pressing);
+    platform::Services services = platform::GetServices();
+    services.display = &display;
+    services.events = &pressing;
+    platform::ScopedServices scoped(services);
 
     // Input from before the splash does not count.
     pressing.InjectMouseDown(platform::NullEventQueue::Button::Left, 5, 5);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class FontFileTest : public ::testing::Test
@@ -19,9 +21,11 @@ protected:
         path = (dir / "VADUDEV1.IDA").string();
         resbuild::WriteFontFile(KV_FONT_LIST, path);
         ASSERT_TRUE(fonts->AddFontFile(path));
-        platform::SetFonts(fonts.get());
+        useFonts.emplace(platform::WithService(&platform::Services::fonts, fonts.get()));
     }
-    void TearDown() override { platform::SetFonts(nullptr); }
+    void TearDown() override { useFonts.reset(); }
+
+    std::optional<platform::ScopedServices> useFonts;
 
     kvtest::TempDir dir;
     std::string path;

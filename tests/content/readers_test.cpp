@@ -12,6 +12,7 @@
 #include "tools/resbuild/Palette.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <cstdlib>
 
@@ -59,14 +60,14 @@ protected:
         path = (dir / "Zudur.res").string();
         WriteBlockFile(BuildBlock(LoadManifest(manifest.string())), path);
         ASSERT_EQ(mgr.Open(path), 1);
-        SetSurfaceHost(&host);
+        m_hosts.emplace(host);
     }
-    ~ResbuildReaders() override { SetSurfaceHost(nullptr); }
 
     kvtest::TempDir dir;
     std::string path;
     CResMgr mgr;
     OneFileHost host{mgr};
+    std::optional<ScopedMediaHosts> m_hosts;
 };
 
 } // namespace
@@ -115,7 +116,7 @@ TEST_F(ResbuildReaders, SoundsLoadAsWaveImages)
     dir.write("s.snd", "tone 440 30\n");
     Build(4, "SND 4990 s.snd\n");
     OneFileSoundHost soundHost(mgr);
-    ScopedSoundHost scoped(soundHost);
+    ScopedMediaHosts scoped(soundHost);
     CSoundMgr sounds;
     CSoundRec* rec = sounds.ReadSoundResource(4990);
     ASSERT_NE(rec, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/media/SurfaceHost.h"
 #include "platform/peers.h"
 #include "platform/process.h"
+#include "platform/qt/qt_services.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -142,7 +143,7 @@ protected:
         if (lab.Open((root / "data" / "Zudur4.res").string()) != 1)
             return 0;
         OneFileHost host(lab);
-        ScopedSurfaceHost scoped(host);
+        ScopedMediaHosts scoped(host);
         CSprite background(4000);
         if (background.Load() != 1)
             return 0;
@@ -178,6 +179,8 @@ bool HoldsLock()
 TEST_F(ProgramTest, SecondStartEndsAtOnceAndTheExitPathSavesAndTellsTheLauncher)
 {
     std::vector<platform::Message> launcher;
+    platform::QtPeerService peers;
+    platform::ScopedServices usePeers(platform::WithService(&platform::Services::peers, &peers));
     platform::PeerListener listener("TSFLauncher",
                                     [&](const platform::Message& m) { launcher.push_back(m); });
     ASSERT_TRUE(listener.IsListening());

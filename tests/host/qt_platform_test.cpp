@@ -2,6 +2,7 @@
 #include "platform/peers.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_events.h"
+#include "platform/qt/qt_services.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -259,6 +260,8 @@ TEST(QtDisplayPaint, EveryScaleShowsThePicturePixelByPixel)
 TEST(QtPeers, CommandsReachTheListenerOfTheTitle)
 {
     App();
+    QtPeerService peers;
+    ScopedServices use(WithService(&Services::peers, &peers));
     std::vector<Message> received;
     PeerListener launcher("TSFLauncher", [&](const Message& m) { received.push_back(m); });
     ASSERT_TRUE(launcher.IsListening());
@@ -273,6 +276,8 @@ TEST(QtPeers, CommandsReachTheListenerOfTheTitle)
 TEST(QtInstance, SecondCopyFindsTheFirstAndBringsItForward)
 {
     App();
+    QtInstanceService instances;
+    ScopedServices use(WithService(&Services::instance, &instances));
     SingleInstance first("Kavoro Zudur Demo test");
     ASSERT_TRUE(first.Acquire());
     int forwarded = 0;

@@ -1,4 +1,5 @@
 #include "platform/msgbox.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(MessageBox, ScriptAnswersInOrderThenDefaultsAndLogs)
     ScriptedMessageBox script;
     script.Answer(IDCANCEL);
     {
-        ScopedMessageBoxHandler use(script);
+        ScopedServices use(WithService(&Services::messageBox, &script));
         EXPECT_EQ(MessageBox("Insert the CD", "KvRovar", MB_OKCANCEL | MB_ICONSTOP), IDCANCEL);
         EXPECT_EQ(MessageBox("Again", "KvRovar", MB_OKCANCEL), IDOK);
     }

@@ -1,5 +1,6 @@
 #include "engine/media/FileRetry.h"
 #include "media_test_support.h"
+#include "platform/services.h"
 #include "platform/strings.h"
 #include "support/temp_dir.h"
 
@@ -21,13 +22,18 @@ struct CancelledExit
 class FileRetryTest : public ::testing::Test
 {
 protected:
-    FileRetryTest() : m_hostScope(host), m_boxScope(box) { box.host = &host; }
+    FileRetryTest()
+        : m_hostScope(host),
+          m_boxScope(platform::WithService(&platform::Services::messageBox, &box))
+    {
+        box.host = &host;
+    }
 
     PromptFlagsReset m_flags;
     TestHost host;
-    ScopedMediaHost m_hostScope;
+    ScopedMediaHosts m_hostScope;
     ActingMessageBox box;
-    platform::ScopedMessageBoxHandler m_boxScope;
+    platform::ScopedServices m_boxScope;
     kvtest::TempDir dir;
 };
 

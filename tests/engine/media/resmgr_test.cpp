@@ -1,6 +1,7 @@
 #include "engine/media/CResMgr.h"
 #include "media_test_support.h"
 #include "platform/byteorder.h"
+#include "platform/services.h"
 #include "support/temp_dir.h"
 #include "tools/reswriter/ResWriter.h"
 
@@ -65,7 +66,11 @@ std::vector<uint8_t> RawFile(const std::vector<uint8_t>& items, const std::vecto
 class ResMgrTest : public ::testing::Test
 {
 protected:
-    ResMgrTest() : m_hostScope(host), m_boxScope(box) {}
+    ResMgrTest()
+        : m_hostScope(host),
+          m_boxScope(platform::WithService(&platform::Services::messageBox, &box))
+    {
+    }
 
     std::string Save(const std::string& name, const std::vector<uint8_t>& bytes)
     {
@@ -78,10 +83,10 @@ protected:
 
     PromptFlagsReset m_flags;
     TestHost host;
-    ScopedMediaHost m_hostScope;
+    ScopedMediaHosts m_hostScope;
     // Any prompt is unexpected here: the box records it and answers Cancel.
     ActingMessageBox box;
-    platform::ScopedMessageBoxHandler m_boxScope;
+    platform::ScopedServices m_boxScope;
     kvtest::TempDir dir;
     CResMgr mgr;
 };

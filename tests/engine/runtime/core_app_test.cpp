@@ -10,6 +10,7 @@
 #include "engine/runtime/CoreExceptions.h"
 #include "engine/runtime/IdleList.h"
 #include "engine/runtime/LabLevels.h"
+#include "platform/services.h"
 #include "platform/strings.h"
 
 #include <filesystem>
@@ -229,7 +230,8 @@ TEST_F(AppTest, OkOnThePromptTriesAgain)
         w.Add("SPR", 3000, {1});
         WriteBlock(3, w);
     });
-    platform::ScopedMessageBoxHandler scoped(handler);
+    platform::ScopedServices scoped(
+        platform::WithService(&platform::Services::messageBox, &handler));
     g_CDPromptEnabled = false;
     EXPECT_TRUE(app.OpenResourceFile(3, 1));
     EXPECT_EQ(handler.shown, 1);

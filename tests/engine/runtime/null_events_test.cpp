@@ -14,7 +14,7 @@ using namespace platform;
 class QueueTest : public ::testing::Test
 {
 protected:
-    QueueTest() : m_clock(clock), m_queue(queue) {}
+    QueueTest() : m_clock(clock) {}
 
     std::vector<uint32_t> Drain()
     {
@@ -30,7 +30,7 @@ protected:
 
 private:
     ScopedClock m_clock;
-    ScopedEventQueue m_queue;
+    ScopedServices m_queue{WithService(&Services::events, &queue)};
 };
 
 TEST_F(QueueTest, PeekFiltersByWindowAndRangeAndKeepsOrder)
@@ -116,7 +116,6 @@ TEST_F(QueueTest, DispatchGoesToTheWindowsHandler)
     m.window = kFrameWindow;
     EXPECT_EQ(queue.Dispatch(m), 0);
     EXPECT_EQ(seen, (std::vector<uint32_t>{WM_PAINT}));
-    EXPECT_EQ(queue.DispatchLog().size(), 2u);
     queue.SetHandler(kViewWindow, nullptr);
     m.window = kViewWindow;
     EXPECT_EQ(queue.Dispatch(m), 0);

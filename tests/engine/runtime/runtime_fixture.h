@@ -4,7 +4,7 @@
 #include "engine/runtime/CoreGlobals.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
-#include "platform/null/null_events.h"
+#include "platform/null/null_services.h"
 #include "support/temp_dir.h"
 #include "tools/reswriter/ResWriter.h"
 
@@ -62,7 +62,7 @@ public:
 class EngineTest : public ::testing::Test
 {
 protected:
-    EngineTest() : m_clock(clock), m_box(box), m_queue(queue) { ResetCoreGlobals(); }
+    EngineTest() : m_clock(clock) { ResetCoreGlobals(); }
     ~EngineTest() override { ResetCoreGlobals(); }
 
     // A resource file of the block in the folder, as the engine names it.
@@ -74,14 +74,13 @@ protected:
     }
 
     platform::FakeClock clock{1000};
-    platform::ScriptedMessageBox box;
-    platform::NullEventQueue queue;
+    platform::HeadlessServices headless;
+    platform::ScriptedMessageBox& box = headless.messageBox;
+    platform::NullEventQueue& queue = headless.events;
     TempDir dir;
 
 private:
     platform::ScopedClock m_clock;
-    platform::ScopedMessageBoxHandler m_box;
-    platform::ScopedEventQueue m_queue;
 };
 
 // An engine test with an application object whose resource files live in the

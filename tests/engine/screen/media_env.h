@@ -74,7 +74,7 @@ inline std::vector<uint8_t> Words(const std::vector<int>& words)
 class MediaEnv : public CSurfaceHost, public CScreenHost
 {
 public:
-    MediaEnv() : m_surface(*this), m_screen(*this)
+    MediaEnv() : m_hosts(CMediaHosts{GetMediaHosts().media, this, GetMediaHosts().sound, this})
     {
         page.Create(width, height, nullptr);
         page.Fill(0);
@@ -159,8 +159,7 @@ public:
     std::vector<int> switches;
 
 private:
-    ScopedSurfaceHost m_surface;
-    ScopedScreenHost m_screen;
+    ScopedMediaHosts m_hosts;
 };
 
 } // namespace screentest

@@ -22,7 +22,7 @@ const platform::PrinterName kPrinter{"Office Laser", "LASER", "LPT1:"};
 class PrintTest : public screentest::MainRoadTest
 {
 protected:
-    PrintTest() : m_print(printers)
+    PrintTest() : m_print(platform::WithService(&platform::Services::print, &printers))
     {
         printers.printers = {kPrinter};
         printers.defaultPrinter = kPrinter;
@@ -57,7 +57,7 @@ protected:
     NullPrintService printers;
 
 private:
-    platform::ScopedPrintService m_print;
+    platform::ScopedServices m_print;
 };
 
 // --- one spot, fitted --------------------------------------------------------------------

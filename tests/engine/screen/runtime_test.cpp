@@ -18,8 +18,8 @@
 #include "platform/msgbox.h"
 #include "platform/null/null_cursor.h"
 #include "platform/null/null_display.h"
-#include "platform/null/null_events.h"
 #include "platform/null/null_fonts.h"
+#include "platform/null/null_services.h"
 
 #include <map>
 
@@ -651,7 +651,7 @@ TEST_F(MainRoadTest, EveryFadeStepIsServedToTheWindow)
         platform::NullDisplay& m_display;
     } served(display);
     app.EnterModule(2, 1);
-    platform::ScopedEventQueue scoped(served);
+    platform::ScopedServices scoped(platform::WithService(&platform::Services::events, &served));
     served.Post(platform::kViewWindow, platform::WM_KEYDOWN, 'A', 0);
     const int before = display.AnimateCount();
     app.FadeScreenToBlack(10);
@@ -681,7 +681,8 @@ TEST_F(MainRoadTest, TextsAreComposedClickedAndDeletedWithTheirModule)
 {
     auto fonts = platform::MakeNullFonts();
     ASSERT_TRUE(fonts->AddFontFile(dir.write("VADUDEV1.IDA", "faces").string()));
-    platform::SetFonts(fonts.get());
+    platform::ScopedServices useFonts(
+        platform::WithService(&platform::Services::fonts, fonts.get()));
     static CText* made = nullptr;
     static int clickedWord = 0;
     made = nullptr;
@@ -707,5 +708,4 @@ TEST_F(MainRoadTest, TextsAreComposedClickedAndDeletedWithTheirModule)
 
     app.LeaveModule(0);
     EXPECT_TRUE(app.GetTextList()->IsEmpty());
-    platform::SetFonts(nullptr);
 }

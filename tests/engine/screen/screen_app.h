@@ -11,7 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/null/null_cursor.h"
 #include "platform/null/null_display.h"
-#include "platform/null/null_events.h"
+#include "platform/null/null_services.h"
 
 #include <map>
 #include <string>
@@ -82,7 +82,7 @@ class MainRoadTest : public ::testing::Test
 {
 protected:
     MainRoadTest()
-        : m_clock(clock), m_box(box), m_queue(queue), m_display(display), m_cursors(cursors)
+        : m_clock(clock)
     {
         ResetCoreGlobals();
         g_log.clear();
@@ -138,18 +138,15 @@ protected:
     }
 
     platform::FakeClock clock{1000};
-    platform::ScriptedMessageBox box;
-    platform::NullEventQueue queue;
-    platform::NullDisplay display{kW, kH};
-    platform::NullCursorDevice cursors;
+    platform::HeadlessServices headless{kW, kH};
+    platform::ScriptedMessageBox& box = headless.messageBox;
+    platform::NullEventQueue& queue = headless.events;
+    platform::NullDisplay& display = headless.display;
+    platform::NullCursorDevice& cursors = headless.cursor;
     kvtest::TempDir dir;
 
 private:
     platform::ScopedClock m_clock;
-    platform::ScopedMessageBoxHandler m_box;
-    platform::ScopedEventQueue m_queue;
-    platform::ScopedDisplay m_display;
-    platform::ScopedCursorDevice m_cursors;
 
 protected:
     ScreenApp app;

@@ -258,7 +258,7 @@ TEST(SoundInit, EightSampleHandlesAreTooFew)
     platform::ScopedClock scopedClock(clock);
     for (int handles : {8, 9}) {
         platform::AudioSystem audio({}, true, handles);
-        platform::ScopedAudioSystem scoped(audio);
+        platform::ScopedServices scoped(platform::WithService(&platform::Services::audio, &audio));
         CSoundMgr mgr;
         CSoundFormat format;
         EXPECT_EQ(mgr.Init(&format), handles == 9 ? 1 : 0) << handles;

@@ -7,6 +7,7 @@
 #include "platform/audio_null.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
+#include "platform/services.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,7 @@ protected:
                   return device;
               },
               false),
-          scopedAudio(audio), scopedHost(host)
+          scopedAudio(platform::WithService(&platform::Services::audio, &audio)), scopedHost(host)
     {
         host.clock = &clock;
         host.resMgr = &resMgr;
@@ -202,9 +203,9 @@ protected:
     platform::NullAudioDevice::Options options;
     platform::NullAudioDevice* null = nullptr;
     platform::AudioSystem audio;
-    platform::ScopedAudioSystem scopedAudio;
+    platform::ScopedServices scopedAudio;
     TestSoundHost host;
-    ScopedSoundHost scopedHost;
+    ScopedMediaHosts scopedHost;
     CResMgr resMgr;
     std::unique_ptr<CSoundMgr> mgr;
 };

@@ -78,7 +78,7 @@ TEST(DepthConversion, TrueColourToIndexes)
 TEST(PolygonFill, WarpOntoSquareShowsIntegerSteps)
 {
     surftest::TestHost host;
-    ScopedSurfaceHost scope(host);
+    ScopedMediaHosts scope(host);
     CSprite* source = host.cache->Get(500, false);
     std::vector<uint8_t> bits(12 * 10);
     for (int y = 0; y < 10; ++y)
@@ -106,7 +106,7 @@ TEST(PolygonFill, WarpOntoSquareShowsIntegerSteps)
 TEST(PolygonFill, FlatAndDegenerateQuadrilaterals)
 {
     surftest::TestHost host;
-    ScopedSurfaceHost scope(host);
+    ScopedMediaHosts scope(host);
     CSprite* source = host.cache->Get(500, false);
     source->CreateFromBits(std::vector<uint8_t>(4 * 4, 9).data(), 4, 4);
 

@@ -170,7 +170,7 @@ TEST(DibLoaders, RefusedPcxFilesChangeNothing)
 TEST(DibLoaders, ProgramBitmapResource)
 {
     surftest::TestHost host;
-    ScopedSurfaceHost scope(host);
+    ScopedMediaHosts scope(host);
     const auto bmp = MakeBmp(3, 2, {1, 2, 3, 4, 5, 6});
     host.bitmaps["LOGO"] = std::vector<uint8_t>(bmp.begin() + 14, bmp.end());
 

@@ -39,7 +39,7 @@ TEST(DirtyRects, CutToTheScreen)
     surftest::TestHost host;
     host.screenWidth = 100;
     host.screenHeight = 50;
-    ScopedSurfaceHost scope(host);
+    ScopedMediaHosts scope(host);
     CDirtyRectList list;
     Add(list, {200, 10, 220, 20});
     Add(list, {5, 5, 5, 30}); // empty

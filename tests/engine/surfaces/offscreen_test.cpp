@@ -114,7 +114,7 @@ TEST(WorkPage, RemapAfterTransparencyTest)
 TEST(WorkPage, SpriteWithoutBitsDrawsNothingAndBeeps)
 {
     surftest::TestHost host;
-    ScopedSurfaceHost scope(host);
+    ScopedMediaHosts scope(host);
     CSprite missing(4700);
     auto page = MakePage(50);
     page->BltSprite(missing, {1, 1}, false);

@@ -60,7 +60,7 @@ struct PaletteFixture : ::testing::Test
     kvtest::TempDir dir;
     surftest::FakeDisplay display;
     surftest::TestHost host;
-    ScopedSurfaceHost scope{host};
+    ScopedMediaHosts scope{host};
 };
 
 } // namespace
@@ -296,7 +296,7 @@ TEST(PaletteOnNullDisplay, FadeRecoloursWhatIsShown)
     platform::NullDisplay display;
     surftest::TestHost host;
     host.display = &display;
-    ScopedSurfaceHost scope(host);
+    ScopedMediaHosts scope(host);
     platform::FakeClock clock;
     platform::ScopedClock useClock(clock);
 

@@ -94,7 +94,7 @@ struct SpriteFixture : ::testing::Test
 
     kvtest::TempDir dir;
     surftest::TestHost host;
-    ScopedSurfaceHost scope{host};
+    ScopedMediaHosts scope{host};
 };
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,18 @@ constexpr uint8_t kInk = 20, kPaper = 30, kMarker = 40, kOther = 50;
 class TextEnv : public CScreenHost, public CSurfaceHost
 {
 public:
-    TextEnv() : m_screen(*this), m_surface(*this)
+    TextEnv() : m_hosts(CMediaHosts{GetMediaHosts().media, this, GetMediaHosts().sound, this})
     {
         fonts = platform::MakeNullFonts();
         fontFile = dir.write("VADUDEV1.IDA", "raster faces").string();
         fonts->AddFontFile(fontFile);
-        platform::SetFonts(fonts.get());
+        m_fonts.emplace(platform::WithService(&platform::Services::fonts, fonts.get()));
         TextDefaults() = {};
         TextDefaults().fontId = 15;
     }
     ~TextEnv() override
     {
-        platform::SetFonts(nullptr);
+        m_fonts.reset();
         TextDefaults() = {};
     }
 
@@ -72,8 +73,8 @@ public:
     DibPoint origin;
 
 private:
-    ScopedScreenHost m_screen;
-    ScopedSurfaceHost m_surface;
+    ScopedMediaHosts m_hosts;
+    std::optional<platform::ScopedServices> m_fonts;
 };
 
 class TextTest : public ::testing::Test
@@ -356,7 +357,7 @@ TEST_F(TextTest, UnknownFontIdsUseTheDefaultFace)
 {
     auto font = CText::GetFont(5);
     EXPECT_EQ(font->Metrics().height, platform::kNullFontMinHeight);
-    platform::SetFonts(nullptr);
+    platform::ScopedServices noFonts(platform::WithService(&platform::Services::fonts, nullptr));
     CText t("abc", 20, 20, 0, 0, 0);
     EXPECT_EQ(t.GetLineCount(), 1); // no fonts at all: nothing drawn, nothing lost
 }

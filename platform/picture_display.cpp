@@ -1,4 +1,4 @@
-#include "platform/null/null_display.h"
+#include "platform/picture_display.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ constexpr uint8_t kStaticHigh[10][3] = {
 
 } // namespace
 
-NullDisplay::NullDisplay(int width, int height, bool paletteDevice)
+PictureDisplay::PictureDisplay(int width, int height, bool paletteDevice)
     : m_width(std::max(width, 0)), m_height(std::max(height, 0)), m_paletteDevice(paletteDevice),
       m_picture(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), 0)
 {
@@ -29,12 +29,12 @@ NullDisplay::NullDisplay(int width, int height, bool paletteDevice)
     }
 }
 
-bool NullDisplay::IsStatic(int index) const
+bool PictureDisplay::IsStatic(int index) const
 {
     return m_paletteDevice && (index < 10 || index >= kPaletteSize - 10);
 }
 
-void NullDisplay::GetSystemPalette(int first, int count, PaletteEntry* out) const
+void PictureDisplay::GetSystemPalette(int first, int count, PaletteEntry* out) const
 {
     if (!out)
         return;
@@ -45,7 +45,7 @@ void NullDisplay::GetSystemPalette(int first, int count, PaletteEntry* out) cons
     }
 }
 
-void NullDisplay::RealizePalette(const PaletteEntry* entries)
+void PictureDisplay::RealizePalette(const PaletteEntry* entries)
 {
     if (!entries)
         return;
@@ -55,7 +55,7 @@ void NullDisplay::RealizePalette(const PaletteEntry* entries)
             m_palette[i] = entries[i];
 }
 
-void NullDisplay::AnimatePalette(int first, int count, const PaletteEntry* entries)
+void PictureDisplay::AnimatePalette(int first, int count, const PaletteEntry* entries)
 {
     if (!entries)
         return;
@@ -91,7 +91,7 @@ bool ClipPresentedBlock(const IndexedPixels& source, int pictureWidth, int pictu
     return width > 0 && height > 0;
 }
 
-void NullDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int width, int height,
+void PictureDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int width, int height,
                           int dstX, int dstY)
 {
     ++m_presents;
@@ -104,14 +104,14 @@ void NullDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int w
     }
 }
 
-uint8_t NullDisplay::PixelAt(int x, int y) const
+uint8_t PictureDisplay::PixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
     return m_picture[static_cast<size_t>(y) * m_width + x];
 }
 
-PaletteEntry NullDisplay::ColourAt(int x, int y) const
+PaletteEntry PictureDisplay::ColourAt(int x, int y) const
 {
     return m_palette[PixelAt(x, y)];
 }
