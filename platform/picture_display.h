@@ -1,8 +1,9 @@
 #pragma once
 
 // A display that keeps the last presented 8-bit picture and the realised
-// palette: the headless display, and the state a window's display shows. As on a palette device, the picture
-// keeps its indexes, so a palette change recolours it without a new Present.
+// palette: the headless display, and the state a window's display shows.
+// As on a palette device, the picture keeps its indexes, so a palette change
+// recolours it without a new Present.
 
 #include "platform/display.h"
 

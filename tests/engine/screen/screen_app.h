@@ -81,8 +81,7 @@ inline std::vector<uint8_t> Spot(int l, int t, int r, int b)
 class MainRoadTest : public ::testing::Test
 {
 protected:
-    MainRoadTest()
-        : m_clock(clock)
+    MainRoadTest() : m_clock(clock)
     {
         ResetCoreGlobals();
         g_log.clear();
