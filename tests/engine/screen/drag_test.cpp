@@ -17,7 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/null/null_cursor.h"
 #include "platform/null/null_display.h"
-#include "platform/null/null_events.h"
+#include "platform/null/null_services.h"
 #include "tools/reswriter/RscWriter.h"
 
 #include <deque>
@@ -51,7 +51,7 @@ std::vector<uint8_t> SpotItem(const DibRect& r)
 class DragTest : public ::testing::Test
 {
 protected:
-    DragTest() : m_clock(clock), m_box(box), m_queue(queue), m_display(display), m_cursors(cursors)
+    DragTest() : m_clock(clock)
     {
         ResetCoreGlobals();
         app.screenWidth = kW;
@@ -148,19 +148,16 @@ protected:
     CCorStatic* StaticAt(int16_t id) { return app.GetStatics()->GetAt(id - 1); }
 
     platform::FakeClock clock{1000};
-    platform::ScriptedMessageBox box;
-    platform::NullEventQueue queue;
-    platform::NullDisplay display{kW, kH};
-    platform::NullCursorDevice cursors;
+    platform::HeadlessServices headless{kW, kH};
+    platform::ScriptedMessageBox& box = headless.messageBox;
+    platform::NullEventQueue& queue = headless.events;
+    platform::NullDisplay& display = headless.display;
+    platform::NullCursorDevice& cursors = headless.cursor;
     kvtest::TempDir dir;
     bool ranOut = false;
 
 private:
     platform::ScopedClock m_clock;
-    platform::ScopedMessageBoxHandler m_box;
-    platform::ScopedEventQueue m_queue;
-    platform::ScopedDisplay m_display;
-    platform::ScopedCursorDevice m_cursors;
     std::deque<std::function<void()>> m_steps;
 
 protected:
