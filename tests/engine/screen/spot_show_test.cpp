@@ -3,6 +3,7 @@
 #include "engine/media/CSpot.h"
 #include "engine/media/CText.h"
 #include "platform/null/null_fonts.h"
+#include "platform/services.h"
 
 namespace {
 
@@ -84,18 +85,15 @@ public:
     TextPageEnv()
     {
         fonts->AddFontFile(dir.write("VADUDEV1.IDA", "raster faces").string());
-        platform::SetFonts(fonts.get());
         TextDefaults() = {};
     }
-    ~TextPageEnv() override
-    {
-        platform::SetFonts(nullptr);
-        TextDefaults() = {};
-    }
+    ~TextPageEnv() override { TextDefaults() = {}; }
     uint32_t ColorCodeRGB(int16_t code) override { return code == kCode ? 0xFF0000 : 0x000000; }
     int FindNearestColor(uint32_t rgb, int, int) override { return rgb == 0xFF0000 ? kInk : 11; }
 
     std::unique_ptr<platform::Fonts> fonts = platform::MakeNullFonts();
+    platform::ScopedServices useFonts{
+        platform::WithService(&platform::Services::fonts, fonts.get())};
 };
 
 TEST(SpotShow, IdIsWrittenCentredInTheBoundsOverThePage)
