@@ -14,7 +14,7 @@
 #include "platform/msgbox.h"
 #include "platform/null/null_cursor.h"
 #include "platform/null/null_display.h"
-#include "platform/null/null_events.h"
+#include "platform/null/null_services.h"
 #include "support/temp_dir.h"
 #include "tools/reswriter/ResWriter.h"
 
@@ -47,8 +47,7 @@ public:
 class EngineAppTest : public ::testing::Test
 {
 protected:
-    EngineAppTest()
-        : m_clock(clock), m_box(box), m_queue(queue), m_display(display), m_cursors(cursors)
+    EngineAppTest() : m_clock(clock)
     {
         ResetCoreGlobals();
         app.SetResourcePath(dir.str() + "/");
@@ -96,10 +95,11 @@ protected:
     uint8_t Work(int x, int y) { return app.GetWorkPage()->GetPixel(x, y); }
 
     platform::FakeClock clock{1000};
-    platform::ScriptedMessageBox box;
-    platform::NullEventQueue queue;
-    platform::NullDisplay display{kScreenW, kScreenH};
-    platform::NullCursorDevice cursors;
+    platform::HeadlessServices headless{kScreenW, kScreenH};
+    platform::ScriptedMessageBox& box = headless.messageBox;
+    platform::NullEventQueue& queue = headless.events;
+    platform::NullDisplay& display = headless.display;
+    platform::NullCursorDevice& cursors = headless.cursor;
     TempDir dir;
 
 private:
@@ -111,10 +111,6 @@ private:
     };
     std::map<int, std::vector<Extra>> m_extra;
     platform::ScopedClock m_clock;
-    platform::ScopedMessageBoxHandler m_box;
-    platform::ScopedEventQueue m_queue;
-    platform::ScopedDisplay m_display;
-    platform::ScopedCursorDevice m_cursors;
 
 protected:
     HeadlessApp app;
