@@ -10,6 +10,7 @@
 #include "engine/media/CSpriteCache.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "platform/cursor.h"
 #include "platform/events.h"
@@ -44,23 +45,6 @@ DibRect Offset(const DibRect& r, int dx, int dy)
 DibRect PageRect(const COffScreen& page)
 {
     return {0, 0, page.GetWidth(), page.GetHeight()};
-}
-
-// The next message of the drag loop, taken from the queue. False when the
-// loop has to end: a close or quit waits (it stays queued for the outer loop,
-// the only one that may free the engine's lists), or nothing can come.
-bool NextMessage(platform::EventQueue& queue, platform::Message& m)
-{
-    using namespace platform;
-    for (;;) {
-        for (uint32_t kind : {WM_CLOSE, WM_QUIT, WM_DESTROY, WM_ENDSESSION})
-            if (queue.Peek(m, kAnyWindow, kind, kind, PM_NOREMOVE))
-                return false;
-        if (queue.Peek(m, kAnyWindow, 0, 0, PM_REMOVE))
-            return true;
-        if (!queue.WaitMessage())
-            return false;
-    }
 }
 
 void SetCapture(bool on)
@@ -278,8 +262,10 @@ int16_t CDrag::Track(int16_t spotA, int16_t spotB, int16_t distance, DragCallbac
 
     int16_t result = 0;
     bool released = false;
+    // A close or quit ends the drag and stays queued for the outer loop.
+    CModalLoop loop(CModalLoop::kEndOnClose);
     platform::Message m;
-    while (!released && NextMessage(*queue, m)) {
+    while (!released && loop.NextMessage(m)) {
         const DibPoint p{platform::PointParamX(m.lParam), platform::PointParamY(m.lParam)};
         switch (m.message) {
         case platform::WM_MOUSEMOVE:

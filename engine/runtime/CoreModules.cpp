@@ -21,6 +21,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/IdleList.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "platform/byteorder.h"
@@ -55,7 +56,6 @@ namespace {
 constexpr uint32_t kResTypePNT = MakeResType("PNT");
 // Waits on sounds and animations give up after this long, so that a sound
 // device or script that never ends cannot freeze the program.
-constexpr uint32_t kWaitLimitMs = 10000;
 
 bool ReadPoint(CResMgr& manager, int32_t id, int16_t& a, int16_t& b)
 {
@@ -173,13 +173,11 @@ void CCoreApp::EnterModule(int module, BOOL notify)
 
     OpenResourceFile(module, 1);
 
-    platform::Clock& clock = platform::GetClock();
     const bool silent = HasCommandLineSwitch("LM");
     if (!silent) {
         PlaySound(991, 0, 0);
-        for (uint32_t start = clock.Milliseconds();
-             IsSoundActive(-1) && clock.Milliseconds() - start < kWaitLimitMs;)
-            clock.Sleep(1);
+        for (CModalLoop loop(0, kWaitLimitMs); IsSoundActive(-1) && loop.Turn();) {
+        }
     }
     if (!silent && m_Prefs && m_Prefs->m_bSoundsOn) {
         DumpSounds();
@@ -231,14 +229,13 @@ void CCoreApp::EnterModule(int module, BOOL notify)
     if (m_pPalette)
         m_pPalette->FadeIn(20, 0, -1, 0);
 
-    for (uint32_t start = clock.Milliseconds();
-         IsSoundActive(-1) && clock.Milliseconds() - start < kWaitLimitMs;) {
+    for (CModalLoop loop(0, kWaitLimitMs); IsSoundActive(-1) && !loop.TimedOut();) {
         IdleTask();
         if (InputWaiting()) {
             DumpSounds();
             break;
         }
-        clock.Sleep(1);
+        loop.Turn();
     }
 
     if (m_pJumpTable && m_pJumpTable->Start && notify)
@@ -255,15 +252,12 @@ void CCoreApp::LeaveModule(BOOL waitForAnimations)
     ModuleJumpTable* table = m_pJumpTable;
     if (table && table->QueryLeave && waitForAnimations && table->QueryLeave() != 0 &&
         m_pAnimList) {
-        platform::Clock& clock = platform::GetClock();
-        const uint32_t start = clock.Milliseconds();
+        CModalLoop loop(CModalLoop::kStepAnimations, kWaitLimitMs);
         while (m_pAnimList && m_pAnimList->GetStatus() != CCorAnim::kFinished) {
-            if (clock.Milliseconds() - start >= kWaitLimitMs) {
+            if (!loop.Turn()) {
                 m_pAnimList->StopAll();
                 break;
             }
-            RunAnimations();
-            clock.Sleep(1);
         }
     }
     if (m_pScanMgr)

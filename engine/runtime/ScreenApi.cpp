@@ -15,6 +15,7 @@
 #include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
+#include "engine/runtime/ModalLoop.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
@@ -78,18 +79,6 @@ CSpot* SpotById(int16_t spotId)
     return app->GetSpotList()->FindById(app->ResolveResourceId(spotId, kResTypeSpot));
 }
 
-// The wait loops end when the window closes: the close is left queued for
-// the outer loop, which is the only one that may free the engine's lists.
-bool CloseWaiting(platform::EventQueue& queue)
-{
-    using namespace platform;
-    Message m;
-    for (uint32_t kind : {WM_CLOSE, WM_QUIT, WM_DESTROY, WM_ENDSESSION})
-        if (queue.Peek(m, kAnyWindow, kind, kind, PM_NOREMOVE))
-            return true;
-    return false;
-}
-
 // The press-tracking loop: calls show(inside) whenever the pointer enters or
 // leaves the animation, and answers whether the button came up inside.
 template <typename Show> int16_t TrackPress(CCorAnim* anim, Show show)
@@ -104,35 +93,29 @@ template <typename Show> int16_t TrackPress(CCorAnim* anim, Show show)
     bool inside = true;
     show(true);
     int16_t result = 0;
-    for (;;) {
-        if (CloseWaiting(*queue))
-            break;
-        Message m;
-        if (queue->Peek(m, kAnyWindow, 0, 0, PM_REMOVE)) {
-            if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
-                const int16_t x = PointParamX(m.lParam), y = PointParamY(m.lParam);
-                const bool now = Live(anim) && anim->HitTest(x, y, false);
-                if (m.message == WM_LBUTTONUP) {
-                    if (CursorDevice* device = Cursors())
-                        device->ReleaseCapture();
-                    result = now ? 1 : 0;
-                    if (now != inside)
-                        show(now);
-                    return result;
-                }
-                if (now != inside) {
-                    inside = now;
+    CModalLoop loop(CModalLoop::kStepAnimations | CModalLoop::kEndOnClose);
+    Message m;
+    while (loop.NextMessage(m)) {
+        if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
+            const int16_t x = PointParamX(m.lParam), y = PointParamY(m.lParam);
+            const bool now = Live(anim) && anim->HitTest(x, y, false);
+            if (m.message == WM_LBUTTONUP) {
+                if (CursorDevice* device = Cursors())
+                    device->ReleaseCapture();
+                result = now ? 1 : 0;
+                if (now != inside)
                     show(now);
-                }
-            } else {
-                queue->Dispatch(m);
+                return result;
             }
-        } else if (!queue->WaitMessage()) {
-            break;
+            if (now != inside) {
+                inside = now;
+                show(now);
+            }
+        } else {
+            queue->Dispatch(m);
         }
         if (!Live(anim))
             break;
-        app->RunAnimations();
     }
     if (CursorDevice* device = Cursors())
         device->ReleaseCapture();
@@ -795,15 +778,12 @@ void WaitAnimDone(CCorAnim* anim)
         return;
     // An endless animation, or one waiting for a signal nothing sends, would
     // keep the program here for good: the wait gives up after ten seconds.
-    platform::Clock& clock = platform::GetClock();
-    const uint32_t start = clock.Milliseconds();
+    CModalLoop loop(CModalLoop::kStepAnimations, kWaitLimitMs);
     while (GetAnimStatus(anim) != 1) {
-        if (clock.Milliseconds() - start >= 10000) {
+        if (!loop.Turn()) {
             StopAnim(anim);
             break;
         }
-        app->RunAnimations();
-        clock.Sleep(1);
     }
 }
 
@@ -1448,12 +1428,10 @@ int16_t PlaySoundsWithCues(CCorAnim* anim, int16_t interruptible, int16_t remove
     const uint16_t* list = shared ? sounds + 1 : sounds;
     if (!interruptible)
         StartWatchCursor();
-    Clock& clock = GetClock();
     for (const uint16_t* s = list; *s; ++s)
         PreLoadSound(static_cast<int16_t>(*s));
-    for (uint32_t start = clock.Milliseconds();
-         IsSoundActive(-1) && clock.Milliseconds() - start < 10000;)
-        clock.Sleep(1);
+    for (CModalLoop loaded(0, kWaitLimitMs); IsSoundActive(-1) && loaded.Turn();) {
+    }
     FlushEvents(0xFFFF);
 
     EventQueue* queue = GetEventQueue();
@@ -1473,9 +1451,9 @@ int16_t PlaySoundsWithCues(CCorAnim* anim, int16_t interruptible, int16_t remove
             *channel = ch;
         // A sound that never ends on a broken device must not hold the
         // program: the wait is bounded by the sound's own length.
-        const uint32_t limit = GetSoundDuration(id) + 10000;
-        const uint32_t started = clock.Milliseconds();
-        while (ch != 0 && IsSoundActive(ch) && clock.Milliseconds() - started < limit) {
+        CModalLoop loop(CModalLoop::kStepAnimations | CModalLoop::kModuleIdle,
+                        GetSoundDuration(id) + kWaitLimitMs);
+        while (ch != 0 && IsSoundActive(ch) && !loop.TimedOut()) {
             Message m;
             if (queue && interruptible &&
                 queue->Peek(m, kAnyWindow, WM_LBUTTONDOWN, WM_LBUTTONDOWN,
@@ -1506,18 +1484,7 @@ int16_t PlaySoundsWithCues(CCorAnim* anim, int16_t interruptible, int16_t remove
                 AnimAddSetSprite(anim, cues[nextCue].sprite);
                 ++nextCue;
             }
-            app->RunAnimations();
-            const uint32_t t = TickCount();
-            if (t != app->GetLastIdleTick() && !app->IsInModuleIdle()) {
-                app->SetLastIdleTick(t);
-                ModuleJumpTable* table = app->GetModuleJumpTable();
-                if (table && table->Idle) {
-                    app->SetInModuleIdle(1);
-                    table->Idle();
-                    app->SetInModuleIdle(0);
-                }
-            }
-            clock.Sleep(1);
+            loop.Turn();
         }
         const bool last = s[1] == 0;
         if (!shared || last || interrupted) {
