@@ -92,7 +92,7 @@ bool ClipPresentedBlock(const IndexedPixels& source, int pictureWidth, int pictu
 }
 
 void PictureDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int width, int height,
-                          int dstX, int dstY)
+                             int dstX, int dstY)
 {
     ++m_presents;
     if (!ClipPresentedBlock(source, m_width, m_height, srcX, srcY, width, height, dstX, dstY))
