@@ -63,6 +63,7 @@ EObjectCORE::~EObjectCORE()
         if (idler->IsOwnedByModule())
             delete idler;
     }
+    m_Fonts.DeleteAll();
     // Items that outlive their module object forget it.
     for (EVisualItem* item : m_Layers.AllItems())
         item->m_pModule = nullptr;

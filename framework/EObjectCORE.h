@@ -15,6 +15,7 @@
 #include "engine/runtime/ModuleJumpTable.h"
 #include "framework/EResources.h"
 #include "framework/EVisualLayer.h"
+#include "framework/FontRegistry.h"
 #include "framework/PictureList.h"
 
 #include <cstdint>
@@ -86,6 +87,7 @@ public:
     EResources& GetResources() { return m_Resources; }
     PictureList& GetPictureList() { return m_Pictures; }
     EVisualLayerList& GetVisualLayers() { return m_Layers; }
+    FontRegistry& GetFonts() { return m_Fonts; }
     uint8_t GetDefaultTextColor() const { return m_nDefaultTextColor; }
     void SetDefaultTextColor(uint8_t colour) { m_nDefaultTextColor = colour; }
 
@@ -131,6 +133,7 @@ private:
     Callback m_pfnDeferred = nullptr;
     EResources m_Resources;
     uint8_t m_nDefaultTextColor = 0;
+    FontRegistry m_Fonts;
     PictureList m_Pictures;
     EVisualLayerList m_Layers;
     EVisualItem* m_pHoverItem = nullptr;
