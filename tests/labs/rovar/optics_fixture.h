@@ -35,13 +35,13 @@ struct FixtureContent
     }
 
     static ShapeParams Params(int16_t behaviour, int frames = optics::kShapeFrames,
-                              int16_t handle = 30, int16_t firstSprite = 500)
+                              int16_t handle = 30, int16_t firstSprite = 500, int16_t offset = 36)
     {
         ShapeParams p;
         p.frameCount = frames;
         p.baseSprite = firstSprite;
         for (int k = 0; k < frames; ++k)
-            p.frames[k] = {static_cast<int16_t>(firstSprite + k), 36, 36};
+            p.frames[k] = {static_cast<int16_t>(firstSprite + k), offset, offset};
         p.behaviour = behaviour;
         p.handleDistance = handle;
         return p;
@@ -79,13 +79,16 @@ struct FixtureContent
                   {1, 0, 0, 0, -150, 0},
                   {1, 0, 0, 0, 150, 0}};
         c.Add({optics::CircleShapeRecord(optics::kMixerType, 17, 45.0)});
-        c.params[8] = Params(0, optics::kMixerFrames, 20, 700);
+        c.params[8] = Params(0, optics::kMixerFrames, 20, 700, 24);
         c.Add({optics::CircleShapeRecord(optics::kTargetType, 12, 45.0)});
-        c.params[12] = Params(0, optics::kShapeFrames, 12, 520);
+        c.params[12] = Params(0, optics::kShapeFrames, 12, 520, 16);
+        for (auto& f : c.params[12].frames)
+            f.sprite = 520; // one frame; the colours follow it
         c.Add({optics::WallShapeRecord(398, 2, 10)});
         c.params[20] = Params(0);
         for (int16_t t : {13, 14, 15, 21})
-            c.params[t] = Params(0, optics::kShapeFrames, 20, static_cast<int16_t>(400 + 10 * t));
+            c.params[t] =
+                Params(0, optics::kShapeFrames, 20, static_cast<int16_t>(400 + 10 * t), 20);
         for (int16_t mask = 1; mask < 32; ++mask) {
             c.dots.push_back(mask);
             c.dots.push_back(static_cast<int16_t>(mask - 1));
@@ -158,11 +161,23 @@ protected:
     void LoadWithPictures()
     {
         Load(FixtureContent::Standard(), [](reswriter::ResFileWriter& w) {
-            for (int id : {500, 501, 502, 503, 504, 505, 506, 507})
+            for (int id = 500; id < 508; ++id)
                 w.Add("SPR", uint16_t(4000 + id), SolidSprite(72, 72, 30));
-            for (int id = 530; id < 538; ++id)
+            for (int id = 520; id < 528; ++id)
+                w.Add("SPR", uint16_t(4000 + id), SolidSprite(32, 32, 30));
+            for (int id = 530; id < 558; ++id)
                 w.Add("SPR", uint16_t(4000 + id), SolidSprite(40, 40, 30));
+            for (int id = 610; id < 618; ++id)
+                w.Add("SPR", uint16_t(4000 + id), SolidSprite(32, 32, 30));
+            for (int id = 700; id < 716; ++id)
+                w.Add("SPR", uint16_t(4000 + id), SolidSprite(48, 48, 30));
         });
+        // The dot patterns live in block 6; without its file the engine would
+        // ask for the program's CD.
+        reswriter::ResFileWriter dots;
+        for (int id = 6300; id < 6371; ++id)
+            dots.Add("SPR", uint16_t(id), SolidSprite(32, 32, 11));
+        WriteBlock(6, dots);
         app.CreateScreenObjects();
         m_screen = true;
     }

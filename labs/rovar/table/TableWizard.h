@@ -1,0 +1,101 @@
+#pragma once
+
+// The optical table: the placed elements, the four walls, the surface the
+// beams are drawn into, the beam segments of the last trace and the queue
+// of rays waiting to be traced.
+
+#include "engine/runtime/Geometry.h"
+#include "labs/rovar/optics/ObstacleHost.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class CBeamSegment;
+class CCorAnim;
+class CObstacle;
+
+inline constexpr CRect16 kTableRect(219, 24, 617, 420);
+inline constexpr CRect16 kSourceSnapRect(218, 22, 615, 419);
+inline constexpr int kSurfaceMargin = 10;
+inline constexpr uint32_t kElementStorage = 148;
+inline constexpr uint32_t kSegmentStorage = 448;
+inline constexpr uint32_t kStorageLimit = 200000;
+inline constexpr size_t kMaxPendingRays = 2000;
+// No ray of a real table takes this many steps; a ray caught between
+// elements in a pass that stores nothing would otherwise never end.
+inline constexpr int kMaxRaySteps = int(kStorageLimit / kSegmentStorage);
+
+enum class TraceStatus : int32_t {
+    Normal = 0,
+    PlacementFailed = 2,
+    Overflow = 4,
+    NoSource = 5,
+};
+
+// The status of the last trace.
+extern int32_t g_TraceStatus;
+
+class CTableWizard : public IRayQueue
+{
+public:
+    CTableWizard() = default;
+    CTableWizard(const CTableWizard&) = delete;
+    CTableWizard& operator=(const CTableWizard&) = delete;
+    ~CTableWizard() override;
+
+    virtual void Init(const CRect16& rect);
+    virtual void Reset();
+    virtual void TraceRays(int16_t playSound);
+    virtual void ClearRays();
+    virtual void UpdateTargets();
+
+    // Takes ownership and files the element by its kind.
+    void AddObject(CObstacle* element);
+    // Gives the element back to the caller; false when it is not filed here.
+    bool RemoveObject(CObstacle* element);
+    void QueueRay(std::unique_ptr<CRay> ray) override;
+    void TraceRay(const CRay* ray, int16_t draw, CObstacle* source);
+    void AddSegment(std::unique_ptr<CBeamSegment> segment);
+
+    void ShowAllPlaced();
+    void ShowAllInBin();
+    void BringAllToFront();
+    void OnLayoutLoaded() {}
+    CObstacle* FindObjectByLabel(int16_t n) const;
+    void CollectMode2Objects(std::vector<CObstacle*>& out) const;
+    bool IsFull() const { return mStorageBytes > kStorageLimit; }
+    CPoint16 ClampPlacement(CPoint16 screenPoint, CObstacle* element) const;
+
+    const std::vector<CObstacle*>& GetObjects() const { return mObjects; }
+    const std::vector<CObstacle*>& GetSources() const { return mSources; }
+    const std::vector<CObstacle*>& GetWalls() const { return mWalls; }
+    const std::vector<std::unique_ptr<CBeamSegment>>& GetSegments() const { return mSegments; }
+    size_t GetPendingRayCount() const { return mPendingRays.size(); }
+    int16_t GetSurfaceSprite() const { return mSurfaceSprite; }
+    int16_t GetMixerCount() const { return mMixerCount; }
+    int16_t GetTargetCount() const { return mTargetCount; }
+    uint32_t GetStorageBytes() const { return mStorageBytes; }
+    uint16_t GetTraceCount() const { return mTraceCount; }
+    const CRect16& GetTableRect() const { return mTableRect; }
+    int16_t mGridPlacement = 0;
+
+protected:
+    void DeleteQueue() { mPendingRays.clear(); }
+    void RecountStorage();
+    void MixerPass(int16_t draw);
+
+    std::vector<CObstacle*> mObjects;
+    std::vector<CObstacle*> mSources;
+    std::vector<CObstacle*> mWalls;
+    std::vector<std::unique_ptr<CBeamSegment>> mSegments;
+    std::deque<std::unique_ptr<CRay>> mPendingRays;
+    CCorAnim* mSurfaceAnim = nullptr;
+    int16_t mSurfaceSprite = -1;
+    int16_t mMixerCount = 0;
+    int16_t mTargetCount = 0;
+    CRect16 mTableRect;
+    uint32_t mStorageBytes = 0;
+    uint16_t mTraceCount = 0;
+};
