@@ -198,7 +198,14 @@ BOOL CCoreApp::GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* objec
 {
     int32_t x = 0, y = 0;
     BOOL down = 0;
-    if (platform::EventQueue* queue = platform::GetEventQueue()) {
+    if (m_pScanMgr && m_pScanMgr->IsActive()) {
+        // The highlighted item stands for the pointer; no button is down.
+        CPoint32 at;
+        if (m_pScanMgr->GetCurrentPosition(at)) {
+            x = at.x;
+            y = at.y;
+        }
+    } else if (platform::EventQueue* queue = platform::GetEventQueue()) {
         queue->GetCursorPos(x, y);
         down = (queue->GetAsyncKeyState(platform::VK_LBUTTON) & 0x8000) != 0;
     }

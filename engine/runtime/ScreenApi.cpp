@@ -256,8 +256,30 @@ void SetMouseCursorSprite(int16_t arrowId, int16_t watchId)
     ReplaceCursor(watchId, true);
 }
 
+namespace {
+
+// While scanning is active the pointer functions answer with the highlighted
+// item, and a press on a button is the switch press already made.
+CScanMgr* ActiveScanner()
+{
+    CCoreApp* app = App();
+    CScanMgr* scanner = app ? app->GetScanMgr() : nullptr;
+    return scanner && scanner->IsActive() ? scanner : nullptr;
+}
+
+} // namespace
+
 int16_t GetMouse(int16_t* h, int16_t* v)
 {
+    if (CScanMgr* scanner = ActiveScanner()) {
+        CPoint32 at;
+        const bool highlighted = scanner->GetCurrentPosition(at);
+        if (h)
+            *h = highlighted ? App()->ToModuleH(static_cast<int16_t>(at.x)) : int16_t{0};
+        if (v)
+            *v = highlighted ? App()->ToModuleV(static_cast<int16_t>(at.y)) : int16_t{0};
+        return 1;
+    }
     int32_t x = 0, y = 0;
     int16_t down = 0;
     if (platform::EventQueue* queue = platform::GetEventQueue()) {
@@ -334,12 +356,19 @@ int16_t TrackAnimButton(CCorAnim* anim, int16_t insideId, int16_t outsideId)
     CCoreApp* app = App();
     if (!Live(anim) || !app)
         return 0;
+    const int32_t inside = app->ResolveResourceId(insideId, kResTypeSprite);
+    const int32_t outside = app->ResolveResourceId(outsideId, kResTypeSprite);
+    if (ActiveScanner()) {
+        anim->Invalidate();
+        anim->SetSprite(inside);
+        anim->Invalidate();
+        app->RefreshScreen();
+        return 1;
+    }
     int16_t x = 0, y = 0;
     app->GetLastClickPos(&x, &y);
     if (!anim->HitTest(x, y, false))
         return 0;
-    const int32_t inside = app->ResolveResourceId(insideId, kResTypeSprite);
-    const int32_t outside = app->ResolveResourceId(outsideId, kResTypeSprite);
     return TrackPress(anim, [&](bool in) {
         if (!Live(anim))
             return;
@@ -355,13 +384,20 @@ int16_t TrackAnimPress(CCorAnim* anim)
     CCoreApp* app = App();
     if (!Live(anim) || !app)
         return 0;
+    const DibPoint rest = anim->GetPosition();
+    const DibRect clip = anim->GetClipRect();
+    const DibPoint pressed{rest.x, rest.y - clip.Height()};
+    if (ActiveScanner()) {
+        anim->Invalidate();
+        anim->SetPosition(pressed);
+        anim->Invalidate();
+        app->RefreshScreen();
+        return 1;
+    }
     int16_t x = 0, y = 0;
     app->GetLastClickPos(&x, &y);
     if (!anim->HitTest(x, y, false))
         return 0;
-    const DibPoint rest = anim->GetPosition();
-    const DibRect clip = anim->GetClipRect();
-    const DibPoint pressed{rest.x, rest.y - clip.Height()};
     return TrackPress(anim, [&](bool in) {
         if (!Live(anim))
             return;

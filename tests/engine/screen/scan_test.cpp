@@ -27,6 +27,7 @@ protected:
     {
         g_log.clear();
         AddItem(2, "SPR", 2003, kvtest::SolidSprite(4, 4, 40));
+        AddItem(2, "SPR", 2004, kvtest::SolidSprite(4, 4, 41));
         AddItem(2, "SPT", 2100, kvtest::Words({30, 30, 40, 40}));
         AddItem(2, "SP#", 2000, kvtest::Words({0, 2100}));
         Start();
@@ -316,6 +317,34 @@ TEST_F(ScanTest, SuspensionDoesNotNest)
     SuspendScanning();
     ResumeScanning();
     EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(ScanTest, ThePointerFunctionsAnswerWithTheHighlightedItem)
+{
+    EnterWithScanning();
+    queue.InjectMouseMove(300, 300);
+    int16_t h = 5, v = 5;
+    EXPECT_EQ(GetMouse(&h, &v), 1) << "the switch counts as a pressed button";
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(v, 0);
+    CCorAnim* anim = NewAnim(100, 100, 3);
+    Only(AddScanAnim(-1, anim, 0, 0, 1, 1));
+    GetMouse(&h, &v);
+    EXPECT_EQ(h, 102);
+    EXPECT_EQ(v, 102);
+    int32_t kind = 0;
+    intptr_t object = 0;
+    EXPECT_FALSE(app.GetObjectUnderMouse(4, &kind, &object));
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(object, reinterpret_cast<intptr_t>(anim));
+    // A press on a button succeeds at once, with no button held.
+    EXPECT_EQ(TrackAnimButton(anim, 4, 3), 1);
+    RunTicks(2);
+    EXPECT_EQ(GetAnimSprite(anim), 4);
+    EXPECT_EQ(TrackAnimPress(anim), 1);
+    Scanner().SetActive(0);
+    EXPECT_EQ(GetMouse(&h, &v), 0);
+    EXPECT_EQ(h, 300);
 }
 
 TEST_F(ScanTest, TheControlBarIconsComeFirstAndANoneItemFollowsTheLeftOne)
