@@ -22,6 +22,7 @@ class InstanceService;
 class MessageBoxHandler;
 class PeerService;
 class PrintService;
+class WaveService;
 
 struct Services
 {
@@ -34,6 +35,7 @@ struct Services
     PeerService* peers = nullptr;
     Fonts* fonts = nullptr;
     PrintService* print = nullptr;
+    WaveService* wave = nullptr; // null: nothing to record or play with
 };
 
 // The installed set (all null until the host or a test installs one).

@@ -1,22 +1,15 @@
 #include "platform/wave.h"
 
+#include "platform/services.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace platform {
 
-namespace {
-WaveService* g_waveService = nullptr;
-}
-
 WaveService* GetWaveService()
 {
-    return g_waveService;
-}
-
-void SetWaveService(WaveService* service)
-{
-    g_waveService = service;
+    return GetServices().wave;
 }
 
 void WaveBlockQueue::Add(WaveBlock* block)

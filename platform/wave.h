@@ -83,9 +83,9 @@ public:
                                              WaveResult& result) = 0;
 };
 
-// The installed service; null: there is no sound card to record with.
+// The service of the installed set; null: there is no sound card to record
+// with.
 WaveService* GetWaveService();
-void SetWaveService(WaveService* service);
 
 // The block queue both back ends share: blocks in the order given, filled
 // or played from the front, finished blocks posted to the window. Not

@@ -3,6 +3,7 @@
 
 #include "platform/null/null_events.h"
 #include "platform/sdl/wave_sdl.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ bool WaitFor(EventQueue& queue, uint32_t message, WaveBlock* block)
 TEST(SdlWave, BlocksComeBackFromTheDevice)
 {
     NullEventQueue queue;
-    ScopedEventQueue scope(queue);
+    ScopedServices scope(WithService(&Services::events, &queue));
     SdlWaveService waves;
     const WaveFormat format{22050, 1, 8};
     std::vector<uint8_t> bytes(2205, 0x90);

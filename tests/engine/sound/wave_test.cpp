@@ -4,6 +4,7 @@
 
 #include "platform/null/null_events.h"
 #include "platform/null/null_wave.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ const WaveFormat kSlow{1000, 1, 8};
 class WaveTest : public ::testing::Test
 {
 protected:
-    WaveTest() : m_queue(queue) {}
+    WaveTest() : m_queue(WithService(&Services::events, &queue)) {}
 
     // The finished blocks' messages, in queue order.
     std::vector<std::pair<uint32_t, WaveBlock*>> Finished()
@@ -41,7 +42,7 @@ protected:
     WaveBlock b{bytesB, 100};
 
 private:
-    ScopedEventQueue m_queue;
+    ScopedServices m_queue;
 };
 
 TEST_F(WaveTest, RecordingFillsTheBlocksInOrderAndStopReturnsThePartOne)
