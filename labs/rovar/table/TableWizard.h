@@ -6,10 +6,12 @@
 
 #include "engine/runtime/Geometry.h"
 #include "labs/rovar/optics/ObstacleHost.h"
+#include "labs/rovar/table/LayoutRecords.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CBeamSegment;
@@ -58,6 +60,19 @@ public:
     void QueueRay(std::unique_ptr<CRay> ray) override;
     void TraceRay(const CRay* ray, int16_t draw, CObstacle* source);
     void AddSegment(std::unique_ptr<CBeamSegment> segment);
+
+    // Layout records: a parsed layout becomes elements; a label table holds
+    // four words per label (angle word, grid dx, grid dy, hint flag).
+    void BuildFromLayout(const CLayout& layout, int16_t transform, const int16_t* labelTable,
+                         size_t labelEntries);
+    CObstacle* CreateObjectFromRecord(const CLayoutRecord& record, size_t recordSize,
+                                      int16_t transform, CPoint16 gridOffset, float angleOffset);
+    // The 'LTB' resource; false with the reason when it is missing or bad,
+    // and then the table is as it was.
+    bool LoadLayoutResource(int16_t id, int16_t transform, const int16_t* labelTable,
+                            size_t labelEntries, std::string* error = nullptr);
+    CLayout SaveLayout() const;
+    uint32_t GetLayoutSize() const;
 
     void ShowAllPlaced();
     void ShowAllInBin();
