@@ -1,0 +1,66 @@
+// The beam rasterizer: one beam on the table surface per iteration, by
+// length and slope, beside a plain fill of the same number of pixels.
+#include "labs/rovar/render/BeamRasterizer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 418;
+constexpr int kHeight = 416;
+
+struct Slope
+{
+    const char* name;
+    double m;
+    bool steep;
+};
+
+constexpr Slope kSlopes[] = {{"0", 0.0, false},   {"0.3", 0.3, false}, {"0.69", 0.69, false},
+                             {"0.7", 0.7, false}, {"1", 1.0, false},   {"steep", 0.3, true}};
+
+void BM_DrawBeam(benchmark::State& state)
+{
+    const int length = int(state.range(0));
+    const Slope& slope = kSlopes[state.range(1)];
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, 0);
+    BeamSurface surface{pixels.data(), kWidth, kWidth, kHeight};
+    const int major = length;
+    const int minor = int(slope.m * length + 0.5);
+    const CPoint16 from(5, 5);
+    const CPoint16 to(int16_t(5 + (slope.steep ? minor : major)),
+                      int16_t(5 + (slope.steep ? major : minor)));
+    int16_t width = 0;
+    int colour = 0;
+    for (auto _ : state) {
+        DrawBeam(BeamShadeProfile, BeamWidthForSlope, CPoint16(0, 0), from, to, surface, colour,
+                 &width);
+        colour = (colour + 1) % 7;
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    const int64_t perBeam = int64_t(length + 1) * width;
+    state.SetItemsProcessed(state.iterations() * perBeam);
+    state.SetLabel(std::string("slope ") + slope.name);
+}
+
+void BM_FillSamePixels(benchmark::State& state)
+{
+    const int length = int(state.range(0));
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, 0);
+    const size_t count = size_t(length + 1) * 4;
+    for (auto _ : state) {
+        std::memset(pixels.data(), 27, count);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+BENCHMARK(BM_DrawBeam)->ArgsProduct({{10, 100, 400}, {0, 1, 2, 3, 4, 5}});
+BENCHMARK(BM_FillSamePixels)->Arg(10)->Arg(100)->Arg(400);
+
+} // namespace
+
+BENCHMARK_MAIN();
