@@ -64,6 +64,7 @@ int16_t EDragIdler::Drag(CPoint16 slop, const CRect16& bounds)
     bool haveOpaque = false;
     CRect16 opaque;
 
+    bool abandoned = false;
     while (cursor->StillDown()) {
         const CPoint16 p = cursor->GetMousePosition();
         if (p != last) {
@@ -96,11 +97,20 @@ int16_t EDragIdler::Drag(CPoint16 slop, const CRect16& bounds)
             last = p;
         }
         IdleTopDirector();
-        if (!FrameworkModalTurn())
+        if (!FrameworkModalTurn()) {
+            abandoned = true;
             break;
+        }
         cursor = GetCursorManager();
     }
 
+    // A drag the program has to end (its window closes) is no drop: the item
+    // goes back at once.
+    if (abandoned) {
+        if (m_pItem->GetPosition() != start)
+            m_pItem->SetPosition(start);
+        return 0;
+    }
     if (m_pItem->AcceptDrop())
         return 1;
     if (m_bSnapBack) {

@@ -1,22 +1,35 @@
 #include "framework/ModalTurn.h"
 
-#include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
+#include "engine/runtime/ModalLoop.h"
+
+namespace {
+
+constexpr unsigned kFrameworkLoop =
+    CModalLoop::kStepAnimations | CModalLoop::kModuleIdle | CModalLoop::kEndOnClose;
+
+bool EngineRuns()
+{
+    return g_CoreApp && g_CoreApp->IsStarted() && !g_CoreApp->IsEngineFailed();
+}
+
+} // namespace
 
 bool FrameworkModalTurn()
 {
-    if (!g_CoreApp || !g_CoreApp->IsStarted() || g_CoreApp->IsEngineFailed())
+    if (!EngineRuns())
         return false;
-    Delay(0);
-    return g_CoreApp && g_CoreApp->IsStarted() && !g_CoreApp->IsEngineFailed();
+    CModalLoop loop(kFrameworkLoop);
+    return loop.Turn() && EngineRuns();
 }
 
 bool FrameworkWaitWhile(const std::function<bool()>& condition, uint32_t maxTicks)
 {
-    const uint32_t start = TickCount();
-    while (condition()) {
-        if (TickCount() - start >= maxTicks || !FrameworkModalTurn())
+    if (!EngineRuns())
+        return !condition();
+    CModalLoop loop(kFrameworkLoop, maxTicks * 1000 / 60);
+    while (condition())
+        if (!loop.Turn() || !EngineRuns())
             return false;
-    }
     return true;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-// The turn every framework modal loop (drags, waits for a motion to be
-// drawn) takes while it waits: one engine idle turn. A loop stops when the
-// engine can no longer run, and waits that need no user are bounded.
+// The turns every framework modal loop (drags, waits for a motion to be
+// drawn) takes while it waits: turns of the engine's modal loop, which step
+// the animations and the module's idle entry and end when a close or quit
+// waits (leaving it queued). Waits that need no user are bounded.
 
 #include <cstdint>
 #include <functional>
 
-// One engine idle turn; false when the engine is gone, failed or not running,
-// and a loop must end.
+// One turn; false when the loop must end (a close or quit waits, or there
+// is no engine).
 bool FrameworkModalTurn();
 // Turns while the condition holds, for at most `maxTicks` ticks; true when
 // the condition ended the wait.

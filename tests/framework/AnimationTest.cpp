@@ -187,6 +187,33 @@ TEST_F(AnimationTest, ARefusedDropGlidesHomeInTenSteps)
     a->onIdle = nullptr;
 }
 
+TEST_F(AnimationTest, AClosingWindowEndsADragAndPutsTheItemBack)
+{
+    LogDirector* a = Enter();
+    LoggingAnim item(a, CPoint16(40, 40), 5, kSolid, 0, 1);
+    static int turn;
+    turn = 0;
+    a->onIdle = [this] {
+        ++turn;
+        if (turn == 2)
+            queue.InjectMouseMove(80, 80);
+        if (turn == 5)
+            queue.Post(platform::kFrameWindow, platform::WM_CLOSE);
+    };
+    queue.InjectMouseDown(platform::NullEventQueue::Button::Left, 45, 45);
+    app.SetLastClickPos(45, 45);
+    EDragIdler drag(&item, 0);
+    EXPECT_EQ(drag.Drag(kNoPoint, CRect16(0, 0, 640, 480)), 0);
+    EXPECT_EQ(item.GetOrigin(), CPoint16(40, 40));
+    platform::Message m;
+    EXPECT_TRUE(queue.Peek(m, platform::kAnyWindow, platform::WM_CLOSE, platform::WM_CLOSE,
+                           platform::PM_NOREMOVE))
+        << "the close stays queued";
+    a->onIdle = nullptr;
+    queue.Peek(m, platform::kAnyWindow, platform::WM_CLOSE, platform::WM_CLOSE,
+               platform::PM_REMOVE);
+}
+
 TEST_F(AnimationTest, ItemsShareRunTimePicturesWithTheSamePixels)
 {
     LogDirector* a = Enter();
