@@ -9,8 +9,8 @@
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreExceptions.h"
-#include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/IdleList.h"
+#include "engine/runtime/ModalLoop.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -76,7 +76,7 @@ public:
         return static_cast<int16_t>(m_app.FilterResourceID(id, 0, 0) % 1000);
     }
     uint32_t TickCount() override { return ::TickCount(); }
-    void ServeWindow() override { corescreen::ServeWindowEvents(); }
+    void ServeWindow() override { CModalLoop::ServeWindow(); }
 
 private:
     CCoreApp& m_app;

@@ -21,6 +21,7 @@
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/IdleList.h"
+#include "engine/runtime/ModalLoop.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -145,14 +146,15 @@ public:
         : m_clock(platform::GetClock()), m_interval(interval), m_next(m_clock.Milliseconds())
     {
     }
-    // Waits for the next step; true when it had to wait (the machine keeps
-    // the pace), false when the step was overdue already.
+    // Waits for the next step, the window shown and served meanwhile; true
+    // when it had to wait (the machine keeps the pace), false when the step
+    // was overdue already.
     bool Wait()
     {
         bool waited = false;
+        CModalLoop loop(CModalLoop::kServeWindow);
         while (static_cast<int32_t>(m_clock.Milliseconds() - m_next) < 0) {
-            corescreen::ServeWindowEvents();
-            m_clock.Sleep(1);
+            loop.Turn();
             waited = true;
         }
         m_next += m_interval;
@@ -179,15 +181,6 @@ std::unique_ptr<COffScreen>& ShownPicture()
 {
     static std::unique_ptr<COffScreen> picture;
     return picture;
-}
-
-void ServeWindowEvents()
-{
-    // A look at the queue lets the back end deliver the window's events.
-    if (platform::EventQueue* queue = platform::GetEventQueue()) {
-        platform::Message m;
-        queue->Peek(m, platform::kAnyWindow, 0, 0, platform::PM_NOREMOVE);
-    }
 }
 
 void InstallScreenHost()
@@ -652,10 +645,9 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
             for (size_t i = 0; i < k && next < n; ++i, ++next)
                 page->SetPixel(points[next], m_pSavedPage->GetPixel(points[next]));
             const uint32_t due = start + uint32_t(s + 1) * uint32_t(m_nTransitionStepDelay);
-            while (static_cast<int32_t>(clock.Milliseconds() - due) < 0) {
-                corescreen::ServeWindowEvents();
-                clock.Sleep(1);
-            }
+            CModalLoop loop(CModalLoop::kServeWindow);
+            while (static_cast<int32_t>(clock.Milliseconds() - due) < 0)
+                loop.Turn();
             PresentRect(display, *page, r);
             if (m_SoundMgr)
                 m_SoundMgr->ServiceSounds();

@@ -24,9 +24,6 @@ public:
 std::unique_ptr<COffScreen>& ShownPicture();
 
 void InstallScreenHost();
-// Lets the window system deliver the window's own events (repaints of what
-// was presented) while the engine waits; the program's messages stay queued.
-void ServeWindowEvents();
 void ForgetRealizedPalette();
 
 } // namespace corescreen

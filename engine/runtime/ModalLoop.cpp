@@ -22,6 +22,15 @@ bool CModalLoop::CloseWaiting()
     return false;
 }
 
+void CModalLoop::ServeWindow()
+{
+    // A look at the queue lets the back end deliver the window's events.
+    if (platform::EventQueue* queue = platform::GetEventQueue()) {
+        platform::Message m;
+        queue->Peek(m, platform::kAnyWindow, 0, 0, platform::PM_NOREMOVE);
+    }
+}
+
 bool CModalLoop::TimedOut() const
 {
     return m_limit != kNoDeadline && platform::GetClock().Milliseconds() - m_start >= m_limit;
@@ -34,6 +43,8 @@ bool CModalLoop::MustEnd() const
 
 void CModalLoop::Step()
 {
+    if (m_flags & kServeWindow)
+        ServeWindow();
     CCoreApp* app = g_CoreApp;
     if (!app)
         return;

@@ -32,6 +32,7 @@ public:
         kStepAnimations = 1, // each turn runs the animations
         kModuleIdle = 2,     // each turn runs the module's idle entry, once a tick at most
         kEndOnClose = 4,     // a waiting close or quit ends the loop (it stays queued)
+        kServeWindow = 8,    // each turn lets the window deliver its own events
     };
     static constexpr uint32_t kNoDeadline = 0;
 
@@ -50,6 +51,9 @@ public:
     bool TimedOut() const;
     // WM_CLOSE, WM_QUIT, WM_DESTROY or WM_ENDSESSION waits in the queue.
     static bool CloseWaiting();
+    // Lets the window system deliver the window's own events (repaints of
+    // what was presented) without taking any message off the queue.
+    static void ServeWindow();
 
 private:
     bool MustEnd() const;

@@ -631,20 +631,24 @@ TEST_F(MainRoadTest, FadeScreenToBlackDarkensTheModuleColours)
 }
 
 // The window system gets its turn after every step of a fade, with the
-// step's colours already on the display, and the program's messages wait.
+// step's colours already on the display, and between the steps of a
+// transition; the program's messages wait.
 TEST_F(MainRoadTest, EveryFadeStepIsServedToTheWindow)
 {
     class ServedQueue final : public platform::NullEventQueue
     {
     public:
         explicit ServedQueue(platform::NullDisplay& display) : m_display(display) {}
-        std::vector<int> steps; // the display's animation count at each turn
+        std::vector<int> steps;    // the display's animation count at each turn
+        std::vector<int> presents; // and its present count
 
     protected:
         void PumpNative() override
         {
             if (steps.empty() || steps.back() != m_display.AnimateCount())
                 steps.push_back(m_display.AnimateCount());
+            if (presents.empty() || presents.back() != m_display.PresentCount())
+                presents.push_back(m_display.PresentCount());
         }
 
     private:
@@ -661,6 +665,13 @@ TEST_F(MainRoadTest, EveryFadeStepIsServedToTheWindow)
     for (int n = before; n <= after; ++n)
         every.push_back(n);
     EXPECT_EQ(served.steps, every);
+
+    // A wipe: the window is served between its strips too.
+    served.presents.clear();
+    SetBackground(static_cast<int16_t>(3000));
+    app.DrawScreen(&display, nullptr, 2);
+    EXPECT_GT(served.presents.size(), 3u);
+
     platform::Message m;
     EXPECT_TRUE(served.Peek(m, platform::kAnyWindow, 0, 0, platform::PM_REMOVE));
     EXPECT_EQ(m.message, platform::WM_KEYDOWN);
