@@ -7,6 +7,7 @@
 #include "platform/services.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -109,8 +110,14 @@ bool AudioSystem::OpenOutput(const AudioFormat& format)
     }
     std::unique_ptr<AudioDevice> device = m_factory ? m_factory() : nullptr;
     if (!device || !device->Open(wanted, *this)) {
+        const bool tried = m_factory != nullptr;
         device.reset();
         if (m_silentFallback) {
+            static bool told = false;
+            if (tried && !told) {
+                std::fprintf(stderr, "No sound device can be opened: sounds are silent.\n");
+                told = true;
+            }
             device = std::make_unique<NullAudioDevice>();
             if (!device->Open(wanted, *this))
                 device.reset();

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
 #include <string>
 
 namespace platform {
@@ -16,6 +17,7 @@ public:
     bool Open(const AudioFormat& format, AudioRenderer& renderer) override
     {
         Close();
+        QuietSoundLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return false;
         m_subsystem = true;
@@ -102,7 +104,30 @@ private:
     bool m_subsystem = false;
 };
 
+// The ALSA library writes every failed look-up of a card to standard error
+// unless it is given an error handler of its own.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...)
+{
+}
+
 } // namespace
+
+void QuietSoundLibraries()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // Loaded by name, as SDL loads it, so both use the one copy; it stays
+    // loaded for the handler to stay set.
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa)
+        return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&IgnoreAlsaError);
+}
 
 std::unique_ptr<AudioDevice> MakeSdlAudioDevice()
 {

@@ -13,4 +13,8 @@ std::unique_ptr<AudioDevice> MakeSdlAudioDevice();
 // Makes MakeSdlAudioDevice the device of the engine's default audio system.
 void UseSdlAudio();
 
+// Keeps the sound libraries' own complaints about a missing card off
+// standard error; the program says once, itself, that it plays silently.
+void QuietSoundLibraries();
+
 } // namespace platform

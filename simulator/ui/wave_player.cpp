@@ -5,6 +5,11 @@
 #ifdef NIDORA_HAVE_SDL2
 #include <SDL.h>
 #endif
+#ifdef NIDORA_HAVE_PLATFORM_SDL
+#include "platform/sdl/audio_sdl.h"
+#endif
+
+#include <cstdio>
 
 namespace nidora {
 
@@ -21,6 +26,9 @@ bool StartAudio()
         return true;
     if (g_audioFailed)
         return false;
+#ifdef NIDORA_HAVE_PLATFORM_SDL
+    platform::QuietSoundLibraries();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         g_audioFailed = true;
         return false;
@@ -62,6 +70,11 @@ void PlayWaveAndWait(const std::string& path)
             SDL_Delay(tailMs + 10);
         }
         SDL_CloseAudioDevice(device);
+    } else {
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "No sound device can be opened: sounds are silent.\n");
+        told = true;
     }
     SDL_FreeWAV(buffer);
 }
