@@ -111,6 +111,15 @@ void CCorPrefs::SetDefaults()
         g_CoreApp->ResetAppPrefsRecord();
 }
 
+bool CCorPrefs::IsSound(const uint8_t* f)
+{
+    for (size_t at : {kOffRightIcon, kOffLeftIcon, kOffSoundsOn, kOffMiddleIcon, kOffScanAllowed,
+                      kOffScanContinue, kOffRecording, kOffPrinterStored, kOffLabSwitch})
+        if (LoadU32LE(f + at) > 1)
+            return false;
+    return static_cast<int16_t>(LoadU16LE(f + kOffScanSpeed)) >= 0;
+}
+
 void CCorPrefs::CopyToFile(uint8_t* f) const
 {
     std::memset(f, 0, kRecordSize);
@@ -206,16 +215,17 @@ int CCorPrefs::Read(const char* folder, uint8_t* buffer)
     if (path.empty())
         return 0;
     std::vector<uint8_t> data;
-    if (!ReadFile(path, data)) {
+    const bool read = ReadFile(path, data);
+    // Nothing is taken from a record that is not whole.
+    if (read && data.size() < kRecordSize)
+        return 0;
+    if (!read || !IsSound(data.data())) {
         if (!folder)
             SetDefaults();
         else
             FolderDefaults(buffer);
         return 1;
     }
-    // Nothing is taken from a record that is not whole.
-    if (data.size() < kRecordSize)
-        return 0;
     if (buffer) {
         std::memcpy(buffer, data.data(), kRecordSize);
         return 1;
@@ -251,7 +261,9 @@ int CCorPrefs::ReadAppRecord(const char* folder, uint8_t* buffer, uint16_t size)
     if (!target)
         return 0;
     std::vector<uint8_t> data;
-    if (!ReadFile(path, data)) {
+    const bool read = ReadFile(path, data);
+    // A corrupt engine record makes the whole file count as missing.
+    if (!read || (data.size() >= kRecordSize && !IsSound(data.data()))) {
         if (!folder) {
             SetDefaults();
         } else if (product && buffer) {
@@ -285,7 +297,7 @@ int CCorPrefs::WriteAppRecord(const char* folder, const uint8_t* buffer, uint16_
         return 0;
     std::vector<uint8_t> data(kRecordSize);
     std::vector<uint8_t> old;
-    if (ReadFile(path, old) && old.size() >= kRecordSize) {
+    if (ReadFile(path, old) && old.size() >= kRecordSize && IsSound(old.data())) {
         std::memcpy(data.data(), old.data(), kRecordSize);
     } else if (Exists(path) && old.empty() &&
                access(platform::NativePath(path).c_str(), R_OK) != 0) {

@@ -22,10 +22,16 @@ public:
     // The scan speed a record made up for another user's folder gets.
     static constexpr int16_t kFolderScanSpeed = 30;
 
-    CCorPrefs() { SetDefaults(); }
+    // A record with the defaults; the product's record is left alone, so a
+    // record made up for another folder changes nothing of this user's.
+    CCorPrefs() = default;
 
     // The defaults of every field; the product's record is reset as well.
     void SetDefaults();
+    // Whether a record in file form holds what this program writes: every
+    // switch 0 or 1 and no negative scan speed. Anything else is corrupt and
+    // read as a missing file.
+    static bool IsSound(const uint8_t* file);
 
     // Reads the engine record. Without a folder the file lies in the
     // preferences folder and the record read becomes this one; with a folder

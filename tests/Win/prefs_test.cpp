@@ -69,7 +69,7 @@ protected:
 TEST_F(PrefsTest, SaveWritesBothRecordsAndLoadReadsThemBack)
 {
     prefs.m_bScanAllowed = 1;
-    prefs.m_nScanSpeed = -3;
+    prefs.m_nScanSpeed = 30000;
     prefs.m_nReserved4 = -2;
     std::strcpy(prefs.m_szDevice, "Laser");
     app.m_AppPrefs[15] = 4711;
@@ -78,7 +78,7 @@ TEST_F(PrefsTest, SaveWritesBothRecordsAndLoadReadsThemBack)
     std::vector<uint8_t> bytes = ReadBytes(File());
     ASSERT_EQ(bytes.size(), 318u);
     EXPECT_EQ(platform::LoadU32LE(&bytes[24]), 1u);
-    EXPECT_EQ(platform::LoadU16LE(&bytes[28]), 0xFFFDu);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[28]), 30000u);
     EXPECT_EQ(platform::LoadU16LE(&bytes[4]), 0xFFFEu);
     EXPECT_EQ(bytes[6], 0) << "the field at 4 is 16 bits in the file";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[217])), "Laser");
@@ -90,7 +90,7 @@ TEST_F(PrefsTest, SaveWritesBothRecordsAndLoadReadsThemBack)
     app.ResetAppPrefsRecord();
     loaded.Load();
     EXPECT_EQ(loaded.m_bScanAllowed, 1);
-    EXPECT_EQ(loaded.m_nScanSpeed, -3);
+    EXPECT_EQ(loaded.m_nScanSpeed, 30000);
     EXPECT_EQ(loaded.m_nReserved4, -2) << "read back sign-extended";
     EXPECT_STREQ(loaded.m_szDevice, "Laser");
     EXPECT_EQ(app.m_AppPrefs[15], 4711);
@@ -172,6 +172,95 @@ TEST_F(PrefsTest, NamesWithoutTheirEndAreCutAtTheField)
     EXPECT_EQ(std::strlen(driver), 12u);
     EXPECT_EQ(std::strlen(device), 31u);
     EXPECT_EQ(std::strlen(port), 31u);
+}
+
+TEST_F(PrefsTest, CorruptFilesReadAsMissingAndAreNotSavedBack)
+{
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        int width; // 16 or 32 bits
+        uint32_t value;
+        bool sound;
+    } cases[] = {
+        {"right icon 2", 8, 32, 2, false},
+        {"left icon in the wrong byte order", 12, 32, 0x01000000, false},
+        {"sounds on -1", 16, 32, 0xFFFFFFFF, false},
+        {"middle icon 7", 20, 32, 7, false},
+        {"scanning allowed 2", 24, 32, 2, false},
+        {"negative scan speed", 28, 16, 0xFFFF, false},
+        {"continue scanning 3", 32, 32, 3, false},
+        {"recording allowed 256", 36, 32, 256, false},
+        {"printer stored 2", 40, 32, 2, false},
+        {"lab switch 5", 52, 32, 5, false},
+        {"every switch off and speed 0", 8, 32, 0, true},
+        {"a slow scan", 28, 16, 30000, true},
+        {"reserved values are not read", 0, 32, 0xDEADBEEF, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = MadeFile(9);
+        if (c.width == 16)
+            platform::StoreU16LE(&bytes[c.offset], static_cast<uint16_t>(c.value));
+        else
+            platform::StoreU32LE(&bytes[c.offset], c.value);
+        dir.write("Zudur.PRF", std::string(bytes.begin(), bytes.end()));
+
+        prefs.m_nScanSpeed = 77;
+        app.m_AppPrefs[3] = 55;
+        prefs.Load();
+        EXPECT_EQ(prefs.m_nScanSpeed, c.sound ? (c.offset == 28 ? 30000 : 9) : 4);
+        EXPECT_EQ(prefs.m_bSoundsOn, c.sound ? 0 : 1);
+        EXPECT_EQ(app.m_AppPrefs[3], c.sound ? 103 : 1) << "the product's part goes with it";
+
+        // What is saved afterwards is what was loaded, never the corrupt field.
+        ASSERT_EQ(prefs.Save(), 1);
+        std::vector<uint8_t> saved = ReadBytes(File());
+        EXPECT_EQ(CCorPrefs::IsSound(saved.data()), true);
+        EXPECT_EQ(saved == bytes, c.sound);
+
+        // Another user's file read through a buffer, and a rewrite of its
+        // product part, do the same.
+        dir.write("Zudur.PRF", std::string(bytes.begin(), bytes.end()));
+        uint8_t buffer[CCorPrefs::kRecordSize];
+        const std::string folder = dir.str();
+        ASSERT_EQ(prefs.Read(folder.c_str(), buffer), 1);
+        EXPECT_EQ(platform::LoadU16LE(&buffer[28]), c.sound ? platform::LoadU16LE(&bytes[28]) : 30);
+        ASSERT_EQ(prefs.WriteAppRecord(folder.c_str(), &bytes[284], 34), 1);
+        EXPECT_TRUE(CCorPrefs::IsSound(ReadBytes(File()).data()));
+    }
+}
+
+TEST_F(PrefsTest, AnotherFoldersDefaultsLeaveThisUsersRecordAlone)
+{
+    // The lab's score and the levels switch in memory.
+    app.m_AppPrefs[2] = 1;
+    app.m_AppPrefs[15] = 4711;
+    prefs.m_nScanSpeed = 12;
+    const std::string empty = (dir / "nobody").string();
+    fs::create_directories(empty);
+
+    uint8_t engine[CCorPrefs::kRecordSize];
+    ASSERT_EQ(prefs.Read(empty.c_str(), engine), 1);
+    EXPECT_EQ(platform::LoadU16LE(&engine[28]), 30u);
+    uint16_t words[CPeltraApp::kAppPrefsWords];
+    ASSERT_EQ(prefs.ReadAppRecord(empty.c_str(), reinterpret_cast<uint8_t*>(words), sizeof words),
+              1);
+    EXPECT_EQ(words[0], 1u);
+    EXPECT_EQ(words[15], 0u);
+    EXPECT_EQ(app.m_AppPrefs[15], 4711);
+    EXPECT_EQ(prefs.m_nScanSpeed, 12);
+
+    // On a missing file the product's current record follows the defaults.
+    ASSERT_FALSE(fs::exists(File()));
+    ASSERT_EQ(prefs.WriteAppRecord(nullptr, nullptr, 0), 1);
+    std::vector<uint8_t> bytes = ReadBytes(File());
+    ASSERT_EQ(bytes.size(), 318u);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[28]), 30u);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[284 + 30]), 4711u);
+    EXPECT_EQ(platform::LoadU16LE(&bytes[284 + 4]), 1u);
+    EXPECT_EQ(app.m_AppPrefs[15], 4711);
 }
 
 TEST_F(PrefsTest, AppRecordOnAMissingFileComesWithTheFolderDefaults)
