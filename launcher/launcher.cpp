@@ -118,8 +118,16 @@ int Launcher::Run()
     bool ok = true;
     for (int i = 0; i < INT_MAX; ++i) {
         Value app = Read(kAppKey, i);
-        if (!app.text || app.text->empty())
+        if (!app.text || app.text->empty()) {
+            // Nothing to start is a set-up that went wrong, not a run that worked.
+            if (i == 0) {
+                Report({}, 0,
+                       "lists no programs (no " + KeyName(kAppKey, 0) + " in [" +
+                           std::string(kSection) + "])");
+                return 1;
+            }
             break;
+        }
         if (app.tooLong) {
             Report(kAppKey, i,
                    "longer than " + std::to_string(kValueBuffer - 1) +
