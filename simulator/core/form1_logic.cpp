@@ -318,6 +318,32 @@ void Form1Logic::ToggleModel(ModelKind kind)
     m_checked = m_checked == kind ? ModelKind::None : kind;
     if (m_checked != ModelKind::Pelican)
         SetPelicanRunning(false);
+    // A model that was hidden, or never shown, missed the channel changes
+    // meanwhile: it is shown with the outputs as they are now. That is a
+    // look, not a switching, so the house's bell does not ring for it.
+    for (int channel = 1; channel <= 4; ++channel) {
+        const int state = m_channels[static_cast<size_t>(channel)];
+        switch (m_checked) {
+        case ModelKind::Traffic:
+            m_traffic.Update(channel, state);
+            break;
+        case ModelKind::Segment:
+            m_segment.Update(channel, state);
+            break;
+        case ModelKind::House: {
+            const bool walking = m_house.timerEnabled;
+            m_house.Update(channel, state);
+            if (m_house.timerEnabled && !walking)
+                m_houseClock.Restart();
+            break;
+        }
+        case ModelKind::Pelican:
+            m_pelican.Update(channel, state);
+            break;
+        case ModelKind::None:
+            break;
+        }
+    }
     Changed();
 }
 

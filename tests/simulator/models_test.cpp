@@ -2,6 +2,8 @@
 
 #include "core/models.h"
 
+#include <functional>
+
 using nidora::Form3Logic;
 using nidora::Form4Logic;
 using nidora::Form5Logic;
@@ -261,6 +263,41 @@ TEST_F(BoxTest, TheCheckedModelFollowsTheChannels)
     EXPECT_FALSE(box.Traffic().redOn);
     box.ToggleModel(ModelKind::Segment);
     EXPECT_EQ(box.CheckedModel(), ModelKind::None);
+}
+
+TEST_F(BoxTest, AModelShownLaterShowsTheChannelsAsTheyAre)
+{
+    // A collision stops the run with the outputs as they were, left on in
+    // idle: channels 1, 3 and 4.
+    box.ToggleModel(ModelKind::Pelican);
+    Record({1, 3, 4}, 0, 1000);
+    box.RunButton();
+    nidora::Form1Logic& b = box;
+    for (int i = 0; i < 6; ++i)
+        b.Tick();
+    ASSERT_TRUE(box.LedOn(1) && box.LedOn(3) && box.LedOn(4));
+    SetUpCollision(box.PelicanForTest());
+    for (int i = 0; i < 40 && box.GetMode() == Mode::Running; ++i)
+        box.PelicanStep();
+    ASSERT_EQ(box.GetMode(), Mode::Idle);
+    ASSERT_TRUE(box.LedOn(1) && box.LedOn(3) && box.LedOn(4));
+
+    struct Case
+    {
+        ModelKind model;
+        std::function<bool()> showsChannels;
+    } cases[] = {
+        {ModelKind::Traffic,
+         [&] { return box.Traffic().redOn && !box.Traffic().amberOn && box.Traffic().greenOn; }},
+        {ModelKind::Segment, [&] { return box.Segment().image == 11; }},
+        {ModelKind::House, [&] { return box.House().downLit && !box.House().upLit; }},
+    };
+    for (const Case& c : cases) {
+        out.events.clear();
+        box.ToggleModel(c.model);
+        EXPECT_TRUE(c.showsChannels()) << static_cast<int>(c.model);
+        EXPECT_TRUE(out.events.empty()) << "showing a model rings no bell";
+    }
 }
 
 } // namespace

@@ -174,6 +174,40 @@ TEST_F(WindowTest, ClosingAModelWindowUnchecksIt)
     EXPECT_EQ(form->Logic().CheckedModel(), nidora::ModelKind::None);
 }
 
+TEST_F(WindowTest, ControlsThatLookDisabledDoNotAct)
+{
+    form->mnuPelican->trigger();
+    Click("RecordButton");
+    Click("Ch1Button");
+    Wait(100);
+    Click("RecordButton");
+    Click("GoButton");
+    ASSERT_EQ(form->Logic().GetMode(), nidora::Mode::Running);
+    for (int i = 0; i < 10; ++i) {
+        now += 20;
+        form->onPelicanTimer();
+    }
+    const int carLeft = form->Logic().Pelican().carLeft;
+    ASSERT_NE(carLeft, nidora::kCarStartLeft);
+
+    // During the run RESET looks disabled, and a click on it does nothing;
+    // so does the disabled Load Sequence.
+    EXPECT_FALSE(Child("Command1")->isEnabled());
+    Click("Command1");
+    EXPECT_EQ(form->Logic().Pelican().carLeft, carLeft);
+    EXPECT_FALSE(form->mnuLoadSequence->isEnabled());
+    dialogs->loadName = QString::fromStdString(dir.str() + "/none.nid");
+    form->mnuLoadSequence->trigger();
+    EXPECT_TRUE(dialogs->errors.empty());
+
+    Click("GoButton");
+    ASSERT_EQ(form->Logic().GetMode(), nidora::Mode::Idle);
+    EXPECT_TRUE(Child("Command1")->isEnabled());
+    Click("Command1");
+    EXPECT_EQ(form->Logic().Pelican().carLeft, nidora::kCarStartLeft);
+    EXPECT_TRUE(form->mnuLoadSequence->isEnabled());
+}
+
 TEST_F(WindowTest, ProgramPaneOptionHidesTheList)
 {
     EXPECT_TRUE(form->mnuProgramPane->isChecked());
