@@ -1,11 +1,18 @@
 #include "framework/CString2.h"
 
+#include "engine/runtime/CoreApi.h"
+
 #include <cstring>
 #include <stdexcept>
 
 namespace {
 
-IndexedStringReader g_indexedStringReader = nullptr;
+void EngineStringReader(char* out, std::size_t outSize, int16_t listId, int16_t index)
+{
+    GetIndexedString(out, outSize, listId, index);
+}
+
+IndexedStringReader g_indexedStringReader = EngineStringReader;
 
 char* NewBuffer(int32_t capacity)
 {
@@ -23,7 +30,7 @@ char* NewBuffer(int32_t capacity)
 
 void SetIndexedStringReader(IndexedStringReader reader)
 {
-    g_indexedStringReader = reader;
+    g_indexedStringReader = reader ? reader : EngineStringReader;
 }
 
 int32_t CString2::BoundedLength(const char* text)
@@ -53,8 +60,7 @@ CString2::CString2(const CString2& other) : CString2()
 CString2::CString2(int16_t listId, int16_t index) : CString2()
 {
     char work[260] = {};
-    if (g_indexedStringReader)
-        g_indexedStringReader(work, sizeof work, listId, index);
+    g_indexedStringReader(work, sizeof work, listId, index);
     work[sizeof work - 1] = 0;
     Set(work, static_cast<int32_t>(strnlen(work, sizeof work - 1)));
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 // Reads entry `index` (1-based) of the engine string list `listId` into `out` as
-// a NUL-terminated string of at most outSize - 1 bytes. The engine installs one
-// at start-up; without one, strings built from a string list are empty.
+// a NUL-terminated string of at most outSize - 1 bytes. The engine's own
+// GetIndexedString serves unless a test puts another in; null puts it back.
 using IndexedStringReader = void (*)(char* out, std::size_t outSize, int16_t listId, int16_t index);
 void SetIndexedStringReader(IndexedStringReader reader);
 

@@ -5,6 +5,7 @@
 #include "engine/media/FileRetry.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/LaunchIntegration.h"
+#include "framework/CString2.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/null/null_display.h"
@@ -288,6 +289,22 @@ TEST_F(StartupSearch, NetworkInstallationCopiesBlockZeroAndRemovesItAtShutdown)
     EXPECT_TRUE(fs::exists(program / "Zudur0.res"));
     app.StopEngineServices();
     EXPECT_FALSE(fs::exists(program / "Zudur0.res"));
+}
+
+TEST_F(StartupSearch, StringsFromStringListsComeFromTheStartedEngine)
+{
+    fs::create_directories(program);
+    reswriter::ResFileWriter writer;
+    const std::string list = std::string("\x02\x00", 2) + "First" + '\0' + "Second" + '\0';
+    writer.Add("IST", 500, std::vector<uint8_t>(list.begin(), list.end()));
+    std::string error;
+    ASSERT_TRUE(writer.Write((program / "Zudur0.res").string(), &error)) << error;
+
+    app.InitCore();
+    ASSERT_TRUE(boxes.shown.empty());
+    EXPECT_STREQ(CString2(int16_t(500), int16_t(2)).GetBuffer(), "Second");
+    EXPECT_STREQ(CString2(int16_t(500), int16_t(1)).GetBuffer(), "First");
+    EXPECT_STREQ(CString2(int16_t(500), int16_t(3)).GetBuffer(), "");
 }
 
 // A share without block 0 ends the start-up before anything is searched.
