@@ -45,6 +45,12 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned sty
     return UnattendedAnswer(style);
 }
 
+void MessageBeep(unsigned type)
+{
+    if (MessageBoxHandler* handler = GetMessageBoxHandler())
+        handler->Beep(type);
+}
+
 MessageBoxHandler* GetMessageBoxHandler()
 {
     return GetServices().messageBox;

@@ -42,6 +42,8 @@ public:
     virtual ~MessageBoxHandler() = default;
     // Texts are the engine's 8-bit (Windows-1252) strings.
     virtual int Show(const std::string& text, const std::string& caption, unsigned style) = 0;
+    // The system's warning sound; `type` is an MB_ICON value or 0.
+    virtual void Beep(unsigned /*type*/) {}
 };
 
 // Shows a message box through the installed handler. With none installed
@@ -49,6 +51,8 @@ public:
 // its way out (Cancel, No or Abort where the style has one, else OK), so a
 // retry prompt cannot loop for ever in an unattended run.
 int MessageBox(const std::string& text, const std::string& caption, unsigned style);
+// The warning sound through the installed handler; silent with none.
+void MessageBeep(unsigned type);
 // The installed handler, or null.
 MessageBoxHandler* GetMessageBoxHandler();
 
@@ -72,16 +76,21 @@ public:
 
     void Answer(int result) { m_answers.push_back(result); }
     int Show(const std::string& text, const std::string& caption, unsigned style) override;
+    void Beep(unsigned type) override { m_beeps.push_back(type); }
     const std::vector<Shown>& Log() const { return m_log; }
+    // The type of every beep asked for, in order.
+    const std::vector<unsigned>& Beeps() const { return m_beeps; }
     void Clear()
     {
         m_log.clear();
         m_answers.clear();
+        m_beeps.clear();
     }
 
 private:
     std::deque<int> m_answers;
     std::vector<Shown> m_log;
+    std::vector<unsigned> m_beeps;
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/msgbox.h"
 
 namespace {
 
@@ -16,6 +17,11 @@ CSurfaceHost& DefaultSurfaceHost()
 platform::Display* CSurfaceHost::GetDisplay()
 {
     return platform::GetDisplay();
+}
+
+void CSurfaceHost::Beep()
+{
+    platform::MessageBeep(0);
 }
 
 uint32_t CSurfaceHost::TickCount()

@@ -75,7 +75,7 @@ public:
 
     // The debug trace (silent in a release build) and the warning beep.
     virtual void Trace(const std::string& /*text*/) {}
-    virtual void Beep() {}
+    virtual void Beep();
 
 private:
     uint8_t m_darkestIndex = 0;

@@ -3,6 +3,7 @@
 #include "platform/strings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -64,6 +65,11 @@ QMessageBox::Icon IconOf(unsigned style)
 bool QtMessageBox::IsOpen()
 {
     return g_open > 0;
+}
+
+void QtMessageBox::Beep(unsigned)
+{
+    QApplication::beep();
 }
 
 void QtMessageBox::EndAll()

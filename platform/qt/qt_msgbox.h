@@ -16,6 +16,7 @@ public:
     // The owner is asked for each box (null: none).
     explicit QtMessageBox(std::function<QWidget*()> owner = {}) : m_owner(std::move(owner)) {}
     int Show(const std::string& text, const std::string& caption, unsigned style) override;
+    void Beep(unsigned type) override;
 
     // Set while a box is open: the host keeps the engine's timer going then.
     static bool IsOpen();

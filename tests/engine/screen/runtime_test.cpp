@@ -336,10 +336,12 @@ TEST_F(MainRoadTest, ClickOutsideTheClickRectIsNotRecorded)
     app.GetLastClickPos(&x, &y);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+    EXPECT_EQ(box.Beeps(), std::vector<unsigned>{0}) << "a click outside asks for the beep";
     app.HandleMouseDown(CPoint32{5, 6});
     app.GetLastClickPos(&x, &y);
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 6);
+    EXPECT_EQ(box.Beeps().size(), 1u);
 }
 
 // --- idle turns -----------------------------------------------------------------
