@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +232,59 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::
         return fail("cannot replace " + target);
     }
     return true;
+}
+
+FileLock::~FileLock()
+{
+    Unlock();
+}
+
+void FileLock::Unlock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // closing drops the lock
+    m_fd = -1;
+}
+
+FileLock::Result FileLock::TryLock(std::string_view path, bool exclusive, bool create,
+                                   std::string* error)
+{
+    Unlock();
+    const std::string native = NativePath(path);
+    auto fail = [error](Result result, int code) {
+        if (error)
+            *error = std::strerror(code);
+        return result;
+    };
+    // A writer that replaced the file meanwhile leaves the lock on the old
+    // content; a few rounds catch up with it.
+    for (int round = 0; round < 8; ++round) {
+        // A lock held alone across a network wants the file open for writing.
+        int flags = (exclusive ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+        if (create)
+            flags |= O_CREAT;
+        int fd = ::open(native.c_str(), flags, 0644);
+        if (fd < 0 && exclusive && errno == EACCES)
+            fd = ::open(native.c_str(), (flags & ~O_RDWR) | O_RDONLY, 0644);
+        if (fd < 0)
+            return fail(errno == ENOENT ? Result::Missing : Result::Failed, errno);
+        if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail(code == EWOULDBLOCK ? Result::Busy : Result::Failed, code);
+        }
+        struct stat held;
+        struct stat now;
+        if (::fstat(fd, &held) == 0 && ::stat(native.c_str(), &now) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+            m_fd = fd;
+            return Result::Locked;
+        }
+        ::close(fd);
+        if (!create && ::access(native.c_str(), F_OK) != 0)
+            return fail(Result::Missing, ENOENT);
+    }
+    return fail(Result::Busy, EWOULDBLOCK);
 }
 
 } // namespace platform

@@ -48,4 +48,34 @@ inline bool WriteFileAtomic(std::string_view path, const std::vector<uint8_t>& d
 // Joins a folder and a name with one slash between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// An advisory lock on a file that every copy of our programs honours, also
+// across machines on a shared folder: readers share it, a writer holds it
+// alone. A file replaced by WriteFileAtomic while someone waits is locked
+// afresh under its new content.
+class FileLock
+{
+public:
+    enum class Result {
+        Locked,
+        Busy,    // someone else holds a lock that excludes this one
+        Missing, // no such file, and it was not to be made
+        Failed,  // the file cannot be opened at all
+    };
+
+    FileLock() = default;
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // One try, without waiting. `create` makes a missing file (empty). The
+    // reason of a failure is in `error` when given.
+    Result TryLock(std::string_view path, bool exclusive, bool create,
+                   std::string* error = nullptr);
+    void Unlock();
+    bool IsLocked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace platform

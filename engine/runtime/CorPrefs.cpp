@@ -1,9 +1,12 @@
 #include "engine/runtime/CorPrefs.h"
 
+#include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/LaunchIntegration.h"
 #include "platform/byteorder.h"
+#include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -75,6 +78,36 @@ bool Exists(const std::string& path)
 bool WriteAll(const std::string& path, const std::vector<uint8_t>& data)
 {
     return platform::WriteFileAtomic(platform::NativePath(path), data);
+}
+
+// On a network installation the machines share the folder: a writer waits,
+// trying every 100 ms for up to 3000 ticks, until nobody else has the file,
+// and holds it alone while it reads and replaces it.
+constexpr uint32_t kShareWaitTicks = 3000;
+constexpr uint32_t kShareRetryMs = 100;
+
+bool SharedFolder()
+{
+    return g_CoreApp && g_CoreApp->IsNetworkInstallation();
+}
+
+// False, once the message has been shown, when the wait ran out.
+bool LockForOutput(platform::FileLock& lock, const std::string& path)
+{
+    const uint32_t start = TickCount();
+    std::string error;
+    for (;;) {
+        const platform::FileLock::Result result = lock.TryLock(path, true, true, &error);
+        if (result == platform::FileLock::Result::Locked)
+            return true;
+        if (result == platform::FileLock::Result::Failed || TickCount() - start >= kShareWaitTicks)
+            break;
+        platform::GetClock().Sleep(kShareRetryMs);
+    }
+    platform::MessageBox(
+        "The file " + platform::NativePath(path) + " could not be opened for output.\n" + error,
+        g_CoreApp ? g_CoreApp->GetTitle() : "", platform::MB_OK | platform::MB_ICONSTOP);
+    return false;
 }
 
 void CopyName(char* out, size_t size, const char* in)
@@ -246,6 +279,9 @@ int CCorPrefs::Write(const char* folder, const uint8_t* buffer)
         std::memcpy(data.data(), buffer, kRecordSize);
     else
         CopyToFile(data.data());
+    platform::FileLock lock;
+    if (SharedFolder() && !LockForOutput(lock, path))
+        return 0;
     return WriteAll(path, data) ? 1 : 0;
 }
 
@@ -295,6 +331,11 @@ int CCorPrefs::WriteAppRecord(const char* folder, const uint8_t* buffer, uint16_
     uint16_t sourceSize = buffer ? size : productSize;
     if (!source)
         return 0;
+    // Held from the read of the engine record to the write, so no other
+    // machine's save falls in between.
+    platform::FileLock lock;
+    if (SharedFolder() && !LockForOutput(lock, path))
+        return 0;
     std::vector<uint8_t> data(kRecordSize);
     std::vector<uint8_t> old;
     if (ReadFile(path, old) && old.size() >= kRecordSize && IsSound(old.data())) {
@@ -331,6 +372,9 @@ int CCorPrefs::Save()
         const uint8_t* p = static_cast<const uint8_t*>(product);
         data.insert(data.end(), p, p + productSize);
     }
+    platform::FileLock lock;
+    if (SharedFolder() && !LockForOutput(lock, path))
+        return 0;
     return WriteAll(path, data) ? 1 : 0;
 }
 

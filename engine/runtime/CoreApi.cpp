@@ -1,6 +1,7 @@
 #include "engine/runtime/CoreApi.h"
 
 #include "engine/media/CResMgr.h"
+#include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "platform/byteorder.h"
@@ -169,6 +170,12 @@ BOOL IsNetworkInstallation()
 const char* GetNetworkResourcePath()
 {
     return g_CoreApp ? g_CoreApp->GetNetworkResourcePath() : "";
+}
+
+void SavePrefsFile()
+{
+    if (g_CoreApp && g_CoreApp->GetCorPrefs())
+        g_CoreApp->GetCorPrefs()->WriteAppRecord(nullptr, nullptr, 0);
 }
 
 int16_t ReplaceSubstrings(char* text, size_t capacity, const char* search, const char* replacement)

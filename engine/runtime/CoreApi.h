@@ -54,6 +54,9 @@ void* GetAppPrefsRecord(uint16_t* size);
 const char* GetProgramDir();
 BOOL IsNetworkInstallation();
 const char* GetNetworkResourcePath();
+// Rewrites the user's preferences file with the product's current record
+// behind the engine record the file holds.
+void SavePrefsFile();
 // Replaces every occurrence of `search` in the NUL-terminated `text`, which
 // has room for `capacity` bytes. Replacement text is not searched again, and
 // a result that would not fit stops the replacing there. 1 once anything was

@@ -4,9 +4,13 @@
 #include "Win/MathPrefs.h"
 #include "Win/PeltraApp.h"
 #include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/byteorder.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -14,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,6 +36,13 @@ std::vector<uint8_t> ReadBytes(const fs::path& p)
     std::string s = kvtest::TempDir::read(p);
     return std::vector<uint8_t>(s.begin(), s.end());
 }
+
+// The product, with the network installation switch the start-up would set.
+class TestApp final : public CPeltraApp
+{
+public:
+    void SetNetworkInstallation(bool on) { m_bNetworkInstall = on ? 1 : 0; }
+};
 
 class PrefsTest : public ::testing::Test
 {
@@ -62,7 +75,7 @@ protected:
     }
 
     kvtest::TempDir dir;
-    CPeltraApp app;
+    TestApp app;
     CCorPrefs prefs;
 };
 
@@ -261,6 +274,119 @@ TEST_F(PrefsTest, AnotherFoldersDefaultsLeaveThisUsersRecordAlone)
     EXPECT_EQ(platform::LoadU16LE(&bytes[284 + 30]), 4711u);
     EXPECT_EQ(platform::LoadU16LE(&bytes[284 + 4]), 1u);
     EXPECT_EQ(app.m_AppPrefs[15], 4711);
+}
+
+// Another machine holds the file while it reads it, for as long as `heldMs`
+// of the clock (0: for ever).
+class HoldingClock final : public platform::Clock
+{
+public:
+    uint32_t Milliseconds() override { return m_now; }
+    void Sleep(uint32_t ms) override
+    {
+        m_now += ms;
+        ++sleeps;
+        if (heldMs && m_now - m_start >= heldMs)
+            other.Unlock();
+    }
+    void Start() { m_start = m_now; }
+
+    platform::FileLock other;
+    uint32_t heldMs = 0;
+    int sleeps = 0;
+
+private:
+    uint32_t m_now = 5000;
+    uint32_t m_start = 5000;
+};
+
+TEST_F(PrefsTest, OnANetworkInstallationWritesWaitForOtherMachines)
+{
+    HoldingClock clock;
+    platform::ScopedClock scopedClock(clock);
+    platform::ScriptedMessageBox boxes;
+    platform::ScopedMessageBoxHandler scopedBoxes(boxes);
+    const std::vector<uint8_t> original = MadeFile(9);
+    struct Case
+    {
+        const char* what;
+        bool network;
+        uint32_t heldMs;
+        bool written;
+    } cases[] = {
+        {"held all the time: given up after 3000 ticks", true, 0, false},
+        {"let go after two seconds", true, 2000, true},
+        {"outside a network installation nobody is waited for", false, 0, true},
+    };
+    // A network installation keeps each user's file in the user's folder.
+    const std::string folder = dir.str();
+    using Write = std::function<int()>;
+    const std::pair<const char*, Write> writes[] = {
+        {"Write", [&] { return prefs.Write(folder.c_str(), nullptr); }},
+        {"WriteAppRecord", [&] { return prefs.WriteAppRecord(folder.c_str(), nullptr, 0); }},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, write] : writes) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name);
+            dir.write("Zudur.PRF", std::string(original.begin(), original.end()));
+            app.SetNetworkInstallation(c.network);
+            prefs.SetDefaults();
+            prefs.m_nScanSpeed = 21;
+            boxes.Clear();
+            clock.sleeps = 0;
+            clock.heldMs = c.heldMs;
+            clock.Start();
+            ASSERT_EQ(clock.other.TryLock(File().string(), false, false),
+                      platform::FileLock::Result::Locked);
+            const uint32_t before = clock.Milliseconds();
+
+            EXPECT_EQ(write(), c.written ? 1 : 0);
+            clock.other.Unlock();
+            const std::vector<uint8_t> now = ReadBytes(File());
+            ASSERT_GE(now.size(), CCorPrefs::kRecordSize);
+            const bool engineWritten = c.written && std::string(name) == "Write";
+            EXPECT_EQ(platform::LoadU16LE(&now[28]), engineWritten ? 21u : 9u);
+            // Write leaves the engine record alone in the file.
+            EXPECT_EQ(now.size(), engineWritten ? 284u : 318u);
+            if (!c.network) {
+                EXPECT_EQ(clock.sleeps, 0);
+            } else if (c.written) {
+                EXPECT_GE(clock.Milliseconds() - before, c.heldMs);
+                EXPECT_LT(clock.Milliseconds() - before, c.heldMs + 200);
+            } else {
+                // 3000 ticks of 1/60 s, tried every 100 ms.
+                EXPECT_GE(clock.Milliseconds() - before, 50000u);
+                EXPECT_LT(clock.Milliseconds() - before, 50200u);
+                EXPECT_EQ(now, original) << "the other machine's file is left alone";
+            }
+            ASSERT_EQ(boxes.Log().size(), c.written ? 0u : 1u);
+            if (!c.written) {
+                const std::string prefix =
+                    "The file " + File().string() + " could not be opened for output.\n";
+                EXPECT_EQ(boxes.Log()[0].text.substr(0, prefix.size()), prefix);
+                EXPECT_GT(boxes.Log()[0].text.size(), prefix.size()) << "with the reason";
+                EXPECT_EQ(boxes.Log()[0].style, platform::MB_OK | platform::MB_ICONSTOP);
+            }
+        }
+    }
+    app.SetNetworkInstallation(false);
+}
+
+TEST_F(PrefsTest, SavePrefsFileWritesTheProductsCurrentRecord)
+{
+    const std::vector<uint8_t> original = MadeFile(9);
+    dir.write("Zudur.PRF", std::string(original.begin(), original.end()));
+    app.BeginStartup();
+    CCorPrefs* installed = app.GetCorPrefs();
+    ASSERT_NE(installed, nullptr);
+    installed->m_nScanSpeed = 21; // the engine record in memory is not what is saved
+    app.m_AppPrefs[12] = 4242;
+    SavePrefsFile();
+    app.ReleaseStartupObjects();
+    const std::vector<uint8_t> now = ReadBytes(File());
+    ASSERT_EQ(now.size(), 318u);
+    EXPECT_TRUE(std::equal(original.begin(), original.begin() + 284, now.begin()));
+    EXPECT_EQ(platform::LoadU16LE(&now[284 + 24]), 4242u);
 }
 
 TEST_F(PrefsTest, AppRecordOnAMissingFileComesWithTheFolderDefaults)

@@ -94,3 +94,51 @@ TEST(Files, AtomicWriteReplacesAndKeepsOldOnFailure)
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(platform::WriteFileAtomic(dir.str() + "/no/such/folder/x", nullptr, 0));
 }
+
+TEST(Files, LocksAreSharedByReadersAndHeldAloneByAWriter)
+{
+    using platform::FileLock;
+    using R = FileLock::Result;
+    kvtest::TempDir dir;
+    const std::string path = dir.write("Zudur.PRF", "old").string();
+    struct Case
+    {
+        bool firstExclusive;
+        bool secondExclusive;
+        R second;
+    } cases[] = {
+        {false, false, R::Locked},
+        {false, true, R::Busy},
+        {true, false, R::Busy},
+        {true, true, R::Busy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstExclusive) + std::to_string(c.secondExclusive));
+        FileLock first;
+        FileLock second;
+        ASSERT_EQ(first.TryLock(path, c.firstExclusive, false), R::Locked);
+        std::string error;
+        EXPECT_EQ(second.TryLock(path, c.secondExclusive, false, &error), c.second);
+        EXPECT_EQ(second.IsLocked(), c.second == R::Locked);
+        if (c.second == R::Busy) {
+            EXPECT_FALSE(error.empty());
+        }
+        first.Unlock();
+        EXPECT_EQ(second.TryLock(path, c.secondExclusive, false), R::Locked);
+    }
+
+    // A file replaced while its old content is locked is locked afresh.
+    FileLock old;
+    ASSERT_EQ(old.TryLock(path, true, false), R::Locked);
+    ASSERT_TRUE(platform::WriteFileAtomic(path, "new", 3));
+    FileLock fresh;
+    EXPECT_EQ(fresh.TryLock(path, true, false), R::Locked);
+    old.Unlock();
+
+    const std::string missing = dir.str() + "/none.PRF";
+    FileLock lock;
+    EXPECT_EQ(lock.TryLock(missing, false, false), R::Missing);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(lock.TryLock(missing, true, true), R::Locked);
+    EXPECT_TRUE(std::filesystem::exists(missing));
+}
