@@ -56,6 +56,11 @@ void Form1Logic::SetChan(int channel, int state)
         return;
     m_channels[static_cast<size_t>(channel)] = static_cast<int16_t>(state);
     Changed();
+    UpdateModel(channel, state, true);
+}
+
+void Form1Logic::UpdateModel(int channel, int state, bool ring)
+{
     switch (m_checked) {
     case ModelKind::Traffic:
         m_traffic.Update(channel, state);
@@ -68,7 +73,7 @@ void Form1Logic::SetChan(int channel, int state)
         bool bell = m_house.Update(channel, state);
         if (m_house.timerEnabled && !walking)
             m_houseClock.Restart();
-        if (bell)
+        if (bell && ring)
             PlaySound(10);
         break;
     }
@@ -321,29 +326,8 @@ void Form1Logic::ToggleModel(ModelKind kind)
     // A model that was hidden, or never shown, missed the channel changes
     // meanwhile: it is shown with the outputs as they are now. That is a
     // look, not a switching, so the house's bell does not ring for it.
-    for (int channel = 1; channel <= 4; ++channel) {
-        const int state = m_channels[static_cast<size_t>(channel)];
-        switch (m_checked) {
-        case ModelKind::Traffic:
-            m_traffic.Update(channel, state);
-            break;
-        case ModelKind::Segment:
-            m_segment.Update(channel, state);
-            break;
-        case ModelKind::House: {
-            const bool walking = m_house.timerEnabled;
-            m_house.Update(channel, state);
-            if (m_house.timerEnabled && !walking)
-                m_houseClock.Restart();
-            break;
-        }
-        case ModelKind::Pelican:
-            m_pelican.Update(channel, state);
-            break;
-        case ModelKind::None:
-            break;
-        }
-    }
+    for (int channel = 1; channel <= 4; ++channel)
+        UpdateModel(channel, m_channels[static_cast<size_t>(channel)], false);
     Changed();
 }
 

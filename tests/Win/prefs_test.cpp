@@ -13,6 +13,7 @@
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/services.h"
 #include "platform/strings.h"
 #include "support/temp_dir.h"
 
@@ -305,7 +306,8 @@ TEST_F(PrefsTest, OnANetworkInstallationWritesWaitForOtherMachines)
     HoldingClock clock;
     platform::ScopedClock scopedClock(clock);
     platform::ScriptedMessageBox boxes;
-    platform::ScopedMessageBoxHandler scopedBoxes(boxes);
+    platform::ScopedServices scopedBoxes(
+        platform::WithService(&platform::Services::messageBox, &boxes));
     const std::vector<uint8_t> original = MadeFile(9);
     struct Case
     {
