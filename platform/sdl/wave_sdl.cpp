@@ -1,5 +1,7 @@
 #include "platform/sdl/wave_sdl.h"
 
+#include "platform/sdl/audio_sdl.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -32,6 +34,7 @@ public:
         if ((format.bits != 8 && format.bits != 16) ||
             (format.channels != 1 && format.channels != 2) || format.rate == 0)
             return WaveResult::BadFormat;
+        QuietSoundLibraries();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return WaveResult::BadDevice;
         m_initialised = true;
