@@ -1,9 +1,16 @@
 #include "Win/PeltraApp.h"
 
+#include "engine/media/CCorPalette.h"
+#include "engine/media/CMciAvi.h"
+#include "engine/media/CSoundMgr.h"
+#include "engine/media/MovieApi.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/LaunchIntegration.h"
 #include "engine/runtime/Printing.h"
 #include "engine/runtime/UserPrefsPath.h"
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/events.h"
 
 #include <algorithm>
@@ -36,10 +43,69 @@ void CPeltraApp::OnStartApplication()
     }
 }
 
+namespace {
+
+constexpr int16_t kIntroMovie = 100;
+constexpr int16_t kIntroX = 120;
+constexpr int16_t kIntroY = 90;
+// However the movie behaves, the intro gives up after its length and this.
+constexpr uint32_t kIntroGraceMs = 5000;
+
+// Takes a waiting left-button press; a close or quit waiting ends the intro
+// too but stays queued for the host.
+bool IntroInterrupted()
+{
+    platform::EventQueue* queue = platform::GetEventQueue();
+    if (!queue)
+        return false;
+    platform::Message m;
+    if (queue->Peek(m, platform::kAnyWindow, platform::WM_LBUTTONDOWN, platform::WM_LBUTTONDOWN,
+                    platform::PM_REMOVE))
+        return true;
+    return queue->Peek(m, platform::kAnyWindow, platform::WM_CLOSE, platform::WM_CLOSE,
+                       platform::PM_NOREMOVE) ||
+           queue->Peek(m, platform::kAnyWindow, platform::WM_QUIT, platform::WM_QUIT,
+                       platform::PM_NOREMOVE);
+}
+
+} // namespace
+
 void CPeltraApp::PlayIntro()
 {
-    // The intro movie plays through the movie layer; without it there is no
-    // movie, and a missing intro is skipped.
+    if (IsAppLaunched(7) || !MovieFileExists(kIntroMovie))
+        return;
+    CSoundMgr* sound = GetSoundMgr();
+    if (sound)
+        sound->ReleaseToOS(0);
+    // The movie is mapped to the screen palette, so the window shows it.
+    if (platform::Display* display = platform::GetDisplay(); display && GetPalette())
+        display->RealizePalette(GetPalette()->GetPalId().GetEntries());
+    CMciAvi* movie = NewMovie(kIntroX, kIntroY, kIntroMovie);
+    if (movie) {
+        const int32_t duration = MovieDuration(movie);
+        MovieStart(movie);
+        platform::Clock& clock = platform::GetClock();
+        const uint32_t start = clock.Milliseconds();
+        const uint32_t limit = static_cast<uint32_t>(duration) * 10 / 6 + kIntroGraceMs;
+        auto turn = [&] {
+            Delay(0);
+            clock.Sleep(5);
+            return clock.Milliseconds() - start < limit;
+        };
+        // A click before the first frame has passed ends the intro as well.
+        bool done = false;
+        while (!done && MovieGetTime(movie) < 1)
+            done = IntroInterrupted() || !turn();
+        while (!done) {
+            if (IntroInterrupted() || !turn())
+                break;
+            const int32_t t = MovieGetTime(movie);
+            done = t == 0 || t >= duration;
+        }
+        KillMovie(movie);
+    }
+    if (sound)
+        sound->ReleaseToOS(1);
 }
 
 ModuleJumpTable* CPeltraApp::ApplicationJumpTable(int module)

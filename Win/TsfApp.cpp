@@ -7,8 +7,10 @@
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/Printing.h"
+#include "platform/ffmpeg/ffmpeg_movie.h"
 #include "platform/freetype/freetype_fonts.h"
 #include "platform/profile.h"
+#include "platform/sdl/audio_sdl.h"
 #include "platform/strings.h"
 
 #include <QDir>
@@ -89,8 +91,10 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
         arguments.emplace_back(argv[i]);
     SetCoreCommandLine(std::move(arguments));
     m_fonts = platform::MakeFreeTypeFonts();
+    m_movies = platform::MakeFfmpegMovies([] { return platform::MakeSdlAudioDevice(); });
     platform::Services services = m_platform.Set();
     services.fonts = m_fonts.get();
+    services.movies = m_movies.get();
     platform::InstallServices(services);
     m_product.SetQuitHandler([this] { QuitApplication(); });
     m_hInstanceSemaphore.SetForwardHandler([this] {

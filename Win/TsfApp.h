@@ -10,6 +10,7 @@
 #include "engine/runtime/CoreExceptions.h"
 #include "platform/fonts.h"
 #include "platform/instance.h"
+#include "platform/movie.h"
 #include "platform/qt/qt_services.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ private:
     platform::QtDisplay& m_display = m_platform.display;
     platform::QtCursorDevice& m_cursors = m_platform.cursor;
     std::unique_ptr<platform::Fonts> m_fonts;
+    std::unique_ptr<platform::MovieSystem> m_movies;
     // Held from the first moment to the program's end.
     platform::SingleInstance m_hInstanceSemaphore;
     CPeltraPrefs m_Prefs;

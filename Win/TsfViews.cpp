@@ -2,6 +2,7 @@
 
 #include "Win/MainFrame.h"
 #include "Win/TsfApp.h"
+#include "engine/media/CMciAvi.h"
 #include "engine/media/CSoundMgr.h"
 
 #include <QKeyEvent>
@@ -107,6 +108,7 @@ intptr_t CTesselView::WindowProc(const platform::Message& m)
 {
     using namespace platform;
     CPeltraApp& product = m_app.Product();
+    DispatchMovieMessage(kViewWindow, m.message, m.wParam, m.lParam);
     switch (m.message) {
     case WM_KEYDOWN:
         product.SafeHandleKeyDown(static_cast<int>(m.wParam));
@@ -125,6 +127,7 @@ intptr_t CTesselView::WindowProc(const platform::Message& m)
         return 0;
     case WM_PAINT:
         product.SafeDrawScreen(nullptr);
+        DispatchMovieMessage(kViewWindow, WM_PAINT, 0, 0);
         return 0;
     case WM_SETCURSOR:
         return OnSetCursor() ? 1 : 0;

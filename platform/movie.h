@@ -10,6 +10,7 @@
 
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/services.h"
 
 #include <cstdint>
 #include <memory>
@@ -99,23 +100,10 @@ public:
     virtual std::unique_ptr<Movie> Open(const std::string& path, uint32_t& error) = 0;
 };
 
-namespace detail {
-inline MovieSystem*& CurrentMovieSystem()
-{
-    static MovieSystem* movies = nullptr;
-    return movies;
-}
-} // namespace detail
-
-// Null until the program (or a test) installs one.
+// Null until the program (or a test) installs a movie service.
 inline MovieSystem* GetMovieSystem()
 {
-    return detail::CurrentMovieSystem();
-}
-
-inline void SetMovieSystem(MovieSystem* movies)
-{
-    detail::CurrentMovieSystem() = movies;
+    return GetServices().movies;
 }
 
 // The palette entry nearest to a colour: an equal entry ends the search,

@@ -20,6 +20,7 @@ class EventQueue;
 class Fonts;
 class InstanceService;
 class MessageBoxHandler;
+class MovieSystem;
 class PeerService;
 class PrintService;
 class WaveService;
@@ -36,6 +37,7 @@ struct Services
     Fonts* fonts = nullptr;
     PrintService* print = nullptr;
     WaveService* wave = nullptr; // null: nothing to record or play with
+    MovieSystem* movies = nullptr; // null: no movie opens
 };
 
 // The installed set (all null until the host or a test installs one).

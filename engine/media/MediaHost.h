@@ -22,6 +22,9 @@ public:
     // The folder the resource files were found in; its first character names
     // the drive the CD check looks at.
     virtual std::string GetResourcePath() { return {}; }
+    // The folder movie files are found in (the network one on a network
+    // installation).
+    virtual std::string GetMovieFolder() { return GetResourcePath(); }
 
     // Whether the root of a drive ("d:\") can be read: the CD check's test.
     virtual bool CanReadDrive(const std::string& root);

@@ -19,6 +19,8 @@ class CCorStaticAry;
 class CDirtyRectList;
 class COffScreen;
 class CTextList;
+class CMovieList;
+class CPalId;
 
 class CScreenHost
 {
@@ -48,6 +50,11 @@ public:
     virtual uint32_t ColorCodeRGB(int16_t /*code*/) { return 0; }
     // The application's text list, or null.
     virtual CTextList* GetTextList() { return nullptr; }
+    // The application's movie list, or null, and its movies-open flag.
+    virtual CMovieList* GetMovieList() { return nullptr; }
+    virtual void SetMoviesOpen(bool /*open*/) {}
+    // The identity palette of the current screen palette, or null.
+    virtual CPalId* GetScreenPalId() { return nullptr; }
 
     // Module coordinates to screen coordinates and back.
     virtual int16_t ToScreenH(int16_t x) { return x; }

@@ -11,6 +11,7 @@
 #include "engine/runtime/CoreExceptions.h"
 #include "engine/runtime/IdleList.h"
 #include "engine/runtime/ModalLoop.h"
+#include "engine/runtime/ScreenApi.h"
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -44,6 +45,11 @@ public:
     bool IsWin32s() override { return m_app.IsWin32s(); }
     bool IsWindows95() override { return m_app.IsWindows95(); }
     std::string GetResourcePath() override { return m_app.GetResourcePath(); }
+    std::string GetMovieFolder() override
+    {
+        return m_app.IsNetworkInstallation() ? m_app.GetNetworkResourcePath()
+                                             : m_app.GetResourcePath();
+    }
     bool IsRedrawOff() override { return m_app.IsRedrawOff() != 0; }
     void SetRedrawOff(bool off) override { m_app.SetRedrawOff(off ? 1 : 0); }
     std::string GetTitle() override { return m_app.GetTitle(); }
@@ -76,6 +82,11 @@ public:
         return static_cast<int16_t>(m_app.FilterResourceID(id, 0, 0) % 1000);
     }
     uint32_t TickCount() override { return ::TickCount(); }
+    int NewSprite(int width, int height, bool transparent) override
+    {
+        return ::NewSprite(static_cast<int16_t>(width), static_cast<int16_t>(height),
+                           transparent ? 1 : 0);
+    }
     void ServeWindow() override { CModalLoop::ServeWindow(); }
 
 private:

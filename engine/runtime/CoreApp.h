@@ -168,6 +168,8 @@ public:
     void FadeScreenToBlack(int ticks);
     CMovieList* GetMovieList() { return m_pMovieList; }
     CTextList* GetTextList() { return m_pTextList; }
+    BOOL AreMoviesOpen() const { return m_bMoviesOpen; }
+    void SetMoviesOpen(BOOL open) { m_bMoviesOpen = open; }
     CScanMgr* GetScanMgr() { return m_pScanMgr; }
     BOOL IsScanningDisabled() const { return m_bScanningDisabled; }
     BOOL WasScanningActive() const { return m_bScanWasActive; }

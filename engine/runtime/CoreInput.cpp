@@ -4,6 +4,8 @@
 #include "engine/media/CCorIcon.h"
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CCorStatic.h"
+#include "engine/media/CMciAvi.h"
+#include "engine/media/CMovieList.h"
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSpot.h"
 #include "engine/media/CText.h"
@@ -85,6 +87,10 @@ void CCoreApp::HandleKeyDown(int key)
 
 void CCoreApp::EnterAdultSection()
 {
+    if (m_pMovieList)
+        for (CMciAvi* movie : *m_pMovieList)
+            if (movie->IsVisible())
+                movie->Show(0);
     if (m_pPalette)
         m_pPalette->FadeOut(20, 0);
     if (platform::Display* display = platform::GetDisplay()) {

@@ -6,6 +6,7 @@
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CCorStatic.h"
 #include "engine/media/CDirtyRectList.h"
+#include "engine/media/CMovieList.h"
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
@@ -331,7 +332,8 @@ void CCoreApp::SuspendModule()
     m_pIdleList = new CIdleList;
     m_pScanMgr = new CScanMgr(*this);
     m_pTextList = new CTextList;
-    m_pMovieList = nullptr;
+    m_pMovieList = new CMovieList;
+    m_bMoviesOpen = 0;
 
     DumpSounds();
     PurgeAllSounds();
@@ -361,6 +363,7 @@ void CCoreApp::ResumeModule()
 
     delete m_pStatics;
     delete m_pTextList;
+    corescreen::DeleteMovieList(m_pMovieList);
     delete m_pIdleList;
     CAnimList::Dispose(m_pAnimList);
     delete m_pSpotList;
@@ -375,6 +378,7 @@ void CCoreApp::ResumeModule()
     m_pIdleList = kept->idleList;
     m_pSpotList = kept->spots;
     m_pMovieList = kept->movies;
+    m_bMoviesOpen = m_pMovieList && !m_pMovieList->IsEmpty();
     m_pJumpTable = kept->jumpTable;
     m_nBackgroundId = kept->backgroundId;
     m_nCurrentModule = kept->currentModule;

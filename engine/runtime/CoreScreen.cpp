@@ -8,6 +8,8 @@
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CCorStatic.h"
 #include "engine/media/CDirtyRectList.h"
+#include "engine/media/CMciAvi.h"
+#include "engine/media/CMovieList.h"
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
@@ -74,6 +76,17 @@ public:
     }
     uint32_t ColorCodeRGB(int16_t code) override { return CCoreApp::GetColorCodeRGB(code); }
     CTextList* GetTextList() override { return g_CoreApp ? g_CoreApp->GetTextList() : nullptr; }
+    CMovieList* GetMovieList() override { return g_CoreApp ? g_CoreApp->GetMovieList() : nullptr; }
+    void SetMoviesOpen(bool open) override
+    {
+        if (g_CoreApp)
+            g_CoreApp->SetMoviesOpen(open ? 1 : 0);
+    }
+    CPalId* GetScreenPalId() override
+    {
+        CCorPalette* palette = g_CoreApp ? g_CoreApp->GetPalette() : nullptr;
+        return palette ? &palette->GetPalId() : nullptr;
+    }
     int16_t ToScreenH(int16_t x) override { return g_CoreApp ? g_CoreApp->ToScreenH(x) : x; }
     int16_t ToScreenV(int16_t y) override { return g_CoreApp ? g_CoreApp->ToScreenV(y) : y; }
     int16_t ToModuleH(int16_t x) override { return g_CoreApp ? g_CoreApp->ToModuleH(x) : x; }
@@ -138,6 +151,29 @@ void PresentRect(platform::Display* display, const COffScreen& page, const DibRe
     Present(display, page, r, r.left, r.top);
 }
 
+// Presents the rectangle less the rectangles of the visible movies, which
+// draw themselves.
+void PresentAroundMovies(platform::Display* display, const COffScreen& page, const DibRect& r,
+                         const std::vector<DibRect>& movies, size_t first = 0)
+{
+    if (r.IsEmpty())
+        return;
+    for (size_t i = first; i < movies.size(); ++i) {
+        const DibRect& m = movies[i];
+        if (m.left >= r.right || m.right <= r.left || m.top >= r.bottom || m.bottom <= r.top)
+            continue;
+        const int top = std::max(r.top, m.top), bottom = std::min(r.bottom, m.bottom);
+        PresentAroundMovies(display, page, {r.left, r.top, r.right, top}, movies, i + 1);
+        PresentAroundMovies(display, page, {r.left, bottom, r.right, r.bottom}, movies, i + 1);
+        PresentAroundMovies(display, page, {r.left, top, std::max(r.left, m.left), bottom}, movies,
+                            i + 1);
+        PresentAroundMovies(display, page, {std::min(r.right, m.right), top, r.right, bottom},
+                            movies, i + 1);
+        return;
+    }
+    PresentRect(display, page, r);
+}
+
 // Paces the steps of a transition on the millisecond clock.
 class StepTimer
 {
@@ -193,6 +229,17 @@ void InstallScreenHost()
 void ForgetRealizedPalette()
 {
     g_realizedPalette = nullptr;
+}
+
+void DeleteMovieList(CMovieList*& list)
+{
+    if (!list)
+        return;
+    std::vector<CMciAvi*> movies(list->begin(), list->end());
+    delete list;
+    list = nullptr;
+    for (CMciAvi* m : movies)
+        delete m;
 }
 
 } // namespace corescreen
@@ -258,6 +305,7 @@ void CCoreApp::DestroyScreenObjects()
     m_pTextList = nullptr;
     delete m_pScanMgr;
     m_pScanMgr = nullptr;
+    corescreen::DeleteMovieList(m_pMovieList);
     delete m_pStatics;
     m_pStatics = nullptr;
     delete m_Background;
@@ -332,6 +380,8 @@ void CCoreApp::IdleTask()
     }
     if (m_SoundMgr)
         m_SoundMgr->ServiceSounds();
+    if (m_bMoviesOpen)
+        ServiceMovies();
     RunAnimations();
 }
 
@@ -478,14 +528,21 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
         g_realizedPalette = m_pPalette;
     }
 
+    std::vector<DibRect> movieRects;
+    if (m_bMoviesOpen && m_pMovieList)
+        for (CMciAvi* movie : *m_pMovieList) {
+            DibRect r;
+            if (movie->IsVisible() && movie->GetRect(&r) == 0)
+                movieRects.push_back(r);
+        }
     if (transition == 0) {
         for (const DibRect& r : dirty)
-            PresentRect(display, *m_WorkPage, r);
+            PresentAroundMovies(display, *m_WorkPage, r, movieRects);
     } else {
         const BOOL shown = ScreenTransition(display, m_WorkPage, transition);
         if (transition != 5 || !shown)
             for (const DibRect& r : dirty)
-                PresentRect(display, *m_WorkPage, r);
+                PresentAroundMovies(display, *m_WorkPage, r, movieRects);
     }
     corescreen::ShownPicture().reset();
     if (m_pDirtyRects)

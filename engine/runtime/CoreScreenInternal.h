@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class CMovieList;
 class COffScreen;
 
 namespace corescreen {
@@ -25,5 +26,7 @@ std::unique_ptr<COffScreen>& ShownPicture();
 
 void InstallScreenHost();
 void ForgetRealizedPalette();
+// Deletes every movie of the list, then the list.
+void DeleteMovieList(CMovieList*& list);
 
 } // namespace corescreen

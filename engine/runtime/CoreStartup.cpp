@@ -7,6 +7,7 @@
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CCorStatic.h"
 #include "engine/media/CDirtyRectList.h"
+#include "engine/media/CMovieList.h"
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/media/CSpot.h"
@@ -18,6 +19,7 @@
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
+#include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/LaunchIntegration.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
@@ -94,8 +96,13 @@ void CCoreApp::BeginStartup()
         m_pStatics = new CCorStaticAry;
     if (!m_pAnimList)
         m_pAnimList = new CAnimList;
+    // The media objects made from here on (texts, movies) reach the
+    // application's lists through the screen host.
+    corescreen::InstallScreenHost();
     if (!m_pTextList)
         m_pTextList = new CTextList;
+    if (!m_pMovieList)
+        m_pMovieList = new CMovieList;
     if (!m_pSpotList)
         m_pSpotList = new CSpotList;
     if (!m_pSpriteCache)

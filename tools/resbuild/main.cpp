@@ -5,6 +5,7 @@
 #include "tools/resbuild/Error.h"
 #include "tools/resbuild/Font.h"
 #include "tools/resbuild/Manifest.h"
+#include "tools/resbuild/Movie.h"
 #include "tools/resbuild/Picture.h"
 #include "tools/resbuild/Validator.h"
 
@@ -21,7 +22,8 @@ int Usage()
     std::fprintf(stderr, "usage: resbuild build <manifest> -o <file.res> [--depfile <file>] "
                          "[--preview <folder>]\n"
                          "       resbuild validate [--require <file>]... <manifest>...\n"
-                         "       resbuild font <font list> -o <font file> [--depfile <file>]\n");
+                         "       resbuild font <font list> -o <font file> [--depfile <file>]\n"
+                         "       resbuild movie <recipe> -o <file.avi> [--depfile <file>]\n");
     return 2;
 }
 
@@ -49,7 +51,9 @@ int Build(int argc, char** argv)
     return 0;
 }
 
-int Font(int argc, char** argv)
+// The two commands that turn one source into one file.
+int OneFile(int argc, char** argv,
+            void (*write)(const std::string&, const std::string&, const std::string&))
 {
     std::string list, output, depfile;
     for (int i = 2; i < argc; ++i) {
@@ -63,7 +67,7 @@ int Font(int argc, char** argv)
     }
     if (list.empty() || output.empty())
         return Usage();
-    resbuild::WriteFontFile(list, output, depfile);
+    write(list, output, depfile);
     return 0;
 }
 
@@ -111,7 +115,9 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[1], "build") == 0)
             return Build(argc, argv);
         if (std::strcmp(argv[1], "font") == 0)
-            return Font(argc, argv);
+            return OneFile(argc, argv, resbuild::WriteFontFile);
+        if (std::strcmp(argv[1], "movie") == 0)
+            return OneFile(argc, argv, resbuild::WriteIntroMovie);
         if (std::strcmp(argv[1], "validate") == 0)
             return Validate(argc, argv);
         return Usage();

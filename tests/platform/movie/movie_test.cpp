@@ -8,6 +8,7 @@
 #include "platform/ffmpeg/ffmpeg_movie.h"
 #include "platform/null/null_display.h"
 #include "platform/null/null_events.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ protected:
     platform::FakeClock clock{5000};
     platform::ScopedClock scopedClock{clock};
     platform::NullEventQueue queue;
-    platform::ScopedEventQueue scopedQueue{queue};
+    platform::ScopedServices scopedQueue{
+        platform::WithService(&platform::Services::events, &queue)};
     std::unique_ptr<platform::MovieSystem> movies = platform::MakeFfmpegMovies();
     std::unique_ptr<platform::Movie> movie;
     std::string path;
@@ -156,7 +158,7 @@ TEST_F(MovieTest, FramesAreShownThroughThePaletteInTheirRectangle)
 TEST_F(MovieTest, PlayingShowsNewFramesWhenServiced)
 {
     platform::NullDisplay display(64, 48);
-    platform::ScopedDisplay scoped(display);
+    platform::ScopedServices scoped(platform::WithService(&platform::Services::display, &display));
     platform::PaletteEntry palette[256];
     for (int i = 0; i < 256; ++i)
         palette[i] = {uint8_t(i), 40, 0, 0};
