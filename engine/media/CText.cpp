@@ -137,17 +137,32 @@ std::unique_ptr<platform::Font> CText::GetFont(int32_t id)
 
 std::string CText::FitLine(const platform::Font& font, std::string_view text, int width)
 {
-    std::string line(text.substr(0, text.find_first_of("\r\n")));
-    line.erase(line.find_last_not_of(' ') + 1);
-    while (font.TextWidth(line) > width) {
-        const size_t firstWord = line.find_first_not_of(' ');
-        const size_t space = line.find_last_of(' ');
-        if (space == std::string::npos || firstWord == std::string::npos || space < firstWord)
-            break; // one word wider than the line stays whole
-        line.erase(space);
-        line.erase(line.find_last_not_of(' ') + 1);
+    std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    // The line is cut back a word at a time until it fits: the longest
+    // prefix that ends a word and fits, or the first word when none does.
+    // One pass over the widths finds the same cut.
+    const size_t firstWord = line.find_first_not_of(' ');
+    size_t cut = std::string_view::npos;
+    size_t firstCut = std::string_view::npos;
+    int w = 0;
+    for (size_t i = 0; i <= line.size(); ++i) {
+        const bool wordEnd =
+            i == line.size() || (line[i] == ' ' && i > firstWord && i > 0 && line[i - 1] != ' ');
+        if (wordEnd && firstWord != std::string_view::npos) {
+            if (firstCut == std::string_view::npos)
+                firstCut = i;
+            if (w <= width)
+                cut = i;
+            else
+                break;
+        }
+        if (i < line.size())
+            w += font.CharWidth(static_cast<uint8_t>(line[i]));
     }
-    return line;
+    if (cut == std::string_view::npos)
+        cut = firstCut == std::string_view::npos ? line.size() : firstCut;
+    return std::string(line.substr(0, cut));
 }
 
 std::vector<CTextLine> CText::BreakIntoLines(const platform::Font& font, std::string_view text,
