@@ -4,10 +4,12 @@
 #include "engine/media/CText.h"
 #include "platform/freetype/freetype_fonts.h"
 #include "platform/null/null_fonts.h"
+#include "platform/services.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,10 @@ struct Fonts
             fonts = platform::MakeNullFonts();
             fonts->AddFontFile(__FILE__);
         }
-        platform::SetFonts(fonts.get());
+        installed.emplace(platform::WithService(&platform::Services::fonts, fonts.get()));
     }
     std::unique_ptr<platform::Fonts> fonts;
+    std::optional<platform::ScopedServices> installed;
 };
 
 const std::string& Paragraphs()
