@@ -15,6 +15,7 @@ namespace platform {
 
 class AudioSystem;
 class CursorDevice;
+class DialogService;
 class Display;
 class EventQueue;
 class Fonts;
@@ -36,8 +37,9 @@ struct Services
     PeerService* peers = nullptr;
     Fonts* fonts = nullptr;
     PrintService* print = nullptr;
-    WaveService* wave = nullptr; // null: nothing to record or play with
-    MovieSystem* movies = nullptr; // null: no movie opens
+    WaveService* wave = nullptr;      // null: nothing to record or play with
+    MovieSystem* movies = nullptr;    // null: no movie opens
+    DialogService* dialogs = nullptr; // null: the program shows no dialogs of its own
 };
 
 // The installed set (all null until the host or a test installs one).

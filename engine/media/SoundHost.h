@@ -43,15 +43,13 @@ public:
     virtual bool IsRecordingAllowed() { return false; }
     virtual int16_t GetSoundsOn() { return 1; }
     // Runs the recording dialog on `path`; 1 when a recording was saved.
-    virtual int16_t RunRecordDialog(const std::string& /*title*/, const std::string& /*path*/,
-                                    uint32_t /*maxMs*/)
-    {
-        return 0;
-    }
+    virtual int16_t RunRecordDialog(const std::string& title, const std::string& path,
+                                    uint32_t maxMs);
     // Whether the output device can change its own volume.
     virtual bool OutputVolumeSupported() { return false; }
-    // Whether a recording in the application's format can be made.
-    virtual bool CanRecordInput() { return false; }
+    // Whether a recording in the application's format can be made: a
+    // capture device and a window for the dialog are there.
+    virtual bool CanRecordInput();
 };
 
 CSoundHost& GetSoundHost();

@@ -11,6 +11,7 @@
 #include "platform/null/null_cursor.h"
 #include "platform/null/null_display.h"
 #include "platform/null/null_events.h"
+#include "platform/null/null_record_dialog.h"
 #include "platform/services.h"
 
 #include <optional>
@@ -35,6 +36,7 @@ public:
         s.events = &events;
         s.cursor = &cursor;
         s.messageBox = &messageBox;
+        s.dialogs = &dialogs;
         return s;
     }
 
@@ -42,6 +44,7 @@ public:
     NullDisplay display;
     NullCursorDevice cursor;
     ScriptedMessageBox messageBox;
+    NullDialogService dialogs;
 
 private:
     // Last, so the set before comes back before the services go.

@@ -11,6 +11,7 @@
 #include "platform/qt/qt_events.h"
 #include "platform/qt/qt_msgbox.h"
 #include "platform/qt/qt_print.h"
+#include "platform/qt/qt_record_dialog.h"
 #include "platform/services.h"
 
 #include <functional>
@@ -39,7 +40,7 @@ class QtServices
 public:
     // Message boxes ask `owner` for their parent window (null: none).
     explicit QtServices(std::function<QWidget*()> owner = {})
-        : cursor(&events), messageBox(std::move(owner))
+        : cursor(&events), messageBox(owner), dialogs(std::move(owner))
     {
     }
 
@@ -54,6 +55,7 @@ public:
         s.instance = &instance;
         s.peers = &peers;
         s.print = &print;
+        s.dialogs = &dialogs;
         return s;
     }
 
@@ -64,6 +66,7 @@ public:
     QtInstanceService instance;
     QtPeerService peers;
     QtPrintService print;
+    QtDialogService dialogs;
 };
 
 } // namespace platform
