@@ -198,8 +198,10 @@ int FindNsSwapFile(char* buffer, uint32_t size)
     struct stat st;
     if (::stat(platform::NativePath(found).c_str(), &st) != 0)
         return 0;
+    // A file written this very moment may carry a time a little ahead of the
+    // coarse clock that time() reads; only a time clearly in the future is stale.
     std::time_t now = std::time(nullptr);
-    if (now < st.st_mtime || now - st.st_mtime > 30)
+    if (st.st_mtime > now + 2 || now - st.st_mtime > 30)
         return 0;
     CopyOut(buffer, static_cast<int>(size), found);
     KeptSwapPath() = found;

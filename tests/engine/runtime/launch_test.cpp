@@ -228,7 +228,8 @@ TEST_F(LaunchTest, ChildListsOfBothLayouts)
     // A count larger than the records is a short read.
     list[0] = 5;
     WriteBytes(desktop / "AD2" / "KIDNAMES.INF", list);
-    EXPECT_EQ(GetNsKidNames(kids, 5), 0);
+    NsKidRecord room[5];
+    EXPECT_EQ(GetNsKidNames(room, 5), 0);
 
     // Old layout: 2142-byte records, counted by the file's size.
     fs::remove_all(desktop);
