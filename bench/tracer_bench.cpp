@@ -1,0 +1,213 @@
+// The ray tracer on the lab's own element content: a whole trace (clear,
+// trace, draw) of a crowded table and of a small one, and the geometry of
+// the crowded table alone, per segment.
+#include "bench_engine.h"
+
+#include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/LabConstants.h"
+#include "labs/rovar/optics/ShapeTables.h"
+#include "labs/rovar/optics/TargetObstacle.h"
+#include "labs/rovar/table/LayoutRecords.h"
+#include "labs/rovar/table/TableWizard.h"
+#include "platform/null/null_display.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+CLayoutRecord Rec(int16_t type, int16_t kind, int16_t angle, int16_t x, int16_t y,
+                  uint16_t colour = 0, uint16_t hits = 0)
+{
+    CLayoutRecord r;
+    r.type = type;
+    r.classKind = kind;
+    r.angle = angle;
+    r.x = x;
+    r.y = y;
+    r.colour = colour;
+    r.requiredHits = hits;
+    return r;
+}
+
+// 75 parts: four beam sources on the rim, three point sources, six mixers,
+// and mirrors, splitters, filters, lenses and targets on a grid between them.
+CLayout WorstCase()
+{
+    CLayout l;
+    l.first = {Rec(13, 1, 0, 0, 190, 7),    Rec(13, 1, 18000, 398, 210, 3),
+               Rec(13, 1, 9000, 190, 0, 5), Rec(13, 1, 27000, 210, 396, 6),
+               Rec(21, 1, 0, 60, 60, 7),    Rec(21, 1, 0, 340, 330, 2),
+               Rec(21, 1, 0, 330, 70, 4)};
+    struct Part
+    {
+        int16_t type, kind;
+    };
+    const Part cycle[] = {{9, 4},  {10, 4}, {11, 6}, {0, 5}, {16, 4}, {17, 6}, {4, 5},
+                          {18, 4}, {12, 2}, {19, 4}, {2, 5}, {10, 4}, {6, 5},  {11, 6}};
+    int mixers = 0, placed = 0, n = 0;
+    for (int gy = 0; gy < 9 && placed < 68; ++gy)
+        for (int gx = 0; gx < 9 && placed < 68; ++gx, ++n) {
+            const int16_t x = int16_t(25 + gx * 44);
+            const int16_t y = int16_t(25 + gy * 43);
+            if ((gx == 1 && gy == 1) || (gx == 7 && gy == 7) || (gx == 7 && gy == 1))
+                continue; // the point sources stand here
+            const int16_t angle = int16_t((n * 2250) % 18000);
+            if (mixers < 6 && n % 11 == 5) {
+                l.second.push_back(Rec(8, 3, angle, x, y));
+                ++mixers;
+            } else {
+                const Part& p = cycle[n % std::size(cycle)];
+                l.second.push_back(
+                    Rec(p.type, p.kind, angle, x, y, uint16_t(1 + n % 7), p.kind == 2 ? 1 : 0));
+            }
+            ++placed;
+        }
+    return l;
+}
+
+// A mirror, a splitter, a filter, a lens and a target in one beam.
+CLayout Small()
+{
+    CLayout l;
+    l.first = {Rec(13, 1, 0, 0, 200, 7)};
+    l.second = {Rec(10, 4, 4500, 200, 200), Rec(17, 6, 9000, 100, 200, 3), Rec(0, 5, 0, 200, 100),
+                Rec(12, 2, 0, 200, 350, 7, 1)};
+    return l;
+}
+
+class LabApp : public bench::BenchApp
+{
+public:
+    void SetCurrentModule(int module) { m_nCurrentModule = module; }
+};
+
+// The engine on the built data folder with the lab's block open.
+struct LabEngine
+{
+    LabEngine() : scopedDisplay(platform::WithService(&platform::Services::display, &display))
+    {
+        ResetCoreGlobals();
+        SetTableGeometry(kLabTableSize, kLabTableOrigin);
+        app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
+        app.SetProgramDir(std::string(KV_DATA_DIR) + "/");
+        app.SetCurrentModule(4);
+        ok = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) && app.OpenResourceFile(6, 0);
+        app.CreateScreenObjects();
+        std::string error;
+        ok = ok && LoadObstacleShapes(&error) && LoadTargetDotTable(&error);
+        if (!ok)
+            std::fprintf(stderr, "lab content: %s\n", error.c_str());
+    }
+    ~LabEngine()
+    {
+        FreeObstacleShapes();
+        FreeTargetDotTable();
+        app.DestroyScreenObjects();
+        ResetCoreGlobals();
+    }
+
+    platform::NullDisplay display{bench::kW, bench::kH};
+    platform::ScopedServices scopedDisplay;
+    platform::FakeClock clock{1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::HeadlessServices headless;
+    LabApp app;
+    bool ok = false;
+};
+
+// Without its surface the table traces and keeps segments but draws nothing.
+class Table : public CTableWizard
+{
+public:
+    explicit Table(bool draw)
+    {
+        Init(kLabTableFrame);
+        if (!draw) {
+            mKept = mSurfaceSprite;
+            mSurfaceSprite = -1;
+        }
+    }
+    ~Table() override { mSurfaceSprite = mKept < 0 ? mSurfaceSprite : mKept; }
+
+private:
+    int16_t mKept = -1;
+};
+
+void Report(benchmark::State& state, const Table& table)
+{
+    state.counters["segments"] = double(table.GetSegments().size());
+    state.counters["status"] = g_TraceStatus;
+    state.counters["parts"] = double(table.GetObjects().size() + table.GetSources().size());
+}
+
+void RunTrace(benchmark::State& state, const CLayout& layout, bool draw)
+{
+    LabEngine engine;
+    if (!engine.ok) {
+        state.SkipWithError("lab content missing");
+        return;
+    }
+    Table table(draw);
+    table.BuildFromLayout(layout, 0, nullptr, 0);
+    table.ShowAllPlaced();
+    size_t segments = 0;
+    for (auto _ : state) {
+        table.ClearRays();
+        table.TraceRays(0);
+        segments += table.GetSegments().size();
+    }
+    Report(state, table);
+    if (!draw)
+        state.counters["per_segment"] = benchmark::Counter(
+            double(segments), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(int64_t(segments));
+}
+
+void BM_TraceAndDraw_WorstCase(benchmark::State& state)
+{
+    RunTrace(state, WorstCase(), true);
+}
+void BM_TraceAndDraw_Small(benchmark::State& state)
+{
+    RunTrace(state, Small(), true);
+}
+void BM_TraceGeometry_WorstCase(benchmark::State& state)
+{
+    RunTrace(state, WorstCase(), false);
+}
+
+// One trace per repetition, so that the median and p95 are of single traces.
+double P95(const std::vector<double>& v)
+{
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, size_t(0.95 * double(s.size())))];
+}
+
+BENCHMARK(BM_TraceAndDraw_WorstCase)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", P95);
+BENCHMARK(BM_TraceAndDraw_Small)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", P95);
+BENCHMARK(BM_TraceGeometry_WorstCase)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", P95);
+
+} // namespace
+
+BENCHMARK_MAIN();
