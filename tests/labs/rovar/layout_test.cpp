@@ -1,5 +1,7 @@
 #include "optics_fixture.h"
 
+#include "../../engine/surfaces/surface_support.h"
+
 #include "labs/rovar/BeamSegment.h"
 #include "labs/rovar/optics/MixerObstacle.h"
 #include "labs/rovar/optics/SourceObstacle.h"
@@ -269,6 +271,27 @@ TEST_F(LayoutTest, TracedLayoutIsDeterministic)
     ReleaseBeamSurface(table->GetSurfaceSprite());
     EXPECT_GT(lit, 0u);
     EXPECT_EQ(hash, kGoldenHash) << std::hex << hash;
+}
+
+// The same table's surface, byte for byte, against a stored picture.
+TEST_F(LayoutTest, TracedLayoutMatchesGoldenPicture)
+{
+    table->BuildFromLayout(Sample(), 0, nullptr, 0);
+    table->ShowAllPlaced();
+    table->TraceRays(0);
+    ASSERT_EQ(g_TraceStatus, 0);
+    const BeamSurface surface = LockBeamSurface(table->GetSurfaceSprite());
+    ASSERT_NE(surface.bits, nullptr);
+    std::vector<uint8_t> pixels;
+    pixels.reserve(size_t(surface.width) * surface.height);
+    for (int y = 0; y < surface.height; ++y)
+        pixels.insert(pixels.end(), surface.bits + size_t(y) * surface.pitch,
+                      surface.bits + size_t(y) * surface.pitch + surface.width);
+    const int width = surface.width;
+    const int height = surface.height;
+    ReleaseBeamSurface(table->GetSurfaceSprite());
+    std::string why;
+    EXPECT_TRUE(surftest::MatchesGolden("traced_layout.pgm", width, height, pixels, &why)) << why;
 }
 
 } // namespace
