@@ -4,7 +4,6 @@
 #include "framework/EResources.h"
 
 namespace {
-constexpr uint32_t kResTypeCHT = 0x00434854; // 'CHT'
 }
 
 ControlledCursor::ControlledCursor(CPoint16 pointer, int16_t pictureId)
@@ -15,9 +14,9 @@ ControlledCursor::ControlledCursor(CPoint16 pointer, int16_t pictureId)
 
 CPoint16 ControlledCursor::GetHotSpot(int16_t pictureId)
 {
-    if (!ResourceExists(kResTypeCHT, pictureId))
+    if (!ResourceExists(kResTypeCursorHotSpot, pictureId))
         return CPoint16::Zero();
-    CResourceCopy copy(kResTypeCHT, pictureId);
+    CResourceCopy copy(kResTypeCursorHotSpot, pictureId);
     const auto* bytes = static_cast<const uint8_t*>(copy.Data());
     if (!bytes || copy.Size() < 4)
         return CPoint16::Zero();

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kResTypeANI = 0x00414E49; // 'ANI'
 constexpr uint16_t kScriptEnd = 0xFFFF;
 constexpr int16_t kDissolveSteps = 5;
 constexpr int16_t kDissolveDelay = 3;
@@ -168,8 +167,7 @@ void EAnimation::Notify(int32_t value)
 void EAnimation::AddInstruction(int16_t code, int32_t argument)
 {
     AnimAddInstruction(m_pSprite, code, static_cast<uint32_t>(argument));
-    if (code == static_cast<int16_t>(AnimOp::MoveBy) ||
-        code == static_cast<int16_t>(AnimOp::SetPosition))
+    if (code == kAnimMoveBy || code == kAnimMoveTo)
         PostNotify(kNotifyMoved);
 }
 
@@ -181,8 +179,7 @@ int16_t EAnimation::IsMoving() const
 void EAnimation::PostNotify(int32_t code)
 {
     if (IsMoving())
-        AnimAddInstruction(m_pSprite, static_cast<int16_t>(AnimOp::ModuleEvent),
-                           static_cast<uint32_t>(code));
+        AnimAddInstruction(m_pSprite, kAnimEvent, static_cast<uint32_t>(code));
     else
         Notify(code);
 }
@@ -200,7 +197,7 @@ int16_t EAnimation::SetPicture(int16_t pictureId, int16_t share)
     if (IsMemorySprite(pictureId))
         pictureId = AcquirePicture(pictureId, share);
     if (IsVisible()) {
-        const AnimOp op = ReleaseLast(old) ? AnimOp::ReplacePicture : AnimOp::SetPicture;
+        const AnimOp op = ReleaseLast(old) ? kAnimSwapSprite : kAnimSetSprite;
         m_nPictureId = pictureId;
         AddOp(op, pictureId);
     } else {
@@ -214,18 +211,18 @@ int16_t EAnimation::SetPicture(int16_t pictureId, int16_t share)
 void EAnimation::SetPosition(CPoint16 position)
 {
     m_Position = position;
-    AddOp(AnimOp::SetPosition, PackPoint(position));
+    AddOp(kAnimMoveTo, PackPoint(position));
 }
 
 void EAnimation::MoveBy(CPoint16 offset)
 {
     m_Position += offset;
-    AddOp(AnimOp::MoveBy, PackPoint(offset));
+    AddOp(kAnimMoveBy, PackPoint(offset));
 }
 
 void EAnimation::ScriptMoveBy(CPoint16 offset)
 {
-    AddOp(AnimOp::MoveBy, PackPoint(offset));
+    AddOp(kAnimMoveBy, PackPoint(offset));
 }
 
 void EAnimation::GlideTo(CPoint16 target, int16_t delay, int16_t steps)
@@ -256,7 +253,7 @@ void EAnimation::RunScript(int16_t scriptId)
 {
     if (scriptId == -1)
         return;
-    CResourceCopy copy(kResTypeANI, scriptId);
+    CResourceCopy copy(kResTypeAnimScript, scriptId);
     const auto* bytes = static_cast<const uint8_t*>(copy.Data());
     if (!bytes)
         return;
@@ -271,14 +268,14 @@ void EAnimation::RunScript(int16_t scriptId)
         const int32_t argument = static_cast<int32_t>(uint32_t(r[2]) | uint32_t(r[3]) << 8 |
                                                       uint32_t(r[4]) << 16 | uint32_t(r[5]) << 24);
         switch (static_cast<AnimOp>(code)) {
-        case AnimOp::SetPicture:
-        case AnimOp::ReplacePicture:
+        case kAnimSetSprite:
+        case kAnimSwapSprite:
             SetPicture(static_cast<int16_t>(argument & 0xFFFF), 0);
             break;
-        case AnimOp::MoveBy:
+        case kAnimMoveBy:
             MoveBy(UnpackPoint(argument));
             break;
-        case AnimOp::SetPosition:
+        case kAnimMoveTo:
             SetPosition(UnpackPoint(argument));
             break;
         default:
@@ -288,8 +285,8 @@ void EAnimation::RunScript(int16_t scriptId)
         lastCode = code;
         ++count;
     }
-    if (count > 0 && lastCode == static_cast<uint16_t>(AnimOp::Wait))
-        AddOp(AnimOp::End, 0);
+    if (count > 0 && lastCode == static_cast<uint16_t>(kAnimWait))
+        AddOp(kAnimNop, 0);
 }
 
 void EAnimation::StopMotion()
@@ -297,7 +294,7 @@ void EAnimation::StopMotion()
     if (!IsMoving())
         return;
     ClearAnimScript(m_pSprite);
-    AnimAddInstruction(m_pSprite, static_cast<int16_t>(AnimOp::StopSound), 0);
+    AnimAddInstruction(m_pSprite, kAnimStopSound, 0);
     m_Position = CPoint16(GetAnimH(m_pSprite), GetAnimV(m_pSprite));
 }
 
@@ -320,14 +317,14 @@ void EAnimation::Show(int16_t effect)
     }
     EVisualItem::Show(effect);
     if (blank < 0) {
-        AddOp(AnimOp::SetPicture, m_nPictureId);
+        AddOp(kAnimSetSprite, m_nPictureId);
         return;
     }
     FillSprite(blank, 0, false);
-    AddOp(AnimOp::SetPicture, blank);
+    AddOp(kAnimSetSprite, blank);
     Delay(0);
     DissolveCopy(m_nPictureId, blank, m_Position, kDissolveSteps, kDissolveDelay);
-    AddOp(AnimOp::ReplacePicture, m_nPictureId);
+    AddOp(kAnimSwapSprite, m_nPictureId);
 }
 
 void EAnimation::Hide(int16_t effect)
@@ -346,14 +343,14 @@ void EAnimation::Hide(int16_t effect)
         copy = whole.IsEmpty() ? -1 : CreateBlankSprite(whole.right, whole.bottom, 1);
     }
     if (copy < 0) {
-        AddOp(AnimOp::SetPicture, kNoPicture);
+        AddOp(kAnimSetSprite, kNoPicture);
         EVisualItem::Hide(effect);
         return;
     }
     CopySpriteRect(m_nPictureId, GetWholePictureRect(), copy, CPoint16::Zero(), 1, nullptr);
-    AddOp(AnimOp::SetPicture, copy);
+    AddOp(kAnimSetSprite, copy);
     Delay(0);
     DissolveOut(copy, m_Position, kDissolveSteps, kDissolveDelay);
-    AddOp(AnimOp::ReplacePicture, kNoPicture);
+    AddOp(kAnimSwapSprite, kNoPicture);
     EVisualItem::Hide(effect);
 }

@@ -5,6 +5,7 @@
 // script, so moves, picture changes and waits queue up behind a running
 // motion. The engine object's tag names this item.
 
+#include "engine/media/AnimOps.h"
 #include "engine/runtime/Geometry.h"
 #include "framework/AnimIdlers.h"
 #include "framework/EVisualItem.h"
@@ -12,18 +13,6 @@
 #include <cstdint>
 
 class CCorAnim;
-
-// Engine script instruction codes the framework appends.
-enum class AnimOp : int16_t {
-    End = 0,
-    SetPicture = 1,
-    MoveBy = 2,
-    Wait = 3,
-    StopSound = 6,
-    SetPosition = 8,
-    ModuleEvent = 16,
-    ReplacePicture = 21,
-};
 
 // Codes an animation posts to itself behind its motion.
 enum : int32_t {

@@ -15,11 +15,8 @@
 
 namespace {
 
-constexpr int32_t kNoSpriteId = 2;
-constexpr uint32_t kResTypeSound = MakeResType("SND");
 constexpr size_t kRecordSize = 6;
-constexpr uint16_t kEndOfScript = 0xFFFF;
-constexpr uint32_t kEndlessLoop = 4095;
+constexpr uint16_t kEndOfScript = static_cast<uint16_t>(kAnimScriptEnd);
 
 std::vector<AnimCallback>& Callbacks()
 {
@@ -161,52 +158,52 @@ bool CCorAnim::Execute(const CAnimInstr& in, uint32_t now)
 {
     const int32_t at = m_counter;
     switch (in.opcode) {
-    case 1:
+    case kAnimSetSprite:
         ChangeSprite(static_cast<int32_t>(in.argument), false);
         break;
-    case 2:
+    case kAnimMoveBy:
         Invalidate();
         m_x += in.Low();
         m_y += in.High();
         Invalidate();
         break;
-    case 3:
+    case kAnimWait:
         m_nextStep = now + in.argument;
         ++m_counter;
         return false;
-    case 4: {
+    case kAnimPlaySound: {
         const int16_t channel = PlaySound(static_cast<int16_t>(in.argument), 0, 0);
         m_channel = channel;
         break;
     }
-    case 5: {
+    case kAnimQueueSound: {
         const int16_t channel =
             PlayConsecutiveSound(static_cast<int16_t>(in.argument), m_channel, 0);
         m_channel = channel;
         break;
     }
-    case 6: {
+    case kAnimStopSound: {
         const int16_t channel = in.Low() == 0 ? m_channel : in.Low();
         if (channel != 0)
             StopSound(channel);
         break;
     }
-    case 7:
+    case kAnimRestart:
         m_counter = -1;
         break;
-    case 8:
+    case kAnimMoveTo:
         Invalidate();
         m_x = in.Low();
         m_y = in.High();
         Invalidate();
         break;
-    case 10:
+    case kAnimCall:
         // Only code may name a function, and only through the registry.
         if (in.fromCode)
             if (AnimCallback callback = FindAnimCallback(in.argument))
                 callback();
         break;
-    case 11: {
+    case kAnimWaitSound: {
         const int32_t value = static_cast<int32_t>(in.argument);
         int16_t channel;
         if (value == -1)
@@ -219,12 +216,12 @@ bool CCorAnim::Execute(const CAnimInstr& in, uint32_t now)
             return false;
         break;
     }
-    case 12: {
+    case kAnimLoop: {
         const uint32_t word = in.argument;
         const uint32_t count = word & 0xFFF;
         uint32_t remaining = (word >> 12) & 0xFFF;
         const int32_t jump = static_cast<int8_t>(word >> 24);
-        if (remaining == kEndlessLoop) {
+        if (remaining == kAnimEndlessLoop) {
             Jump(at, jump);
             break;
         }
@@ -237,37 +234,37 @@ bool CCorAnim::Execute(const CAnimInstr& in, uint32_t now)
         }
         break;
     }
-    case 13:
+    case kAnimWaitSignal:
         return false;
-    case 14:
+    case kAnimSignal:
         if (CAnimList* list = GetScreenHost().GetAnimList())
             list->SignalAll(static_cast<int32_t>(in.argument));
         break;
-    case 15:
+    case kAnimIfSound:
         if (m_channel != 0 && IsSoundActive(m_channel))
             Jump(at, static_cast<int32_t>(in.argument));
         break;
-    case 16:
+    case kAnimEvent:
         GetScreenHost().AnimEvent(this, static_cast<int32_t>(in.argument));
         break;
-    case 17:
+    case kAnimYield:
         ++m_counter;
         return false;
-    case 18:
+    case kAnimMark:
         MarkTime();
         break;
-    case 19:
+    case kAnimWaitMark:
         if (static_cast<int32_t>(now - (m_markTime + static_cast<uint16_t>(in.Low()))) < 0) {
             Jump(at, in.High());
             ++m_counter;
             return false;
         }
         break;
-    case 20:
+    case kAnimNextSprite:
         if (m_sprite)
             ChangeSprite(m_spriteId + static_cast<int32_t>(in.argument), false);
         break;
-    case 21:
+    case kAnimSwapSprite:
         ChangeSprite(static_cast<int32_t>(in.argument), true);
         break;
     default:
@@ -370,31 +367,31 @@ void CCorAnim::ResolveIds(CAnimInstr& in)
     CSurfaceHost& surfaces = GetSurfaceHost();
     CScreenHost& screen = GetScreenHost();
     switch (in.opcode) {
-    case 1: {
+    case kAnimSetSprite: {
         const int16_t id = surfaces.ResolveResourceId(in.Low(), kResTypeSprite);
         FetchSprite(id);
         in.argument = static_cast<uint32_t>(int32_t(id));
         break;
     }
-    case 21:
+    case kAnimSwapSprite:
         in.argument =
             static_cast<uint32_t>(int32_t(surfaces.ResolveResourceId(in.Low(), kResTypeSprite)));
         break;
-    case 4:
-    case 5: {
+    case kAnimPlaySound:
+    case kAnimQueueSound: {
         const int16_t id = ResolveSound(in.Low());
         PreLoadSound(id);
         in.argument = static_cast<uint32_t>(int32_t(id));
         break;
     }
-    case 11: {
+    case kAnimWaitSound: {
         // 0 and -1 name channels, not sounds.
         const int32_t value = static_cast<int32_t>(in.argument);
         if (value != 0 && value != -1)
             in.argument = static_cast<uint32_t>(int32_t(ResolveSound(in.Low())));
         break;
     }
-    case 8:
+    case kAnimMoveTo:
         in.argument = Pack(screen.ToScreenH(in.Low()), screen.ToScreenV(in.High()));
         break;
     default:
@@ -407,21 +404,21 @@ void CCorAnim::UnresolveIds(CAnimInstr& in) const
     CSurfaceHost& surfaces = GetSurfaceHost();
     CScreenHost& screen = GetScreenHost();
     switch (in.opcode) {
-    case 1:
-    case 21:
+    case kAnimSetSprite:
+    case kAnimSwapSprite:
         in.argument = static_cast<uint32_t>(int32_t(surfaces.GetLocalResourceIndex(in.Low())));
         break;
-    case 4:
-    case 5:
+    case kAnimPlaySound:
+    case kAnimQueueSound:
         in.argument = static_cast<uint32_t>(int32_t(LocalSound(in.Low())));
         break;
-    case 11: {
+    case kAnimWaitSound: {
         const int32_t value = static_cast<int32_t>(in.argument);
         if (value != 0 && value != -1)
             in.argument = static_cast<uint32_t>(int32_t(LocalSound(in.Low())));
         break;
     }
-    case 8:
+    case kAnimMoveTo:
         in.argument = Pack(screen.ToModuleH(in.Low()), screen.ToModuleV(in.High()));
         break;
     default:
@@ -433,10 +430,11 @@ int16_t CCorAnim::GetStatus() const
 {
     if (m_counter < 0 || m_counter >= static_cast<int32_t>(m_script.size()))
         return kFinished;
-    if (m_script[size_t(m_counter)].opcode == 13)
+    if (m_script[size_t(m_counter)].opcode == kAnimWaitSignal)
         return kWaitingForSignal;
     const CAnimInstr& last = m_script.back();
-    if (last.opcode == 7 || (last.opcode == 12 && ((last.argument >> 12) & 0xFFF) >= kEndlessLoop))
+    if (last.opcode == kAnimRestart ||
+        (last.opcode == kAnimLoop && ((last.argument >> 12) & 0xFFF) >= kAnimEndlessLoop))
         return kEndless;
     return kRunning;
 }
@@ -458,7 +456,7 @@ void CCorAnim::Signal(int32_t value)
     if (m_counter < 0 || m_counter >= static_cast<int32_t>(m_script.size()))
         return;
     const CAnimInstr& in = m_script[size_t(m_counter)];
-    if (in.opcode == 13 && static_cast<int32_t>(in.argument) == value)
+    if (in.opcode == kAnimWaitSignal && static_cast<int32_t>(in.argument) == value)
         ++m_counter;
 }
 

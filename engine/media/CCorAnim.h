@@ -3,6 +3,7 @@
 // Engine animations: a sprite at a screen position driven by a small
 // instruction script, and the screen's list of them in drawing order.
 
+#include "engine/media/AnimOps.h"
 #include "engine/media/CResMgr.h"
 #include "engine/media/SurfaceTypes.h"
 
@@ -14,8 +15,6 @@
 class CDirtyRectList;
 class COffScreen;
 class CSprite;
-
-constexpr uint32_t kResTypeAnimScript = MakeResType("ANI");
 
 // A function that a script built in code may call (opcode 10). Scripts keep
 // a 32-bit handle of the registry below, never an address: a handle read

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t kResTypePalette = MakeResType("PAL");
-
 // A module palette read from a 'PAL' item: the brightness curve the
 // application gives for its id is applied, the darkest entry is reported,
 // and the screen fades to black and back by animating entries 10 to 245.

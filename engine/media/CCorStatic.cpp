@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kNoSpriteId = 2;
-
 CSprite* FetchSprite(int32_t id)
 {
     if (id % 1000 == kNoSpriteId)

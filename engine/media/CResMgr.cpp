@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kTypeSND = MakeResType("SND");
-constexpr uint32_t kTypePAL = MakeResType("PAL");
-constexpr uint32_t kTypeSPR = MakeResType("SPR");
-
 // The most a deflate stream can expand: one 258-byte match per two bits.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
@@ -253,7 +249,8 @@ void CResMgr::DropCache()
 
 bool CResMgr::ServeFromCache(void* buffer, CResDirEntry* entry, uint32_t count)
 {
-    if (entry->type != kTypeSND && entry->type != kTypePAL && entry->type != kTypeSPR) {
+    if (entry->type != kResTypeSound && entry->type != kResTypePalette &&
+        entry->type != kResTypeSprite) {
         m_cacheRefused = false;
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/media/ResTypes.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,16 +10,6 @@
 #include <vector>
 
 class CResMgr;
-
-// The in-memory value of a resource type code: the code's characters with the
-// first one in the most significant nonzero byte ("SPR" is 0x00535052).
-constexpr uint32_t MakeResType(std::string_view code)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < code.size() && i < 4; ++i)
-        value = (value << 8) | static_cast<uint8_t>(code[i]);
-    return value;
-}
 
 // The type code of a directory entry as stored in a file: the characters in
 // reading order, a three-character code followed by one zero byte.

@@ -213,7 +213,7 @@ bool CSoundMgr::GetRecordingPath(int16_t id, std::string& path)
     CResMgr* mgr = host.GetResMgr(id);
     if (!mgr || !mgr->IsOpen())
         return false;
-    CResDirEntry* entry = mgr->FindItem(kSoundType, static_cast<uint32_t>(id));
+    CResDirEntry* entry = mgr->FindItem(kResTypeSound, static_cast<uint32_t>(id));
     uint8_t head[4];
     if (!entry || entry->size < 4 || !mgr->ReadAt(head, entry, 4, 0))
         return false;
@@ -264,7 +264,7 @@ CSoundRec* CSoundMgr::ReadSoundResource(int16_t id)
         return nullptr;
     };
 
-    CResDirEntry* entry = mgr->FindItem(kSoundType, static_cast<uint32_t>(absId));
+    CResDirEntry* entry = mgr->FindItem(kResTypeSound, static_cast<uint32_t>(absId));
     uint8_t head[4];
     if (!entry || entry->size < 4 || !mgr->ReadAt(head, entry, 4, 0))
         return fail();

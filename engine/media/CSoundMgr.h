@@ -4,6 +4,7 @@
 // the loaded sounds, the queue of sounds waiting for their channel, and the
 // copies that protect a user's recordings while they are re-recorded.
 
+#include "engine/media/ResTypes.h"
 #include "platform/audio.h"
 
 #include <atomic>
@@ -94,7 +95,6 @@ public:
     static constexpr int kChannels = 8;
     static constexpr int kHandles = 9;
     static constexpr int kFinishedEntries = 12;
-    static constexpr uint32_t kSoundType = 0x00534E44; // 'SND'
 
     // Sample user data slots.
     enum : int {

@@ -15,9 +15,6 @@
 class CDirtyRectList;
 class COffScreen;
 
-constexpr uint32_t kResTypeSpot = MakeResType("SPT");
-constexpr uint32_t kResTypeSpotList = MakeResType("SP#");
-
 // Called with the spot's module-relative id.
 using SpotClickAction = void (*)(int16_t spotId);
 

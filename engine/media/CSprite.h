@@ -10,9 +10,6 @@
 
 class CPalId;
 
-constexpr uint32_t kResTypeSprite = MakeResType("SPR");
-constexpr uint32_t kResTypeHotSpots = MakeResType("HT#");
-
 // An 8-bit picture whose index 0 may be see-through, with a hot spot: the
 // pixel that lands on the position the sprite is drawn at. Rows are stored
 // top row first, each padded to a multiple of 4 bytes. The bits come from

@@ -25,7 +25,7 @@ bool RecordingFile(int16_t id, std::string& path)
     CSoundMgr* mgr = Mgr();
     if (!mgr)
         return false;
-    int16_t resolved = GetSoundHost().ResolveResourceId(id, CSoundMgr::kSoundType);
+    int16_t resolved = GetSoundHost().ResolveResourceId(id, kResTypeSound);
     return mgr->GetRecordingPath(resolved, path);
 }
 
@@ -36,8 +36,8 @@ int16_t MapSoundId(int16_t id)
     CSoundHost& host = GetSoundHost();
     if (id < 0 && id != INT16_MIN)
         return static_cast<int16_t>(
-            -host.ResolveResourceId(static_cast<int16_t>(-id), CSoundMgr::kSoundType));
-    return host.ResolveResourceId(id, CSoundMgr::kSoundType);
+            -host.ResolveResourceId(static_cast<int16_t>(-id), kResTypeSound));
+    return host.ResolveResourceId(id, kResTypeSound);
 }
 
 int16_t ToSoundChannel(int16_t channel)

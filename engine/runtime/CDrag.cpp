@@ -25,7 +25,6 @@ int16_t gInDragCallback = 0;
 namespace {
 
 // The id that names no sprite in any block.
-constexpr int32_t kNoSpriteId = 2;
 
 bool Inside(DibPoint p, const DibRect& r)
 {

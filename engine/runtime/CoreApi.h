@@ -4,6 +4,7 @@
 // take module-relative resource ids and module coordinates; misuse is traced
 // and answered with a neutral value.
 
+#include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreTypes.h"
 #include "engine/runtime/Geometry.h"
 
@@ -102,8 +103,8 @@ void FreeResourceCopy(void* block);
 uint32_t GetResourceSize(uint32_t type, int16_t id);
 BOOL ResourceExists(uint32_t type, int16_t id);
 
-// Type codes the flat API passes.
-constexpr uint32_t kResTypeIST = 0x00495354; // 'IST'
-constexpr uint32_t kResTypePAL = 0x0050414C; // 'PAL'
-constexpr uint32_t kResTypeSPR = 0x00535052; // 'SPR'
-constexpr uint32_t kResTypeMOV = 0x004D4F56; // 'MOV'
+// The flat API's names of the type codes.
+constexpr uint32_t kResTypeIST = kResTypeStrings;
+constexpr uint32_t kResTypePAL = kResTypePalette;
+constexpr uint32_t kResTypeSPR = kResTypeSprite;
+constexpr uint32_t kResTypeMOV = kResTypeMovie;

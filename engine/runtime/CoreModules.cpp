@@ -54,7 +54,6 @@ struct SuspendedModuleState
 
 namespace {
 
-constexpr uint32_t kResTypePNT = MakeResType("PNT");
 // Waits on sounds and animations give up after this long, so that a sound
 // device or script that never ends cannot freeze the program.
 
@@ -62,7 +61,7 @@ bool ReadPoint(CResMgr& manager, int32_t id, int16_t& a, int16_t& b)
 {
     if (!manager.IsOpen())
         return false;
-    CResDirEntry* entry = manager.FindItem(kResTypePNT, uint32_t(id));
+    CResDirEntry* entry = manager.FindItem(kResTypePoint, uint32_t(id));
     if (!entry || entry->size < 4)
         return false;
     uint8_t bytes[4];

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kResTypeSPT = 0x00535054; // 'SPT'
 constexpr int32_t kSharedHighlightSprite = 1;
 
 // Suspension does not nest: one resume ends it.
@@ -86,7 +85,7 @@ int16_t AddScanSpot(int16_t index, int16_t spotId, int16_t xOffset, int16_t yOff
 {
     if (!g_CoreApp)
         return -1;
-    const int32_t id = g_CoreApp->ResolveResourceId(spotId, kResTypeSPT);
+    const int32_t id = g_CoreApp->ResolveResourceId(spotId, kResTypeSpot);
     return Add(new CScanSpot(id, Offset(xOffset, yOffset), enabled, clearFirst), index);
 }
 

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr uint32_t kResTypeCUR = MakeResType("CUR");
-constexpr int16_t kNoSprite = 2;
 int16_t g_frameDelay = 2;
 
 CCoreApp* App()
@@ -180,11 +178,11 @@ namespace {
 bool BuildCursor(int16_t curId, platform::ColorCursorImage& image)
 {
     CCoreApp* app = App();
-    const int16_t absolute = app->ResolveResourceId(curId, kResTypeCUR);
+    const int16_t absolute = app->ResolveResourceId(curId, kResTypeCursor);
     CResMgr* manager = app->GetResMgr(absolute);
     if (!manager || !manager->IsOpen())
         return false;
-    CResDirEntry* entry = manager->FindItem(kResTypeCUR, uint32_t(absolute));
+    CResDirEntry* entry = manager->FindItem(kResTypeCursor, uint32_t(absolute));
     uint8_t item[6];
     if (!entry || entry->size < sizeof item || !manager->ReadAt(item, entry, sizeof item, 0))
         return false;
@@ -619,8 +617,8 @@ void AnimAddInstructions(CCorAnim* anim, const uint8_t* records, size_t count)
         return;
     anim->AddInstructions(records, count);
     const CAnimInstr* last = anim->GetLastInstruction();
-    if (last && last->opcode == 3)
-        anim->AddInstruction(0, 0);
+    if (last && last->opcode == kAnimWait)
+        anim->AddInstruction(kAnimNop, 0);
 }
 
 void AnimLoadScript(CCorAnim* anim, int16_t scriptId)
@@ -633,8 +631,8 @@ namespace {
 
 void AddWait(CCorAnim* anim, int16_t ticks)
 {
-    anim->AddInstruction(3, static_cast<uint32_t>(static_cast<uint16_t>(ticks)));
-    anim->AddInstruction(0, 0);
+    anim->AddInstruction(kAnimWait, static_cast<uint32_t>(static_cast<uint16_t>(ticks)));
+    anim->AddInstruction(kAnimNop, 0);
 }
 
 uint32_t PackPoint(int16_t low, int16_t high)
@@ -653,29 +651,29 @@ void AnimAddFrame(CCorAnim* anim, int16_t spriteId)
 {
     if (!Live(anim))
         return;
-    anim->AddInstruction(1, Id(spriteId));
+    anim->AddInstruction(kAnimSetSprite, Id(spriteId));
     AddWait(anim, g_frameDelay);
 }
 
 void AnimAddSetSprite(CCorAnim* anim, int16_t spriteId)
 {
     if (Live(anim))
-        anim->AddInstruction(1, Id(spriteId));
+        anim->AddInstruction(kAnimSetSprite, Id(spriteId));
 }
 
 void AnimAddReplaceSprite(CCorAnim* anim, int16_t spriteId)
 {
     if (!Live(anim))
         return;
-    anim->AddInstruction(21, Id(spriteId));
-    anim->AddInstruction(0, 0);
+    anim->AddInstruction(kAnimSwapSprite, Id(spriteId));
+    anim->AddInstruction(kAnimNop, 0);
 }
 
 void AnimAddMoveBy(CCorAnim* anim, int16_t dx, int16_t dy)
 {
     if (!Live(anim))
         return;
-    anim->AddInstruction(2, PackPoint(dx, dy));
+    anim->AddInstruction(kAnimMoveBy, PackPoint(dx, dy));
     AddWait(anim, g_frameDelay);
 }
 
@@ -683,7 +681,7 @@ void AnimAddMoveTo(CCorAnim* anim, int16_t h, int16_t v)
 {
     if (!Live(anim))
         return;
-    anim->AddInstruction(8, PackPoint(h, v));
+    anim->AddInstruction(kAnimMoveTo, PackPoint(h, v));
     AddWait(anim, g_frameDelay);
 }
 
@@ -691,8 +689,8 @@ void AnimAddFrameMoveBy(CCorAnim* anim, int16_t spriteId, int16_t dx, int16_t dy
 {
     if (!Live(anim))
         return;
-    anim->AddInstruction(1, Id(spriteId));
-    anim->AddInstruction(2, PackPoint(dx, dy));
+    anim->AddInstruction(kAnimSetSprite, Id(spriteId));
+    anim->AddInstruction(kAnimMoveBy, PackPoint(dx, dy));
     AddWait(anim, g_frameDelay);
 }
 
@@ -700,8 +698,8 @@ void AnimAddFrameMoveTo(CCorAnim* anim, int16_t spriteId, int16_t h, int16_t v)
 {
     if (!Live(anim))
         return;
-    anim->AddInstruction(1, Id(spriteId));
-    anim->AddInstruction(8, PackPoint(h, v));
+    anim->AddInstruction(kAnimSetSprite, Id(spriteId));
+    anim->AddInstruction(kAnimMoveTo, PackPoint(h, v));
     AddWait(anim, g_frameDelay);
 }
 
@@ -714,43 +712,43 @@ void AnimAddWait(CCorAnim* anim, int16_t ticks)
 void AnimAddPlaySound(CCorAnim* anim, int16_t soundId)
 {
     if (Live(anim))
-        anim->AddInstruction(4, Id(soundId));
+        anim->AddInstruction(kAnimPlaySound, Id(soundId));
 }
 
 void AnimAddQueueSound(CCorAnim* anim, int16_t soundId)
 {
     if (Live(anim))
-        anim->AddInstruction(5, Id(soundId));
+        anim->AddInstruction(kAnimQueueSound, Id(soundId));
 }
 
 void AnimAddWaitSound(CCorAnim* anim, int16_t soundId)
 {
     if (Live(anim))
-        anim->AddInstruction(11, Id(soundId));
+        anim->AddInstruction(kAnimWaitSound, Id(soundId));
 }
 
 void AnimAddStopSound(CCorAnim* anim, int16_t channel)
 {
     if (Live(anim))
-        anim->AddInstruction(6, Id(channel));
+        anim->AddInstruction(kAnimStopSound, Id(channel));
 }
 
 void AnimAddRestart(CCorAnim* anim)
 {
     if (Live(anim))
-        anim->AddInstruction(7, 0);
+        anim->AddInstruction(kAnimRestart, 0);
 }
 
 void AnimAddCallback(CCorAnim* anim, void (*callback)())
 {
     if (Live(anim))
-        anim->AddInstruction(10, RegisterAnimCallback(callback));
+        anim->AddInstruction(kAnimCall, RegisterAnimCallback(callback));
 }
 
 void AnimAddModuleEvent(CCorAnim* anim, int32_t value)
 {
     if (Live(anim))
-        anim->AddInstruction(16, static_cast<uint32_t>(value));
+        anim->AddInstruction(kAnimEvent, static_cast<uint32_t>(value));
 }
 
 void SetAnimNextInstruction(CCorAnim* anim, int16_t opcode, uint32_t argument)
@@ -848,7 +846,7 @@ void InvalidateAnim(CCorAnim* anim)
 int16_t GetAnimSprite(CCorAnim* anim)
 {
     if (!Live(anim) || !anim->GetSprite())
-        return kNoSprite;
+        return kNoSpriteId;
     return App()->GetLocalResourceIndex(static_cast<int16_t>(anim->GetSpriteId()));
 }
 
@@ -1174,7 +1172,7 @@ int16_t GetSpotSprite(int16_t spotId)
         return 0;
     CCorStatic* item = App()->GetStatics()->GetAt(spot->GetStaticIndex());
     if (!item || !item->GetSprite())
-        return kNoSprite;
+        return kNoSpriteId;
     return App()->GetLocalResourceIndex(static_cast<int16_t>(item->GetSpriteId()));
 }
 
@@ -1311,7 +1309,7 @@ void SetSpotSprite(int16_t spriteId, int16_t spotId)
     if (!spot)
         return;
     spot->RemoveStatic();
-    if (spriteId != kNoSprite)
+    if (spriteId != kNoSpriteId)
         spot->AttachStatic(App()->ResolveResourceId(spriteId, kResTypeSprite));
 }
 
@@ -1383,10 +1381,6 @@ void GetSpotLocation(int16_t spotId, int16_t* h, int16_t* v)
 
 namespace {
 
-constexpr uint32_t kResTypeAN = MakeResType("AN_");
-constexpr uint32_t kResTypeCUE = MakeResType("CUE");
-constexpr uint32_t kResTypeSND = MakeResType("SND");
-
 bool ReadItem(uint32_t type, int16_t moduleId, std::vector<uint8_t>& out)
 {
     CCoreApp* app = App();
@@ -1415,7 +1409,7 @@ std::vector<Cue> ReadCues(int16_t soundId)
 {
     std::vector<Cue> cues;
     std::vector<uint8_t> item;
-    if (!ReadItem(kResTypeCUE, soundId, item) || item.size() < 2)
+    if (!ReadItem(kResTypeCues, soundId, item) || item.size() < 2)
         return cues;
     const size_t count = std::min<size_t>(platform::LoadU16LE(item.data()), (item.size() - 2) / 12);
     for (size_t i = 0; i < count; ++i) {
@@ -1433,7 +1427,7 @@ std::vector<Cue> ReadCues(int16_t soundId)
 void PreloadAnimResources(int16_t id)
 {
     std::vector<uint8_t> item;
-    if (!ReadItem(kResTypeAN, id, item) || item.size() < 8)
+    if (!ReadItem(kResTypeAnimSounds, id, item) || item.size() < 8)
         return;
     size_t count = platform::LoadU16LE(item.data());
     if (count == 0)

@@ -264,7 +264,7 @@ TEST_F(AnimationTest, NotificationsWaitForTheMotionBeforeThem)
     LogDirector* a = Enter();
     EAnimation item(a, CPoint16(100, 100), 5, kSolid, 0, 1);
     Draw();
-    item.AddInstruction(static_cast<int16_t>(AnimOp::Wait), 10);
+    item.AddInstruction(kAnimWait, 10);
     item.PostNotify(77);
     EXPECT_TRUE(Log().empty());
     RunTicks(15);

@@ -1,5 +1,6 @@
 #include "tools/resbuild/Items.h"
 
+#include "engine/media/AnimOps.h"
 #include "platform/byteorder.h"
 #include "platform/strings.h"
 #include "tools/resbuild/Error.h"
@@ -258,16 +259,26 @@ struct Opcode
 };
 
 constexpr Opcode kOpcodes[] = {
-    {"nop", 0, ArgKind::None},          {"sprite", 1, ArgKind::Sprite},
-    {"move", 2, ArgKind::Pair},         {"wait", 3, ArgKind::Value},
-    {"play", 4, ArgKind::Sound},        {"queue", 5, ArgKind::Sound},
-    {"stopsound", 6, ArgKind::Value},   {"restart", 7, ArgKind::None},
-    {"moveto", 8, ArgKind::Pair},       {"waitsound", 11, ArgKind::Value},
-    {"loop", 12, ArgKind::Loop},        {"waitsignal", 13, ArgKind::Value},
-    {"signal", 14, ArgKind::Value},     {"ifsound", 15, ArgKind::Jump},
-    {"event", 16, ArgKind::Value},      {"yield", 17, ArgKind::None},
-    {"mark", 18, ArgKind::None},        {"waitmark", 19, ArgKind::TicksJump},
-    {"nextsprite", 20, ArgKind::Value}, {"swapsprite", 21, ArgKind::Sprite},
+    {"nop", kAnimNop, ArgKind::None},
+    {"sprite", kAnimSetSprite, ArgKind::Sprite},
+    {"move", kAnimMoveBy, ArgKind::Pair},
+    {"wait", kAnimWait, ArgKind::Value},
+    {"play", kAnimPlaySound, ArgKind::Sound},
+    {"queue", kAnimQueueSound, ArgKind::Sound},
+    {"stopsound", kAnimStopSound, ArgKind::Value},
+    {"restart", kAnimRestart, ArgKind::None},
+    {"moveto", kAnimMoveTo, ArgKind::Pair},
+    {"waitsound", kAnimWaitSound, ArgKind::Value},
+    {"loop", kAnimLoop, ArgKind::Loop},
+    {"waitsignal", kAnimWaitSignal, ArgKind::Value},
+    {"signal", kAnimSignal, ArgKind::Value},
+    {"ifsound", kAnimIfSound, ArgKind::Jump},
+    {"event", kAnimEvent, ArgKind::Value},
+    {"yield", kAnimYield, ArgKind::None},
+    {"mark", kAnimMark, ArgKind::None},
+    {"waitmark", kAnimWaitMark, ArgKind::TicksJump},
+    {"nextsprite", kAnimNextSprite, ArgKind::Value},
+    {"swapsprite", kAnimSwapSprite, ArgKind::Sprite},
 };
 
 struct PendingInstr

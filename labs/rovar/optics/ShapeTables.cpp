@@ -10,9 +10,6 @@ const CObstacleShapeRecords* kObstacleShapeRecords = nullptr;
 
 namespace {
 
-constexpr uint32_t kResTypeIntList = MakeResType("IN#");
-constexpr uint32_t kResTypeByteList = MakeResType("BY#");
-
 // The item's bytes, bounded by its real size; empty when it is missing.
 std::vector<uint8_t> ItemBytes(uint32_t type, int16_t id)
 {

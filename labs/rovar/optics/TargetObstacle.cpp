@@ -26,10 +26,9 @@ uint8_t ValidTargetColour(uint8_t colour)
 
 bool LoadTargetDotTable(std::string* error)
 {
-    constexpr uint32_t kIntList = MakeResType("IN#");
     FreeTargetDotTable();
-    const uint32_t size = GetResourceSize(kIntList, optics::kTargetDotTableId);
-    void* copy = LoadResourceCopy(kIntList, optics::kTargetDotTableId);
+    const uint32_t size = GetResourceSize(kResTypeIntList, optics::kTargetDotTableId);
+    void* copy = LoadResourceCopy(kResTypeIntList, optics::kTargetDotTableId);
     auto table = std::make_unique<std::vector<std::pair<int16_t, int16_t>>>();
     const bool ok = optics::ParseShortPairItem(static_cast<const uint8_t*>(copy), copy ? size : 0,
                                                *table, error);
