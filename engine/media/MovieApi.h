@@ -11,7 +11,6 @@
 
 class CMciAvi;
 
-constexpr uint32_t kResTypeMovie = MakeResType("MOV");
 // The longest movie file name a 'MOV' item may hold.
 constexpr size_t kMaxMovieName = 259;
 
