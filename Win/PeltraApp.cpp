@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
+#include "platform/text_copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -164,16 +165,12 @@ BOOL CPeltraApp::GetCurrentUserAndPath(char* name, int nameLen, char* path, int 
     if (!name || nameLen <= 0 || !path || pathLen <= 0)
         return 0;
     std::string user = ProductCurrentUser();
-    size_t n = std::min(user.size(), static_cast<size_t>(nameLen - 1));
-    std::memcpy(name, user.data(), n);
-    name[n] = '\0';
+    const size_t n = platform::CopyBounded(name, static_cast<size_t>(nameLen), user);
     path[0] = '\0';
     if (n == 0)
         return 0;
     std::string folder = UserPrefsPath(std::string(name, n));
-    size_t m = std::min(folder.size(), static_cast<size_t>(pathLen - 1));
-    std::memcpy(path, folder.data(), m);
-    path[m] = '\0';
+    const size_t m = platform::CopyBounded(path, static_cast<size_t>(pathLen), folder);
     return m != 0;
 }
 

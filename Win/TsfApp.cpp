@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/sdl/audio_sdl.h"
 #include "platform/strings.h"
+#include "platform/text_copy.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,14 +243,9 @@ void CTsfApp::InitPrinterPrefs()
                                ? std::string()
                                : text.substr(second + 2, third - second - 2);
         if (!name.empty() && !driver.empty() && !port.empty()) {
-            auto copy = [](char* out, size_t size, const std::string& in) {
-                size_t n = std::min(in.size(), size - 1);
-                std::memcpy(out, in.data(), n);
-                out[n] = '\0';
-            };
-            copy(prefs->m_szDevice, sizeof prefs->m_szDevice, name);
-            copy(prefs->m_szDriver, sizeof prefs->m_szDriver, driver);
-            copy(prefs->m_szPort, sizeof prefs->m_szPort, port);
+            platform::CopyBounded(prefs->m_szDevice, sizeof prefs->m_szDevice, name);
+            platform::CopyBounded(prefs->m_szDriver, sizeof prefs->m_szDriver, driver);
+            platform::CopyBounded(prefs->m_szPort, sizeof prefs->m_szPort, port);
         }
     }
     prefs->Save();

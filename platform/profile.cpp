@@ -1,4 +1,5 @@
 #include "platform/profile.h"
+#include "platform/text_copy.h"
 
 #include "platform/files.h"
 
@@ -226,11 +227,7 @@ Line MakeLine(std::string raw, bool first = false)
 
 uint32_t CopyOut(std::string_view text, char* out, uint32_t size)
 {
-    uint32_t n = static_cast<uint32_t>(std::min<size_t>(text.size(), size - 1));
-    if (n)
-        std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return n;
+    return static_cast<uint32_t>(CopyBounded(out, size, text));
 }
 
 uint32_t CopyList(const std::vector<std::string>& names, char* out, uint32_t size)

@@ -2,6 +2,7 @@
 
 #include "engine/media/SoundHost.h"
 #include "platform/audio_wave.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +15,7 @@ namespace {
 
 void Trace(const char* text)
 {
-#ifndef NDEBUG
-    std::fputs(text, stderr);
-#else
-    (void)text;
-#endif
+    platform::Trace(platform::TraceArea::Sound, text);
 }
 
 } // namespace

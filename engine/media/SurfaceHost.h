@@ -2,6 +2,7 @@
 
 #include "engine/media/Hosts.h"
 
+#include "platform/trace.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,7 +75,10 @@ public:
     }
 
     // The debug trace (silent in a release build) and the warning beep.
-    virtual void Trace(const std::string& /*text*/) {}
+    virtual void Trace(const std::string& text)
+    {
+        platform::Trace(platform::TraceArea::Surface, text);
+    }
     virtual void Beep();
 
 private:

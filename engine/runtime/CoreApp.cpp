@@ -15,6 +15,7 @@
 #include "platform/events.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/text_copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,9 +30,7 @@ namespace {
 
 void CopyText(char* out, size_t capacity, const std::string& text)
 {
-    size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
+    platform::CopyBounded(out, capacity, text);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/runtime/IdleList.h"
 #include "engine/runtime/ScanApi.h"
 #include "platform/events.h"
+#include "platform/text_copy.h"
 
 #include <cstring>
 #include <filesystem>
@@ -65,8 +66,7 @@ void CCoreApp::InitCore()
 
     CoreSeedRandom(GetMilliseconds());
 
-    std::strncpy(m_szAppName, GetAppName(), sizeof m_szAppName - 1);
-    m_szAppName[sizeof m_szAppName - 1] = '\0';
+    platform::CopyBounded(m_szAppName, sizeof m_szAppName, GetAppName());
     if (m_szProgramDir[0] == '\0')
         SetProgramDir(ExecutableFolder());
     if (!pathGiven)

@@ -31,6 +31,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -259,7 +260,7 @@ void CCoreApp::StartEngineServices()
         m_SoundMgr = new CSoundMgr;
     m_SoundMgr->Init(&soundFormat);
     if (!VolumeSupported())
-        std::fprintf(stderr, "CORE: the sound device has no volume control\n");
+        platform::Trace(platform::TraceArea::Core, "the sound device has no volume control");
 
     if (!m_pPalette)
         m_pPalette = new CCorPalette(0);

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/text_copy.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +29,8 @@ constexpr const char* kSwapFileName = "NESTORA.SWP";
 
 void CopyOut(char* out, int size, const std::string& text)
 {
-    if (!out || size <= 0)
-        return;
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
+    if (size > 0)
+        platform::CopyBounded(out, static_cast<size_t>(size), text);
 }
 
 // An absolute folder without "." or ".." levels: the launcher's folder is
