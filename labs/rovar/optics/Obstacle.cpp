@@ -1,4 +1,5 @@
 #include "labs/rovar/optics/Obstacle.h"
+#include "framework/DrawingHelpers.h"
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
@@ -47,37 +48,6 @@ CPoint16 GetSpriteExtent(int16_t spriteId)
     int16_t w = 0, h = 0;
     GetSpriteSize(spriteId, &w, &h);
     return CPoint16(w, h);
-}
-
-int16_t MaskHitTest(int16_t x, int16_t y, int16_t spriteId, int16_t left, int16_t top,
-                    int16_t tolerance)
-{
-    const CPoint16 size = GetSpriteExtent(spriteId);
-    if (size.x <= 0 || size.y <= 0)
-        return 0;
-    LockSprite(spriteId);
-    const uint8_t* bits = GetSpriteBits(spriteId);
-    const int rowBytes = GetSpriteRowBytes(spriteId);
-    int16_t result = 0;
-    const int dx = x - left;
-    const int dy = y - top;
-    auto opaque = [&](int px, int py) {
-        return px >= 0 && px < size.x && py >= 0 && py < size.y &&
-               bits[size_t(py) * rowBytes + px] != 0;
-    };
-    if (bits && rowBytes > 0) {
-        if (tolerance == 0) {
-            result = dx > 0 && dx < size.x && dy > 0 && dy < size.y && opaque(dx, dy) ? 1 : 0;
-        } else {
-            for (int j = -3; j <= 2 && !result; ++j)
-                for (int i = -3; i <= 2 && !result; ++i)
-                    if (opaque(dx + i, dy + j))
-                        result = 1;
-        }
-    }
-    ReleaseSpriteBits(spriteId);
-    UnlockSprite(spriteId);
-    return result;
 }
 
 int16_t RectOutcode(int16_t x, int16_t y, const CRect16& rect)
@@ -519,7 +489,7 @@ int16_t CObstacle::HitHandle(CPoint16 s)
     };
     if (!on(m_handle1) && !on(m_handle2))
         return 0;
-    return MaskHitTest(s.x, s.y, m_pictureId, m_picturePos.x, m_picturePos.y, 1);
+    return MaskHitTest(s.x, s.y, m_pictureId, m_picturePos.x, m_picturePos.y, true) ? 1 : 0;
 }
 
 int16_t CObstacle::HitTest(CPoint16 s, int16_t tolerance)
@@ -527,7 +497,8 @@ int16_t CObstacle::HitTest(CPoint16 s, int16_t tolerance)
     const CRect16& r = m_screenRect;
     if (s.x < r.left || s.x > r.right || s.y < r.top || s.y > r.bottom)
         return 0;
-    return MaskHitTest(s.x, s.y, m_pictureId, m_picturePos.x, m_picturePos.y, tolerance) ? 1 : 0;
+    return MaskHitTest(s.x, s.y, m_pictureId, m_picturePos.x, m_picturePos.y, tolerance != 0) ? 1
+                                                                                              : 0;
 }
 
 int16_t CObstacle::MayCross(CPoint16 from, CPoint16 to) const
@@ -671,7 +642,7 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
 CPoint16 CObstacle::GrabOffset(CPoint16 press)
 {
     const CPoint16 own = LabToScreen(m_position);
-    if (!MaskHitTest(press.x, press.y, m_pictureId, m_picturePos.x, m_picturePos.y, 1))
+    if (!MaskHitTest(press.x, press.y, m_pictureId, m_picturePos.x, m_picturePos.y, true))
         press = own;
     return own - press;
 }

@@ -179,8 +179,6 @@ protected:
 };
 
 // The engine's sprite tests and look-ups the elements use.
-int16_t MaskHitTest(int16_t x, int16_t y, int16_t spriteId, int16_t left, int16_t top,
-                    int16_t tolerance);
 int16_t RectOutcode(int16_t x, int16_t y, const CRect16& rect);
 int16_t LookupShortPair(const std::vector<std::pair<int16_t, int16_t>>& table, int16_t key);
 CPoint16 GetSpriteExtent(int16_t spriteId);
