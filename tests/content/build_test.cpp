@@ -150,3 +150,35 @@ TEST(ResbuildBuild, ManifestNeedsItsBlockFirst)
     m = dir.write("m.txt", "# empty\n");
     EXPECT_NE(ErrorOf(m.string()).find("no 'block' line"), std::string::npos);
 }
+
+TEST(ResbuildBuild, IncludedFilesAddItemsWithTheirOwnPaths)
+{
+    BlockFixture f;
+    f.dir.write("parts/more.txt", "# more items\nSPR 4012 ../art/dot.svg\nPNT 4001 = 3 4\n");
+    BuiltBlock block =
+        BuildBlock(LoadManifest(f.Manifest("PNT 4000 = 1 2\ninclude parts/more.txt\n")));
+    ASSERT_EQ(block.items.size(), 3u);
+    EXPECT_EQ(block.items[1].id, 4012);
+    std::string dep = (f.dir / "out.d").string();
+    WriteDepFile(block, "data/Zudur4.res", dep);
+    EXPECT_NE(kvtest::TempDir::read(dep).find("more.txt"), std::string::npos);
+
+    struct Case
+    {
+        const char* included;
+        const char* manifestItems;
+        const char* message;
+    } cases[] = {
+        {"PNT 4000 = 5 5\n", "PNT 4000 = 1 2\ninclude inc.txt\n", "inc.txt:1:"},
+        {"block 4\n", "include inc.txt\n", "takes its block from the manifest"},
+        {"SPR 5000 art/dot.svg\n", "include inc.txt\n", "does not belong in block 4"},
+        {"include inc.txt\n", "include inc.txt\n", "already included"},
+        {"", "include missing.txt\n", "missing.txt"},
+        {"", "include a.txt b.txt\n", "expected 'include <file>'"},
+    };
+    for (const Case& c : cases) {
+        f.dir.write("inc.txt", c.included);
+        std::string got = ErrorOf(f.Manifest(c.manifestItems));
+        EXPECT_NE(got.find(c.message), std::string::npos) << c.manifestItems << " / got: " << got;
+    }
+}

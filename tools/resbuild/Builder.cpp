@@ -65,6 +65,8 @@ public:
         out.manifest = m_manifest.path;
         out.palette = m_manifest.palette;
         AddInput(m_manifest.path);
+        for (const std::string& included : m_manifest.includes)
+            AddInput(included);
         for (const ManifestItem& item : m_manifest.items)
             out.items.push_back(BuildItem(item));
         out.inputs.assign(m_inputs.begin(), m_inputs.end());
@@ -92,13 +94,13 @@ private:
                                 item.source);
         }
         TextLine line{item.line, item.inline_};
-        return ParseNumbers({line}, -2147483648ll, 4294967295ll, m_manifest.path);
+        return ParseNumbers({line}, -2147483648ll, 4294967295ll, item.file);
     }
 
     std::string SourceText(const ManifestItem& item)
     {
         if (item.source.empty())
-            throw BuildError(m_manifest.path, item.line,
+            throw BuildError(item.file, item.line,
                              item.type + " items are read from a file, not written inline");
         AddInput(item.source);
         return ReadTextFile(item.source);
@@ -110,11 +112,11 @@ private:
         out.type = item.type;
         out.id = item.id;
         out.options = item.options;
-        out.file = m_manifest.path;
+        out.file = item.file;
         out.line = item.line;
         // Faults inside a source name the source; faults of the manifest line
         // name the manifest.
-        const std::string& at = item.source.empty() ? m_manifest.path : item.source;
+        const std::string& at = item.source.empty() ? item.file : item.source;
         const int line = item.source.empty() ? item.line : 0;
         EncodedItem e;
         if (item.type == "PAL") {
@@ -130,8 +132,7 @@ private:
             else if (HasSuffix(src, ".snd"))
                 e.data = MakeWaveImage(SynthesiseRecipe(ReadTextFile(src), src));
             else
-                throw BuildError(m_manifest.path, item.line,
-                                 "a sound is a .wav file or a .snd recipe");
+                throw BuildError(item.file, item.line, "a sound is a .wav file or a .snd recipe");
         } else if (item.type == "PNT") {
             e = EncodePoint(Numbers(item), at, line);
         } else if (item.type == "SPT") {
@@ -155,8 +156,8 @@ private:
             e = EncodeScript(SourceText(item), item.source);
         } else if (item.type == "MOV") {
             if (item.inline_.size() != 1)
-                throw BuildError(m_manifest.path, item.line, "expected: MOV <id> = <file name>");
-            e = EncodeMovieName(item.inline_[0], m_manifest.path, item.line);
+                throw BuildError(item.file, item.line, "expected: MOV <id> = <file name>");
+            e = EncodeMovieName(item.inline_[0], item.file, item.line);
         }
         out.data = std::move(e.data);
         out.refs = std::move(e.refs);
@@ -166,7 +167,7 @@ private:
     const std::string& Source(const ManifestItem& item)
     {
         if (item.source.empty())
-            throw BuildError(m_manifest.path, item.line,
+            throw BuildError(item.file, item.line,
                              item.type + " items are read from a file, not written inline");
         return item.source;
     }
@@ -176,14 +177,14 @@ private:
         const std::string& src = Source(item);
         std::string palettePath = m_manifest.palette;
         if (auto it = item.options.find("palette"); it != item.options.end())
-            palettePath = RelativeTo(m_manifest.path, it->second);
+            palettePath = RelativeTo(item.file, it->second);
         if (palettePath.empty())
-            throw BuildError(m_manifest.path, item.line,
+            throw BuildError(item.file, item.line,
                              "no palette to match the picture against: add 'palette <file>'");
         const PaletteSource& palette = Palette(palettePath);
         std::bitset<256> allowed;
         if (auto it = item.options.find("colors"); it != item.options.end()) {
-            allowed = ParseColourSet(it->second, m_manifest.path, item.line);
+            allowed = ParseColourSet(it->second, item.file, item.line);
         } else {
             // The module's own entries; the static colours at both ends do not
             // take part in fades and stay out of pictures unless asked for.
@@ -195,13 +196,13 @@ private:
                 allowed[i] = false;
         allowed[0] = false;
         if (allowed.none())
-            throw BuildError(m_manifest.path, item.line, "no palette entry may be used");
+            throw BuildError(item.file, item.line, "no palette entry may be used");
         int w = 0, h = 0;
         if (auto it = item.options.find("size"); it != item.options.end())
-            ParsePair(it->second, w, h, m_manifest.path, item.line, "size");
+            ParsePair(it->second, w, h, item.file, item.line, "size");
         double turn = 0.0;
         if (auto it = item.options.find("turn"); it != item.options.end())
-            turn = ParseDecimal(it->second, -360.0, 360.0, m_manifest.path, item.line, "turn");
+            turn = ParseDecimal(it->second, -360.0, 360.0, item.file, item.line, "turn");
         AddInput(src);
         QImage image = LoadSourceImage(src, w, h, !item.options.count("noaa"), turn);
         IndexedPicture picture = Quantise(image, palette, allowed);

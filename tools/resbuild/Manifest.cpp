@@ -54,19 +54,39 @@ int ParseId(const std::string& word, const std::string& file, int line)
 
 } // namespace
 
-Manifest ParseManifest(const std::string& text, const std::string& path)
+namespace {
+
+void ParseInto(Manifest& m, const std::string& text, const std::string& path, int depth)
 {
-    Manifest m;
-    m.path = path;
     for (const TextLine& line : SplitLines(text)) {
         const auto& w = line.words;
+        if (w[0] == "include") {
+            if (w.size() != 2)
+                throw BuildError(path, line.number, "expected 'include <file>'");
+            if (m.block < 0)
+                throw BuildError(path, line.number, "the 'block' line must come first");
+            if (depth >= 8)
+                throw BuildError(path, line.number, "includes nest too deep");
+            std::string included = RelativeTo(path, w[1]);
+            for (const std::string& seen : m.includes)
+                if (seen == included)
+                    throw BuildError(path, line.number, "'" + w[1] + "' is already included");
+            m.includes.push_back(included);
+            ParseInto(m, ReadTextFile(included), included, depth + 1);
+            continue;
+        }
         if (w[0] == "block") {
+            if (depth > 0)
+                throw BuildError(path, line.number,
+                                 "an included file takes its block from the manifest");
             if (w.size() != 2 || m.block >= 0)
                 throw BuildError(path, line.number, "expected one line 'block <n>'");
             m.block = static_cast<int>(ParseInt(w[1], 0, 32, path, line.number, "block"));
             continue;
         }
         if (w[0] == "palette") {
+            if (depth > 0)
+                throw BuildError(path, line.number, "an included file uses the manifest's palette");
             if (w.size() != 2 || !m.palette.empty())
                 throw BuildError(path, line.number, "expected one line 'palette <file>'");
             m.palette = RelativeTo(path, w[1]);
@@ -83,6 +103,7 @@ Manifest ParseManifest(const std::string& text, const std::string& path)
         ManifestItem item;
         item.type = w[0];
         item.id = ParseId(w[1], path, line.number);
+        item.file = path;
         item.line = line.number;
         int lo = m.block * 1000, hi = m.block * 1000 + 999;
         if (item.id < lo || item.id > hi)
@@ -94,7 +115,8 @@ Manifest ParseManifest(const std::string& text, const std::string& path)
             if (other.type == item.type && other.id == item.id)
                 throw BuildError(path, line.number,
                                  item.type + " " + std::to_string(item.id) +
-                                     " is already listed on line " + std::to_string(other.line));
+                                     " is already listed on line " + std::to_string(other.line) +
+                                     (other.file == path ? "" : " of " + other.file));
         if (w[2] == "=") {
             item.inline_.assign(w.begin() + 3, w.end());
         } else {
@@ -103,6 +125,15 @@ Manifest ParseManifest(const std::string& text, const std::string& path)
         }
         m.items.push_back(std::move(item));
     }
+}
+
+} // namespace
+
+Manifest ParseManifest(const std::string& text, const std::string& path)
+{
+    Manifest m;
+    m.path = path;
+    ParseInto(m, text, path, 0);
     if (m.block < 0)
         throw BuildError(path, 0, "no 'block' line");
     return m;

@@ -15,6 +15,7 @@ struct ManifestItem
     std::string source;               // path relative to the manifest, or empty when inline
     std::vector<std::string> inline_; // the words after '='
     std::map<std::string, std::string> options;
+    std::string file; // the manifest file that lists it
     int line = 0;
 };
 
@@ -24,6 +25,7 @@ struct Manifest
     int block = -1;
     std::string palette; // the palette file pictures are matched against
     std::vector<ManifestItem> items;
+    std::vector<std::string> includes; // further manifest files read into this one
 };
 
 // Parses a block manifest:
@@ -31,6 +33,7 @@ struct Manifest
 //   palette <file>
 //   <TYPE> <id> <source> [options]
 //   <TYPE> <id> = <numbers...>
+//   include <file>   (more items of the same block, sources relative to that file)
 // Throws BuildError naming the file and line.
 Manifest ParseManifest(const std::string& text, const std::string& path);
 Manifest LoadManifest(const std::string& path);
