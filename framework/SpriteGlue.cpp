@@ -81,6 +81,32 @@ void FillSprite(int16_t sprite, int16_t colour, bool colourNumber)
     std::memset(px.Bits(), value, size_t(px.ByteCount()));
 }
 
+void PaintSpriteRect(int16_t sprite, const CRect16& rect, int16_t colour, bool colourNumber)
+{
+    SpritePixels px(sprite);
+    const CRect16 r = px.Clip(rect);
+    const uint8_t value =
+        static_cast<uint8_t>(colourNumber ? ColorNumberToPaletteIndex(colour) : colour);
+    for (int y = r.top; y < r.bottom; ++y)
+        std::memset(&px.At(r.left, y), value, size_t(r.right - r.left));
+}
+
+void OutlineSpriteRect(int16_t sprite, const CRect16& rect, int16_t colour, bool colourNumber)
+{
+    if (rect.right <= rect.left || rect.bottom <= rect.top)
+        return;
+    const int16_t right = rect.right - 1;
+    const int16_t bottom = rect.bottom - 1;
+    PaintSpriteRect(sprite, CRect16(rect.left, rect.top, rect.right, rect.top + 1), colour,
+                    colourNumber);
+    PaintSpriteRect(sprite, CRect16(rect.left, bottom, rect.right, rect.bottom), colour,
+                    colourNumber);
+    PaintSpriteRect(sprite, CRect16(rect.left, rect.top, rect.left + 1, rect.bottom), colour,
+                    colourNumber);
+    PaintSpriteRect(sprite, CRect16(right, rect.top, rect.right, rect.bottom), colour,
+                    colourNumber);
+}
+
 void CopySpriteRect(int16_t source, const CRect16& sourceArea, int16_t destination,
                     CPoint16 destinationTopLeft, int16_t mode, const uint8_t* colourMap)
 {
@@ -116,6 +142,20 @@ bool SpritesEqual(int16_t a, int16_t b)
     for (int y = 0; y < pa.Height(); ++y)
         if (std::memcmp(&pa.At(0, y), &pb.At(0, y), size_t(pa.Width())) != 0)
             return false;
+    return true;
+}
+
+bool SameShape(int16_t sprite, const CRect16& area, CPoint16 offset)
+{
+    SpritePixels px(sprite);
+    const CRect16 r = px.Clip(area);
+    auto opaque = [&](int x, int y) {
+        return x >= 0 && x < px.Width() && y >= 0 && y < px.Height() && px.At(x, y) != 0;
+    };
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (opaque(x, y) != opaque(x + offset.x, y + offset.y))
+                return false;
     return true;
 }
 

@@ -29,12 +29,19 @@ void InvalidateModuleRect(const CRect16& rect);
 
 // Every pixel byte of the sprite, the row padding included.
 void FillSprite(int16_t sprite, int16_t colour, bool colourNumber);
+// Rows top .. bottom - 1 and columns left .. right - 1, cut to the sprite.
+void PaintSpriteRect(int16_t sprite, const CRect16& rect, int16_t colour, bool colourNumber);
+// A one-pixel frame on the rectangle's inside edges, cut to the sprite.
+void OutlineSpriteRect(int16_t sprite, const CRect16& rect, int16_t colour, bool colourNumber);
 // Mode 0 copies every pixel, mode 1 skips pixels whose source index is 0;
 // either goes through the map when one is given. Other modes copy nothing.
 void CopySpriteRect(int16_t source, const CRect16& sourceArea, int16_t destination,
                     CPoint16 destinationTopLeft, int16_t mode, const uint8_t* colourMap);
 // Same size and identical pixel bytes.
 bool SpritesEqual(int16_t a, int16_t b);
+// Whether every pixel of the area and the pixel `offset` away from it are
+// both clear or both opaque; pixels outside the sprite count as clear.
+bool SameShape(int16_t sprite, const CRect16& area, CPoint16 offset);
 
 // Clears the sprite in `steps` random interleaved passes, `delay` ticks
 // before each, invalidating its screen rectangle at `position` every pass.
