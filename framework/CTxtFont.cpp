@@ -33,16 +33,8 @@ template <class F> void Walk(const char* bytes, int32_t count, int32_t length, F
         if (length >= 0 && at >= length)
             return;
         const uint8_t b = p[at];
-        if (!CEmbedableString::IsBlockCode(static_cast<char>(b))) {
-            f(Element{false, b, p + at, 1});
-            ++at;
-            continue;
-        }
-        const int32_t lengthByte = length < 0 || at + 1 < length ? p[at + 1] : 1;
-        int32_t size = 1 + std::max<int32_t>(lengthByte, 1);
-        if (length >= 0)
-            size = std::min(size, length - at);
-        f(Element{true, b, p + at, size});
+        const int32_t size = CTxtFont::ElementSize(bytes, at, length);
+        f(Element{CEmbedableString::IsBlockCode(static_cast<char>(b)), b, p + at, size});
         at += size;
     }
 }
@@ -407,6 +399,28 @@ void CTxtFont::TextRect(const char* bytes, int32_t count, CRect16* out, int32_t 
     MeasureText(bytes, count, &h, &w, length);
     if (out)
         *out = CRect16(0, 0, w, h);
+}
+
+int32_t CTxtFont::ElementSize(const char* bytes, int32_t at, int32_t length)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+    if (!CEmbedableString::IsBlockCode(static_cast<char>(p[at])))
+        return 1;
+    const int32_t lengthByte = length < 0 || at + 1 < length ? p[at + 1] : 1;
+    int32_t size = 1 + std::max<int32_t>(lengthByte, 1);
+    if (length >= 0)
+        size = std::min(size, length - at);
+    return size;
+}
+
+int16_t CTxtFont::ElementWidth(const char* bytes, int32_t at, int32_t length)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+    if (!CEmbedableString::IsBlockCode(static_cast<char>(p[at])))
+        return m_Width[p[at]];
+    int16_t h = 0, w = 0, o = 0;
+    MeasureBlock(p + at, ElementSize(bytes, at, length), &h, &w, &o);
+    return w;
 }
 
 int16_t CTxtFont::GetMaxDescent(const CString2& text)

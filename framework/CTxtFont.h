@@ -71,6 +71,10 @@ public:
                       int16_t* offset);
     int16_t GetMaxDescent(const CString2& text);
     int16_t GetMaxDescent(const char* bytes, int32_t count, int32_t length = kUnknownLength);
+    // Bytes of the element (a character or a whole block) at byte `at`, never
+    // past a known length; and its advance without the letter spacing.
+    static int32_t ElementSize(const char* bytes, int32_t at, int32_t length);
+    int16_t ElementWidth(const char* bytes, int32_t at, int32_t length);
 
     int16_t GetLineHeight() const { return m_nLineHeight; }
     int16_t GetAscent() const { return m_nMaxAscent; }

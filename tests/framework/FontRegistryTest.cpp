@@ -1,6 +1,7 @@
 // The module's font registry.
 
 #include "FrameworkFixture.h"
+#include "GlyphFont.h"
 
 #include "framework/CString2.h"
 #include "framework/FontRegistry.h"
@@ -10,31 +11,14 @@ using namespace fwtest;
 
 namespace {
 
-glyphsheet::Glyph Solid(char code, int width, int ascent, int descent)
-{
-    glyphsheet::Glyph g;
-    g.code = static_cast<uint8_t>(code);
-    g.width = width;
-    g.ascent = ascent;
-    g.descent = descent;
-    g.pixels.assign(size_t(width) * size_t(ascent + 1 + descent), 7);
-    return g;
-}
-
 class FontRegistryTest : public FrameworkTest
 {
 protected:
     void SetUp() override
     {
-        const glyphsheet::Sheet sheet =
-            glyphsheet::Layout({Solid('a', 3, 4, 1), Solid('b', 5, 4, 0)}, 100);
-        AddItem(2, "SPR", 2070, kvtest::SpriteItem(sheet.width, sheet.height, [&](int x, int y) {
-                    return sheet.pixels[size_t(y) * sheet.width + x];
-                }));
-        std::vector<uint8_t> order{1, 0};
-        order.insert(order.end(), sheet.order.begin(), sheet.order.end());
-        order.push_back(0);
-        AddItem(2, "IST", 2070, order);
+        FontItems font = MakeFont({Solid('a', 3, 4, 1), Solid('b', 5, 4, 0)}, 100);
+        AddItem(2, "SPR", 2070, std::move(font.sheet));
+        AddItem(2, "IST", 2070, std::move(font.order));
         Start();
         EnterFramework([] { return new LogDirector("A"); });
     }

@@ -3,6 +3,7 @@
 // layout rules.
 
 #include "FrameworkFixture.h"
+#include "GlyphFont.h"
 
 #include "framework/CEmbedableString.h"
 #include "framework/CTxtFont.h"
@@ -17,32 +18,6 @@ using namespace fwtest;
 namespace {
 
 using glyphsheet::Glyph;
-
-Glyph Solid(char code, int width, int ascent, int descent, uint8_t ink)
-{
-    Glyph g;
-    g.code = static_cast<uint8_t>(code);
-    g.width = width;
-    g.ascent = ascent;
-    g.descent = descent;
-    g.pixels.assign(size_t(width) * size_t(ascent + 1 + descent), ink);
-    return g;
-}
-
-std::vector<uint8_t> SheetItem(const glyphsheet::Sheet& sheet)
-{
-    return kvtest::SpriteItem(sheet.width, sheet.height, [&sheet](int x, int y) {
-        return sheet.pixels[size_t(y) * sheet.width + x];
-    });
-}
-
-std::vector<uint8_t> OrderItem(const std::string& order)
-{
-    std::vector<uint8_t> item{1, 0};
-    item.insert(item.end(), order.begin(), order.end());
-    item.push_back(0);
-    return item;
-}
 
 // 'A' 3 wide and 5 tall on the baseline, 'g' 2 wide with 2 rows below it,
 // a 4-pixel space and a 1-pixel 'i'.

@@ -1,0 +1,55 @@
+#pragma once
+
+// Fonts for tests, laid out by the resource builder's own glyph-sheet code
+// and added to a block as the sheet 'SPR' and its character order 'IST'.
+
+#include "support/engine_app.h"
+#include "tools/glyphsheet/GlyphSheet.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace fwtest {
+
+// A glyph filled with one ink colour.
+inline glyphsheet::Glyph Solid(char code, int width, int ascent, int descent, uint8_t ink = 7)
+{
+    glyphsheet::Glyph g;
+    g.code = static_cast<uint8_t>(code);
+    g.width = width;
+    g.ascent = ascent;
+    g.descent = descent;
+    g.pixels.assign(size_t(width) * size_t(ascent + 1 + descent), ink);
+    return g;
+}
+
+inline std::vector<uint8_t> SheetItem(const glyphsheet::Sheet& sheet)
+{
+    return kvtest::SpriteItem(sheet.width, sheet.height, [&sheet](int x, int y) {
+        return sheet.pixels[size_t(y) * sheet.width + x];
+    });
+}
+
+// An 'IST' list whose one entry is the string.
+inline std::vector<uint8_t> OrderItem(const std::string& order)
+{
+    std::vector<uint8_t> item(order.size() + 3, 0);
+    item[0] = 1;
+    std::copy(order.begin(), order.end(), item.begin() + 2);
+    return item;
+}
+
+struct FontItems
+{
+    std::vector<uint8_t> sheet; // the 'SPR' item
+    std::vector<uint8_t> order; // the 'IST' item of the same id
+};
+
+inline FontItems MakeFont(const std::vector<glyphsheet::Glyph>& glyphs, int maxWidth = 200)
+{
+    const glyphsheet::Sheet sheet = glyphsheet::Layout(glyphs, maxWidth);
+    return {SheetItem(sheet), OrderItem(sheet.order)};
+}
+
+} // namespace fwtest
