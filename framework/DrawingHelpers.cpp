@@ -1,6 +1,8 @@
 #include "framework/DrawingHelpers.h"
 
+#include "engine/media/PolygonFill.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/SpriteGlue.h"
 #include "framework/SpritePixels.h"
 
 #include <cstring>
@@ -28,6 +30,127 @@ int16_t NewClearSprite(int width, int height)
 }
 
 } // namespace
+
+bool PtInRectInclusive(int16_t x, int16_t y, const CRect16* rect)
+{
+    return rect && rect->left <= x && x <= rect->right && rect->top <= y && y <= rect->bottom;
+}
+
+int16_t RectOutcode(int16_t x, int16_t y, const CRect16* rect)
+{
+    int16_t code = 0;
+    if (x < rect->left)
+        code |= 8;
+    if (x > rect->right)
+        code |= 4;
+    if (y > rect->bottom)
+        code |= 2;
+    if (y < rect->top)
+        code |= 1;
+    return code;
+}
+
+void OffsetRect16(CRect16* rect, int16_t dx, int16_t dy)
+{
+    rect->Offset(CPoint16(dx, dy));
+}
+
+void UnionRect16(const CRect16* a, const CRect16* b, CRect16* out)
+{
+    *out = CRect16(Min16(a->left, b->left), Min16(a->top, b->top), Max16(a->right, b->right),
+                   Max16(a->bottom, b->bottom));
+}
+
+void GrowRect16(CRect16* rect, int16_t n)
+{
+    *rect = CRect16(rect->left - n, rect->top - n, rect->right + n, rect->bottom + n);
+}
+
+void CenterRectOnScreen(CRect16* rect)
+{
+    const int16_t w = rect->right - rect->left;
+    const int16_t h = rect->bottom - rect->top;
+    const int16_t left = 320 - (w >> 1);
+    const int16_t top = 240 - (h >> 1);
+    *rect = CRect16(left, top, left + w, top + h);
+}
+
+bool ClipRectToSprite(CRect16* rect, int16_t sprite)
+{
+    int16_t w = 0, h = 0;
+    GetSpriteSize(sprite, &w, &h);
+    rect->left = Max16(rect->left, 0);
+    rect->top = Max16(rect->top, 0);
+    if (rect->right > w || rect->bottom > h)
+        return false;
+    return rect->right > rect->left && rect->bottom > rect->top;
+}
+
+int16_t GetSpriteWidth(int16_t sprite)
+{
+    int16_t w = 0, h = 0;
+    GetSpriteSize(sprite, &w, &h);
+    return w;
+}
+
+int16_t GetSpriteHeight(int16_t sprite)
+{
+    int16_t w = 0, h = 0;
+    GetSpriteSize(sprite, &w, &h);
+    return h;
+}
+
+void FillSpriteRect(int16_t sprite, const CRect16* rect, uint32_t pattern)
+{
+    CRect16 r = *rect;
+    if (!ClipRectToSprite(&r, sprite))
+        return;
+    SpritePixels px(sprite);
+    if (!px.IsValid() || r.right > px.Width() || r.bottom > px.Height())
+        return;
+    const uint8_t bytes[4] = {uint8_t(pattern), uint8_t(pattern >> 8), uint8_t(pattern >> 16),
+                              uint8_t(pattern >> 24)};
+    const int start = r.left & ~3;
+    const int words = (r.right - r.left) / 4;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int i = 0; i < words * 4; ++i)
+            px.At(start + i, y) = bytes[i & 3];
+}
+
+void FrameSpriteRect(int16_t sprite, const CRect16* rect, uint8_t colour)
+{
+    OutlineSpriteRect(sprite, *rect, colour, false);
+}
+
+void DrawSpriteLine(int16_t sprite, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
+                    uint8_t colour)
+{
+    if (y1 == y2)
+        PaintSpriteRect(sprite, CRect16(Min16(x1, x2), y1, Max16(x1, x2), y1 + 1), colour, false);
+    else if (x1 == x2)
+        PaintSpriteRect(sprite, CRect16(x1, Min16(y1, y2), x1 + 1, Max16(y1, y2)), colour, false);
+}
+
+void ClearSpriteRect(const CRect16* rect, int16_t sprite)
+{
+    SpritePixels px(sprite);
+    if (!px.IsValid())
+        return;
+    const int left = rect->left < 0 ? 1 : rect->left;
+    const int top = rect->top < 0 ? 1 : rect->top;
+    const int right = rect->right >= px.Width() ? px.Width() - 1 : rect->right;
+    const int bottom = rect->bottom >= px.Height() ? px.Height() - 1 : rect->bottom;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x)
+            px.At(x, y) = 0;
+}
+
+int16_t MapSpriteToRect(int16_t sprite, int16_t width, int16_t height)
+{
+    auto corner = [](int16_t x, int16_t y) { return uint32_t(uint16_t(x)) | uint32_t(y) << 16; };
+    return WarpSpriteToQuad(sprite, corner(0, 0), corner(width, 0), corner(width, height),
+                            corner(0, height));
+}
 
 bool MaskHitTest(int16_t x, int16_t y, int16_t sprite, int16_t originX, int16_t originY,
                  bool tolerant)

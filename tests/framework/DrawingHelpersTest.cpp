@@ -136,4 +136,65 @@ TEST_F(SpriteToolboxTest, SameShapeComparesOpaquenessAndCountsOutsideAsClear)
     EXPECT_TRUE(SameShape(strip, CRect16(0, 0, 3, 40), CPoint16(0, 0))) << "the area is cut";
 }
 
+TEST(ToolboxRectangles, EdgesCountAsTheTableSays)
+{
+    const CRect16 screen(0, 0, 640, 480);
+    EXPECT_EQ(RectOutcode(-5, 500, &screen), 10);
+    EXPECT_EQ(RectOutcode(640, 480, &screen), 0) << "the far edges are inside";
+    EXPECT_EQ(RectOutcode(641, -1, &screen), 5);
+    EXPECT_TRUE(PtInRectInclusive(640, 480, &screen));
+    EXPECT_FALSE(PtInRectInclusive(641, 0, &screen));
+    CRect16 r(10, 20, 31, 41);
+    CenterRectOnScreen(&r);
+    EXPECT_EQ(r, CRect16(310, 230, 331, 251));
+    GrowRect16(&r, -5);
+    EXPECT_EQ(r, CRect16(315, 235, 326, 246));
+    CRect16 u;
+    const CRect16 other(0, 300, 1, 301);
+    UnionRect16(&r, &other, &u);
+    EXPECT_EQ(u, CRect16(0, 235, 326, 301));
+}
+
+TEST_F(SpriteToolboxTest, ClippingRefusesFarEdgesBeyondTheSprite)
+{
+    const int16_t s = CreateBlankSprite(100, 100, 1);
+    CRect16 a(-10, -10, 50, 50);
+    EXPECT_TRUE(ClipRectToSprite(&a, s));
+    EXPECT_EQ(a, CRect16(0, 0, 50, 50));
+    CRect16 b(10, 10, 150, 50);
+    EXPECT_FALSE(ClipRectToSprite(&b, s));
+    EXPECT_EQ(b.right, 150);
+    CRect16 c(-10, 5, -2, 9);
+    EXPECT_FALSE(ClipRectToSprite(&c, s)) << "nothing left";
+}
+
+TEST_F(SpriteToolboxTest, FillsFramesLinesAndClearsOnSmallSprites)
+{
+    const int16_t fill = Make({"........", "........", "........"});
+    const CRect16 r(2, 1, 7, 3);
+    FillSpriteRect(fill, &r, 0x04030201);
+    EXPECT_EQ(Read(fill), (Picture{"........", "1234....", "1234...."}))
+        << "from the aligned column, one whole pattern for 5 pixels";
+    const CRect16 beyond(0, 0, 9, 3);
+    FillSpriteRect(fill, &beyond, 0x09090909);
+    EXPECT_EQ(Read(fill)[0], "........") << "a rectangle beyond the sprite fills nothing";
+
+    const int16_t lines = Make({".....", ".....", ".....", "....."});
+    DrawSpriteLine(lines, 4, 0, 1, 0, 7);
+    DrawSpriteLine(lines, 0, 1, 0, 9, 5);
+    DrawSpriteLine(lines, 1, 1, 3, 3, 9);
+    EXPECT_EQ(Read(lines), (Picture{".777.", "5....", "5....", "5...."}))
+        << "the end is left out, the sprite's edge stops the line, a slanted line draws nothing";
+
+    const int16_t clear = Make({"9999", "9999", "9999", "9999"});
+    const CRect16 all(-3, -3, 4, 4);
+    ClearSpriteRect(&all, clear);
+    EXPECT_EQ(Read(clear), (Picture{"9999", "9...", "9...", "9..."}))
+        << "kept inside the sprite, from row and column 1";
+    const CRect16 inner(1, 1, 2, 1);
+    const int16_t clear2 = Make({"9999", "9999", "9999"});
+    ClearSpriteRect(&inner, clear2);
+    EXPECT_EQ(Read(clear2), (Picture{"9999", "9..9", "9999"})) << "both far edges included";
+}
+
 } // namespace
