@@ -1,6 +1,7 @@
 #include "framework/DrawingHelpers.h"
 
 #include "engine/media/PolygonFill.h"
+#include "engine/media/ResTypes.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/SpriteGlue.h"
 #include "framework/SpritePixels.h"
@@ -8,8 +9,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int16_t kNoPicture = 2;
 
 // A transparent run-time sprite with every pixel byte 0; -1 when none can be
 // made.
@@ -122,8 +121,7 @@ void FrameSpriteRect(int16_t sprite, const CRect16* rect, uint8_t colour)
     OutlineSpriteRect(sprite, *rect, colour, false);
 }
 
-void DrawSpriteLine(int16_t sprite, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                    uint8_t colour)
+void DrawSpriteLine(int16_t sprite, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour)
 {
     if (y1 == y2)
         PaintSpriteRect(sprite, CRect16(Min16(x1, x2), y1, Max16(x1, x2), y1 + 1), colour, false);
@@ -174,15 +172,15 @@ bool MaskHitTest(int16_t x, int16_t y, int16_t sprite, int16_t originX, int16_t 
 
 int16_t GrowMask(int16_t sprite, uint8_t colour)
 {
-    if (sprite == kNoPicture)
-        return kNoPicture;
+    if (sprite == kNoSpriteId)
+        return kNoSpriteId;
     int16_t w = 0, h = 0;
     GetSpriteSize(sprite, &w, &h);
     if (w <= 0 || h <= 0)
-        return kNoPicture;
+        return kNoSpriteId;
     const int16_t result = NewClearSprite(w + 8, h + 8);
     if (result < 0)
-        return kNoPicture;
+        return kNoSpriteId;
     SpritePixels from(sprite);
     SpritePixels to(result);
     if (!from.IsValid() || !to.IsValid())
@@ -213,14 +211,14 @@ int16_t CompositeMask(int16_t sprite, int16_t brush)
     SpritePixels from(sprite);
     SpritePixels pen(brush);
     if (!from.IsValid() || !pen.IsValid())
-        return kNoPicture;
+        return kNoSpriteId;
     const int w = from.Width();
     const int h = from.Height();
     const int bw = pen.Width();
     const int bh = pen.Height();
     const int16_t result = NewClearSprite(w + 2 * bw, h + 2 * bh);
     if (result < 0)
-        return kNoPicture;
+        return kNoSpriteId;
     SpritePixels to(result);
     if (!to.IsValid())
         return result;

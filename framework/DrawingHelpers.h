@@ -34,8 +34,7 @@ void FillSpriteRect(int16_t sprite, const CRect16* rect, uint32_t pattern);
 void FrameSpriteRect(int16_t sprite, const CRect16* rect, uint8_t colour);
 // A horizontal or vertical line from the smaller to the larger coordinate,
 // its end left out; other lines draw nothing.
-void DrawSpriteLine(int16_t sprite, int16_t x1, int16_t y1, int16_t x2, int16_t y2,
-                    uint8_t colour);
+void DrawSpriteLine(int16_t sprite, int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour);
 // Clears the rectangle with both far edges included, kept off the sprite's
 // first row and column and inside its last ones.
 void ClearSpriteRect(const CRect16* rect, int16_t sprite);
