@@ -83,6 +83,8 @@ CTextBox::~CTextBox()
 {
     // The picture shown and those whose swap never ran are still ours.
     ForgetShownPictures();
+    // The engine forgets the animation without repainting where it was.
+    InvalidateAnim(m_pAnim);
     DisposeAnim(m_pAnim);
     for (int16_t picture : m_Shown)
         if (picture != m_nPicture)

@@ -4,6 +4,7 @@
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/DrawingHelpers.h"
+#include "framework/EGraphicText.h"
 #include "framework/EResources.h"
 #include "framework/ModalTurn.h"
 #include "framework/PictureList.h"
@@ -91,10 +92,10 @@ void EAnimation::SetDrawOrder(EVisualItem* front)
         AnimBringToFront(m_pSprite);
         return;
     }
-    // Graphic texts show through an animation of their own and take part the
-    // same way once they exist.
     if (auto* anim = dynamic_cast<EAnimation*>(front))
         AnimMoveBehind(m_pSprite, anim->GetSprite());
+    else if (auto* text = dynamic_cast<EGraphicText*>(front))
+        AnimMoveBehind(m_pSprite, text->GetSprite());
 }
 
 CPoint16 EAnimation::GetPosition()

@@ -52,4 +52,24 @@ inline FontItems MakeFont(const std::vector<glyphsheet::Glyph>& glyphs, int maxW
     return {SheetItem(sheet), OrderItem(sheet.order)};
 }
 
+// Capitals 5 wide and 7 tall on the baseline, small letters 4 wide and 5
+// tall ('g' and 'p' 5 wide with 2 rows below it), digits 4 wide, a 3-pixel
+// space and a few signs; all in ink 7. Largest ascent 6, descent 2.
+inline std::vector<glyphsheet::Glyph> TestGlyphs()
+{
+    std::vector<glyphsheet::Glyph> glyphs;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        glyphs.push_back(Solid(c, 5, 6, 0));
+    for (char c = 'a'; c <= 'z'; ++c)
+        glyphs.push_back(c == 'g' || c == 'p' ? Solid(c, 5, 3, 2) : Solid(c, 4, 4, 0));
+    for (char c = '0'; c <= '9'; ++c)
+        glyphs.push_back(Solid(c, 4, 6, 0));
+    glyphs.push_back(Solid(' ', 3, 0, 0, 0));
+    glyphs.push_back(Solid('.', 2, 1, 0));
+    glyphs.push_back(Solid('-', 3, 3, 0));
+    glyphs.push_back(Solid('\'', 1, 6, 0));
+    glyphs.push_back(Solid('%', 5, 6, 0));
+    return glyphs;
+}
+
 } // namespace fwtest

@@ -1,5 +1,7 @@
-// Text boxes over a generated font: wrapping and breaking, block baselines,
-// alignment, scrolling, caret points and the pictures they draw.
+// Text boxes over a generated font (TestGlyphs: capitals 5 wide, a 3-pixel
+// space, letter spacing 1, lines 6 + 2 + 3 = 11 apart): wrapping and
+// breaking, block baselines, alignment, scrolling, caret points and the
+// pictures they draw.
 
 #include "FrameworkFixture.h"
 #include "GlyphFont.h"
@@ -17,20 +19,6 @@ using namespace textbox;
 
 namespace {
 
-// Capitals 5 wide and 7 tall on the baseline, 'g' and 'p' with 2 rows
-// below it, a 3-pixel space; letter spacing 1. Largest ascent 6, descent 2,
-// so lines are 6 + 2 + 3 = 11 apart.
-std::vector<glyphsheet::Glyph> BoxGlyphs()
-{
-    std::vector<glyphsheet::Glyph> glyphs;
-    for (char c = 'A'; c <= 'Z'; ++c)
-        glyphs.push_back(Solid(c, 5, 6, 0));
-    glyphs.push_back(Solid('g', 5, 3, 2));
-    glyphs.push_back(Solid('p', 5, 3, 2));
-    glyphs.push_back(Solid(' ', 3, 0, 0, 0));
-    return glyphs;
-}
-
 std::string Gap(int16_t width)
 {
     return std::string{'\xFE', 3, char(width & 0xFF), char(width >> 8)};
@@ -47,7 +35,7 @@ class TextBoxTest : public FrameworkTest
 protected:
     void SetUp() override
     {
-        FontItems font = MakeFont(BoxGlyphs());
+        FontItems font = MakeFont(TestGlyphs());
         AddItem(2, "SPR", 2040, std::move(font.sheet));
         AddItem(2, "IST", 2040, std::move(font.order));
         AddItem(2, "SPR", 2030, kvtest::SolidSprite(4, 40, 44)); // an inline picture
