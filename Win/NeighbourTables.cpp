@@ -1,7 +1,6 @@
-// The jump tables of the light lab and the reference book. Each module fills
-// its own table; until a module exists its table has no entries, so entering
-// it shows nothing and every event is skipped.
+// The light lab's jump table. The lab fills its own table; until it exists
+// the table has no entries, so entering it shows nothing and every event is
+// skipped. The reference book's table is the book's own.
 #include "Win/PeltraApp.h"
 
 ModuleJumpTable LabModuleJumpTable{};
-ModuleJumpTable BookModuleJumpTable{};

@@ -23,6 +23,8 @@
 //   number a line of the 'IST' base + 1 contents list.
 // - 'IST' base: the section's demo labels, 1-based, 47 characters kept.
 
+#include "engine/media/ResTypes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +32,9 @@
 #include <string>
 #include <vector>
 
-inline constexpr int16_t kBookModule = 5;
+inline constexpr uint32_t kResTypePageRecord = MakeResType("FBP");
+inline constexpr uint32_t kResTypePageText = MakeResType("CST");
+
 inline constexpr int16_t kBookElecSection = 2;
 inline constexpr int16_t kBookSoundSection = 3;
 inline constexpr int16_t kBookRovarSection = 4;

@@ -1,0 +1,70 @@
+#include "book/FBook.h"
+
+#include "book/BookFormat.h"
+#include "book/FBModule.h"
+#include "book/FBNotesFrame.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreApp.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/EMouseOver.h"
+
+#include <new>
+
+int16_t g_BookSection = kBookRovarSection;
+int16_t g_BookPage = 1;
+
+ModuleJumpTable BookModuleJumpTable = [] {
+    ModuleJumpTable t{};
+    t.Init = BookModuleInit;
+    t.StaticClicked = BookModuleStaticClicked;
+    t.TextClicked = BookModuleTextClicked;
+    return t;
+}();
+
+void BookModuleInit()
+{
+    // The framework's module list keeps the object; its Exit entry deletes it.
+    ModuleJumpTable* table = g_CoreApp ? g_CoreApp->ApplicationJumpTable(kBookModule) : nullptr;
+    new (std::nothrow) FBook(table ? table : &BookModuleJumpTable);
+    StopWatchCursor();
+}
+
+int16_t BookModuleStaticClicked(CCorStatic*, int16_t)
+{
+    return 1;
+}
+
+int16_t BookModuleTextClicked(CText*, int16_t)
+{
+    return 1;
+}
+
+FBook::FBook(ModuleJumpTable* table) : EObjectCORE(table, nullptr, IsModulePushed() ? 1 : 0)
+{
+    if (FBModule* screen = new (std::nothrow) FBModule(nullptr))
+        PushDirector(screen);
+    RunDeferredTransitions();
+    UpdateScreen(0);
+}
+
+FBook::~FBook()
+{
+    delete m_pHelp;
+    m_pHelp = nullptr;
+}
+
+void FBook::IdleTopDirector()
+{
+    EObjectCORE::IdleTopDirector();
+}
+
+int16_t FBook::MouseDown(CPoint16 point)
+{
+    if (g_BookSection == kBookRovarSection || g_BookSection == kBookSoundSection ||
+        g_BookSection == kBookElecSection) {
+        FBModule* screen = GetBookScreen();
+        if (screen && screen->GetNotesFrame() && screen->GetNotesFrame()->ClickLink(point))
+            return 1;
+    }
+    return EObjectCORE::MouseDown(point);
+}
