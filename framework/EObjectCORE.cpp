@@ -440,6 +440,15 @@ void OnModuleIdle()
         module->IdleTopDirector();
 }
 
+namespace {
+int16_t g_nCurrentVirtualKey = 0;
+}
+
+int16_t GetCurrentVirtualKey()
+{
+    return g_nCurrentVirtualKey;
+}
+
 void OnModuleKey(int16_t virtualKey)
 {
     EObjectCORE* module = GetCurrentModule();
@@ -448,7 +457,10 @@ void OnModuleKey(int16_t virtualKey)
     int16_t key = VirtualKeyToChar(virtualKey, false, false);
     if (key == 0)
         key = virtualKey;
+    const int16_t outer = g_nCurrentVirtualKey;
+    g_nCurrentVirtualKey = virtualKey;
     module->KeyDown(key, GetModifierState());
+    g_nCurrentVirtualKey = outer;
     if (EObjectCORE::IsLive(module))
         module->RunDeferredTransitions();
 }

@@ -163,6 +163,8 @@ bool CursorManagerExists();
 void OnModuleStart();
 void OnModuleIdle();
 void OnModuleKey(int16_t virtualKey);
+// The virtual key of the key message being handled; 0 outside one.
+int16_t GetCurrentVirtualKey();
 int16_t OnModuleMouseDown(CPoint16 point);
 int16_t OnModuleItemEvent(CCorAnim* anim, int16_t spriteId);
 void OnModuleSpriteNotify(CCorAnim* anim, int32_t value);

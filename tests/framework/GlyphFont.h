@@ -3,6 +3,7 @@
 // Fonts for tests, laid out by the resource builder's own glyph-sheet code
 // and added to a block as the sheet 'SPR' and its character order 'IST'.
 
+#include "FrameworkFixture.h"
 #include "support/engine_app.h"
 #include "tools/glyphsheet/GlyphSheet.h"
 
@@ -71,5 +72,17 @@ inline std::vector<glyphsheet::Glyph> TestGlyphs()
     glyphs.push_back(Solid('%', 5, 6, 0));
     return glyphs;
 }
+
+// A framework test whose block 2 holds TestGlyphs as font `id`.
+class TextTest : public FrameworkTest
+{
+protected:
+    void AddTestFont(int id = 40)
+    {
+        FontItems font = MakeFont(TestGlyphs());
+        AddItem(2, "SPR", 2000 + id, std::move(font.sheet));
+        AddItem(2, "IST", 2000 + id, std::move(font.order));
+    }
+};
 
 } // namespace fwtest

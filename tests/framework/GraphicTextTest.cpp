@@ -13,14 +13,12 @@ using namespace fwtest;
 
 namespace {
 
-class GraphicTextTest : public FrameworkTest
+class GraphicTextTest : public TextTest
 {
 protected:
     void SetUp() override
     {
-        FontItems font = MakeFont(TestGlyphs());
-        AddItem(2, "SPR", 2040, std::move(font.sheet));
-        AddItem(2, "IST", 2040, std::move(font.order));
+        AddTestFont();
         AddItem(2, "SPR", 2030, kvtest::SolidSprite(20, 20, 44));
         Start();
         EnterFramework([this] {

@@ -30,14 +30,12 @@ std::string Picture(int16_t id, int16_t offset)
                        char(id >> 8)};
 }
 
-class TextBoxTest : public FrameworkTest
+class TextBoxTest : public TextTest
 {
 protected:
     void SetUp() override
     {
-        FontItems font = MakeFont(TestGlyphs());
-        AddItem(2, "SPR", 2040, std::move(font.sheet));
-        AddItem(2, "IST", 2040, std::move(font.order));
+        AddTestFont();
         AddItem(2, "SPR", 2030, kvtest::SolidSprite(4, 40, 44)); // an inline picture
         Start();
         EnterFramework([] { return new LogDirector("A"); });
