@@ -1,46 +1,254 @@
 #include "book/FBNotesFrame.h"
 
 #include "book/BookLayout.h"
+#include "book/FBModule.h"
 #include "book/FBook.h"
-#include "engine/media/ResTypes.h"
+#include "engine/media/SoundApi.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/CEmbedableString.h"
+#include "framework/EAnimation.h"
+#include "framework/EGraphicText.h"
 #include "framework/EResources.h"
 
+#include <new>
+#include <string>
+
 namespace {
+
+constexpr int16_t kTextLayer = 6;
+constexpr int16_t kBorderLayer = 2;
+constexpr int16_t kCaretLayer = 4;
+constexpr int16_t kBorderPicture = 75;
+constexpr int16_t kCaretPicture = 62;
+constexpr int16_t kTextFont = 70;
+constexpr int16_t kTitleFont = 71;
+constexpr int16_t kTitleColour = 68;
+constexpr int16_t kTextColour = 1;
+constexpr int16_t kLinkOffset = 3;
+constexpr int16_t kLinkSound = 5091;
+constexpr int16_t kActiveBand = 259;
+constexpr int16_t kTextWidth = 185;
+constexpr uint8_t kTopLeft = 17;
+constexpr const char* kSeeAlso = "See Also:";
 
 bool PtInRectInclusive(const CRect16& r, CPoint16 p)
 {
     return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
 }
 
+CRect16 At(const CRect16& r, CPoint16 p)
+{
+    return CRect16(static_cast<int16_t>(r.left + p.x), static_cast<int16_t>(r.top + p.y),
+                   static_cast<int16_t>(r.right + p.x), static_cast<int16_t>(r.bottom + p.y));
+}
+
+EGraphicText* NewText(EDirector* owner, CPoint16 at, int16_t width, int16_t height, int16_t font,
+                      int16_t colour, CPoint16 margins)
+{
+    return new (std::nothrow)
+        EGraphicText(owner, at, kTextLayer, width, height, font, kTopLeft, colour, margins, -1, -1);
+}
+
 } // namespace
 
 FBNotesFrame::FBNotesFrame(EDirector* parent) : EDirector(parent)
 {
+    m_pUpperBorder = new (std::nothrow)
+        EAnimation(this, kBookUpperBorderPoint, kBorderLayer, kBorderPicture, 0, 1);
+    m_pLowerBorder = new (std::nothrow)
+        EAnimation(this, kBookLowerBorderPoint, kBorderLayer, kBorderPicture, 0, 1);
+    m_pTitle =
+        NewText(this, kBookTitleTextPoint, 210, 28, kTitleFont, kTitleColour, kBookTitleTextMargin);
+    m_pText =
+        NewText(this, kBookTextPoint, kTextWidth, 1500, kTextFont, kTextColour, kBookTextMargin);
+    m_pSeeAlso = NewText(this, kBookSeeAlsoPoint, kTextWidth, 28, kTextFont, kTextColour,
+                         kBookSeeAlsoMargin);
+    if (m_pText) {
+        m_pText->SetDrawFlag(1);
+        m_pText->SetBounds(kBookTextArea);
+    }
+    m_pCaret =
+        new (std::nothrow) EAnimation(this, kBookCaretPoint, kCaretLayer, kCaretPicture, 0, 0);
+    if (m_pCaret)
+        m_pCaret->SetBounds(kBookTextArea);
 }
 
 FBNotesFrame::~FBNotesFrame()
 {
     HideContents();
+    delete m_pCaret;
+    delete m_pUpperBorder;
+    delete m_pLowerBorder;
+    delete m_pTitle;
+    delete m_pText;
+    delete m_pSeeAlso;
     m_bNotesMode = 0;
 }
 
 void FBNotesFrame::LoadPageText(int16_t textId)
 {
-    CResourceCopy copy(kResTypePageText, textId);
-    m_Page = ParsePageText(static_cast<const uint8_t*>(copy.Data()), copy.Size(),
-                           BookPageCount(g_BookSection));
-    if (m_bContentsShown) {
-        m_Page.body.clear();
-        m_Page.links.clear();
-        m_Page.seeAlso.clear();
+    m_nLinkCount = 0;
+    m_Links.fill(FBLinkEntry{});
+    {
+        CResourceCopy copy(kResTypePageText, textId);
+        m_Page = ParsePageText(static_cast<const uint8_t*>(copy.Data()), copy.Size(),
+                               BookPageCount(g_BookSection));
+    }
+    if (m_pTitle)
+        m_pTitle->SetText(m_Page.title.c_str());
+
+    CEmbedableString text;
+    CEmbedableString line(kSeeAlso);
+    if (!m_bContentsShown) {
+        text = CEmbedableString(m_Page.body.data(), static_cast<int32_t>(m_Page.body.size()));
+        for (const FBLinkTag& tag : m_Page.links) {
+            FBLinkEntry& link = m_Links[m_nLinkCount++];
+            link.picture = tag.picture;
+            link.target = tag.target;
+            link.repeated = tag.repeated ? 1 : 0;
+            link.soundLink = tag.soundLink ? 1 : 0;
+            link.textPosition = tag.textPosition;
+            text.InsertPictureBlock(tag.textPosition, tag.picture, kLinkOffset, false);
+            if (!tag.repeated && !tag.soundLink) {
+                const int32_t chars = CEmbedableString::GetCharCount(line);
+                line += chars <= 9 ? " " : ", ";
+                link.linePosition = CEmbedableString::GetCharCount(line);
+                line.InsertPictureBlock(link.linePosition, tag.picture, kLinkOffset, false);
+            }
+            int16_t w = 0;
+            int16_t h = 0;
+            GetSpriteSize(tag.picture, &w, &h);
+            link.pictureRect = CRect16(0, 0, w, h);
+        }
+    }
+    line += " \n";
+    line += std::string(38, ' ').c_str();
+
+    if (m_pText) {
+        m_pText->SetEmbeddedText(text);
+        m_pText->GetTextBox().MoveTo(kBookTextPoint.x, kBookTextPoint.y);
+    }
+    if (m_pSeeAlso)
+        m_pSeeAlso->SetEmbeddedText(line);
+    if (m_pTitle && !m_bNotesMode)
+        m_pTitle->Render();
+    if (m_pText)
+        m_pText->Render();
+    if (m_pSeeAlso && !(m_bContentsShown && m_bNotesMode))
+        m_pSeeAlso->Render();
+    if (!m_bContentsShown)
+        LayoutLinks();
+}
+
+CPoint16 FBNotesFrame::PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index,
+                                    int16_t width)
+{
+    CPoint16 p(-1, -1);
+    item->GetTextBox().GetCharPoint(&p, index, 1);
+    if (p.x < 0 && p.y < 0)
+        return p;
+    CPoint16 at(static_cast<int16_t>(p.x + origin.x), static_cast<int16_t>(p.y + origin.y));
+    if (at.x + width >= origin.x + kTextWidth - kBookTextMargin.x)
+        at = CPoint16(static_cast<int16_t>(origin.x + kBookTextMargin.x),
+                      static_cast<int16_t>(at.y + kBookLineHeight));
+    return at;
+}
+
+void FBNotesFrame::LayoutLinks()
+{
+    if (!m_pText)
+        return;
+    // A picture is drawn up from its line's baseline: the hot spot is where
+    // it shows, not the rectangle below the pen.
+    const CTextLine* first = m_pText->GetTextBox().GetLine(0);
+    const int16_t baseline = first ? first->baseline : 0;
+    const CTextLine* lineFirst = m_pSeeAlso ? m_pSeeAlso->GetTextBox().GetLine(0) : nullptr;
+    const int16_t lineBaseline = lineFirst ? lineFirst->baseline : 0;
+    const CPoint16 home = m_pText->GetTextBox().GetPosition();
+    for (int i = 0; i < m_nLinkCount; ++i) {
+        FBLinkEntry& link = m_Links[i];
+        const int16_t w = link.pictureRect.Size().x;
+        const int16_t h = link.pictureRect.Size().y;
+        link.pictureRect = CRect16(0, static_cast<int16_t>(baseline + kLinkOffset + 1 - h), w,
+                                   static_cast<int16_t>(baseline + kLinkOffset + 1));
+        link.textPoint = PicturePoint(m_pText, home, link.textPosition, w);
+        link.active = link.textPoint.x >= 0 && link.textPoint.y >= kBookTextPoint.y &&
+                              link.textPoint.y - kBookTextPoint.y <= kActiveBand
+                          ? 1
+                          : 0;
+        if (link.linePosition >= 0 && m_pSeeAlso) {
+            link.linePoint = PicturePoint(m_pSeeAlso, kBookSeeAlsoPoint, link.linePosition, w);
+            link.linePoint.y = static_cast<int16_t>(link.linePoint.y + lineBaseline - baseline);
+        }
+    }
+}
+
+void FBNotesFrame::ScrollLinks(CPoint16 shift)
+{
+    for (int i = 0; i < m_nLinkCount; ++i) {
+        FBLinkEntry& link = m_Links[i];
+        link.textPoint.x = static_cast<int16_t>(link.textPoint.x + shift.x);
+        link.textPoint.y = static_cast<int16_t>(link.textPoint.y + shift.y);
+        const int16_t below = static_cast<int16_t>(link.textPoint.y - kBookTextPoint.y);
+        link.active = below >= 0 && below <= kActiveBand ? 1 : 0;
     }
 }
 
 int16_t FBNotesFrame::ClickLink(CPoint16 point)
 {
+    CRect16 line(kBookSeeAlsoPoint.x, kBookSeeAlsoPoint.y,
+                 static_cast<int16_t>(kBookSeeAlsoPoint.x + kTextWidth),
+                 static_cast<int16_t>(kBookSeeAlsoPoint.y + 28));
+    if (m_pSeeAlso)
+        m_pSeeAlso->GetScreenRect(&line);
+    if (!PtInRectInclusive(kBookTextArea, point) && !PtInRectInclusive(line, point))
+        return 0;
     if (m_bContentsShown)
         return 0;
-    return PtInRectInclusive(kBookTextArea, point) ? 1 : 0;
+    for (int i = 0; i < m_nLinkCount; ++i) {
+        const FBLinkEntry link = m_Links[i];
+        if (link.textPoint.x >= 0 &&
+            PtInRectInclusive(At(link.pictureRect, link.textPoint), point)) {
+            if (link.active && !link.soundLink) {
+                FollowLink(link);
+                return 1;
+            }
+            if (link.active && link.soundLink)
+                PlaySoundLink(link);
+        }
+        if (link.linePosition >= 0 && !link.repeated && !link.soundLink &&
+            PtInRectInclusive(At(link.pictureRect, link.linePoint), point)) {
+            FollowLink(link);
+            return 1;
+        }
+    }
+    return 1;
+}
+
+void FBNotesFrame::PlaySoundLink(const FBLinkEntry& link)
+{
+    const int16_t channel = PlaySound(link.target, -1, 0);
+    while (channel > 0 && IsSoundActive(channel) && !GetMouseClick(1))
+        Delay(0);
+    DumpSounds();
+}
+
+void FBNotesFrame::FollowLink(const FBLinkEntry& link)
+{
+    PlaySound(kLinkSound, -1, 0);
+    Delay(0);
+    FBModule* screen = GetBookScreen();
+    if (!screen)
+        return;
+    screen->PushHistory();
+    g_BookPage = link.target;
+    // This frame is still the book's: a page change keeps its frames.
+    screen->GoToPage(link.target);
+    UpdateContentsButton();
+    screen->UpdatePageButtons();
+    screen->UpdateBackButton();
+    FlushEvents(0xFFFF);
 }
 
 void FBNotesFrame::ShowContents(int16_t)
@@ -57,6 +265,19 @@ void FBNotesFrame::UpdateContentsButton()
 {
 }
 
-void FBNotesFrame::ShowPageItems(bool)
+void FBNotesFrame::ShowPageItems(bool text)
 {
+    EVisualItem* items[] = {m_pText, m_pSeeAlso, m_pLowerBorder};
+    for (EVisualItem* item : items) {
+        if (!item)
+            continue;
+        if (text)
+            item->Show(0);
+        else
+            item->Hide(0);
+    }
+    if (!text && m_pCaret)
+        m_pCaret->Hide(0);
+    if (!text && m_pText)
+        m_pText->GetTextBox().ScrollToLine(0);
 }

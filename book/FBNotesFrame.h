@@ -1,13 +1,34 @@
 #pragma once
 
-// The text half of a section page: title, page text with link pictures, the
-// "See Also:" line, and on a contents page the section's contents list.
+// The text half of a section page: title, page text with link pictures set
+// into it, the "See Also:" line that repeats the page links, and on a
+// contents page the section's contents list. A press in the text area or on
+// the line is the links' (used or not).
 
 #include "book/BookFormat.h"
 #include "engine/runtime/Geometry.h"
 #include "framework/EDirector.h"
 
+#include <array>
 #include <cstdint>
+
+class EAnimation;
+class EGraphicText;
+
+struct FBLinkEntry
+{
+    int16_t picture = 0;
+    int16_t target = 0;
+    int16_t active = 1;
+    int16_t repeated = 0;
+    int16_t soundLink = 0;
+    int32_t textPosition = 0;
+    CPoint16 textPoint{0, 0};  // where the picture's line starts on the screen
+    int32_t linePosition = -1; // in the "See Also:" text; -1 when not listed
+    CPoint16 linePoint{0, 0};
+    // Where the picture is drawn, relative to the points.
+    CRect16 pictureRect{0, 0, 0, 0};
+};
 
 class FBNotesFrame : public EDirector
 {
@@ -21,15 +42,34 @@ public:
     void ShowContents(int16_t section);
     void HideContents();
     void UpdateContentsButton();
+    void LayoutLinks();
+    void ScrollLinks(CPoint16 shift);
     // GoToPage's change between a contents page and a text page.
     void ShowPageItems(bool text);
 
     int16_t IsNotesMode() const { return m_bNotesMode; }
     int16_t IsContentsShown() const { return m_bContentsShown; }
     const FBPageText& GetPageText() const { return m_Page; }
+    int16_t GetLinkCount() const { return m_nLinkCount; }
+    const FBLinkEntry& GetLink(int i) const { return m_Links[i]; }
+    EGraphicText* GetTitleItem() const { return m_pTitle; }
+    EGraphicText* GetTextItem() const { return m_pText; }
+    EGraphicText* GetSeeAlsoItem() const { return m_pSeeAlso; }
 
 private:
+    void FollowLink(const FBLinkEntry& link);
+    void PlaySoundLink(const FBLinkEntry& link);
+    CPoint16 PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index, int16_t width);
+
+    EGraphicText* m_pTitle = nullptr;
+    EGraphicText* m_pText = nullptr;
+    EGraphicText* m_pSeeAlso = nullptr;
+    EAnimation* m_pUpperBorder = nullptr;
+    EAnimation* m_pLowerBorder = nullptr;
+    EAnimation* m_pCaret = nullptr;
     FBPageText m_Page;
+    std::array<FBLinkEntry, kPageLinkMax> m_Links{};
+    int16_t m_nLinkCount = 0;
     int16_t m_bContentsShown = 0;
     int16_t m_bNotesMode = 0;
 };

@@ -7,7 +7,9 @@
 #include "book/FBook.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/EGraphicText.h"
 #include "framework/EObjectCORE.h"
+#include "framework/GlyphFont.h"
 #include "support/engine_app.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +31,25 @@ std::vector<uint8_t> Text(const std::string& s)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
+// The engine's screen update runs queued animation steps to their end,
+// which a clock that stands still never reaches: this one moves a
+// millisecond at every reading.
+class MovingClock final : public platform::Clock
+{
+public:
+    uint32_t Milliseconds() override { return ++m_now; }
+    void Sleep(uint32_t ms) override { m_now += ms; }
+
+private:
+    uint32_t m_now = 1000;
+};
+
 class BookScreenTest : public kvtest::EngineAppTest
 {
 protected:
+    MovingClock moving;
+    platform::ScopedClock movingScope{moving};
+
     // Every page of every section has a record and a text, except the
     // light section's page 5 (cut short) and page 6 (missing).
     void SetUp() override
@@ -47,10 +65,23 @@ protected:
                     record.resize(kPageRecordSize - 1);
                 if (!(section == kBookRovarSection && page == 6))
                     AddItem(5, "FBP", base + page, record);
-                AddItem(5, "CST", textId,
-                        Text("??Page " + std::to_string(page) + ">Words <#5301,2>here."));
+                std::string text = "??Page " + std::to_string(page) + ">Words <#5301,2>here.";
+                if (section == kBookRovarSection && page == 2)
+                    text = "??Two>Look <#5301,3>here <#5302,5000>and more words";
+                AddItem(5, "CST", textId, Text(text));
             }
         }
+        // The page font: capitals on a 14-pixel line pitch.
+        std::vector<glyphsheet::Glyph> glyphs;
+        for (char c = ' '; c <= 'z'; ++c)
+            glyphs.push_back(fwtest::Solid(c, c == ' ' ? 3 : 5, 8, 3, c == ' ' ? 0 : 7));
+        for (int id : {5070, 5071, 5072}) {
+            fwtest::FontItems font = fwtest::MakeFont(glyphs);
+            AddItem(5, "SPR", id, std::move(font.sheet));
+            AddItem(5, "IST", id, std::move(font.order));
+        }
+        AddItem(5, "SPR", 5301, SolidSprite(10, 8, 60));
+        AddItem(5, "SPR", 5302, SolidSprite(9, 9, 61));
         Start();
         app.tables[4] = ModuleJumpTable{};
         app.tables[5] = BookModuleJumpTable;
@@ -205,6 +236,77 @@ TEST_F(BookScreenTest, BackReturnsAcrossSectionsAndAnEmptyHistoryOnlyRefreshes)
     EXPECT_EQ(g_BookSection, kBookRovarSection);
     EXPECT_EQ(Screen()->GetShownPage(), 7);
     EXPECT_EQ(Screen()->GetNotesFrame()->GetPageText().title, "Page 7");
+}
+
+CPoint16 Centre(const CRect16& r, CPoint16 at)
+{
+    return CPoint16(int16_t(at.x + (r.left + r.right) / 2), int16_t(at.y + (r.top + r.bottom) / 2));
+}
+
+TEST_F(BookScreenTest, LinkHotSpotsAreWhereThePicturesShow)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    g_BookPage = 2;
+    ASSERT_TRUE(Screen()->GoToPage(2));
+    FBNotesFrame* notes = Screen()->GetNotesFrame();
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(notes->GetLinkCount(), 2);
+    UpdateScreen(0);
+    RunTicks(2);
+
+    const FBLinkEntry page = notes->GetLink(0);
+    const FBLinkEntry sound = notes->GetLink(1);
+    EXPECT_EQ(page.active, 1);
+    EXPECT_EQ(sound.soundLink, 1);
+    EXPECT_EQ(sound.linePosition, -1) << "sound links are not listed";
+    ASSERT_GE(page.linePosition, 0);
+    const CPoint16 inText = Centre(page.pictureRect, page.textPoint);
+    const CPoint16 onLine = Centre(page.pictureRect, page.linePoint);
+    EXPECT_EQ(Work(inText.x, inText.y), 60) << "the page text shows the link picture there";
+    EXPECT_EQ(Work(onLine.x, onLine.y), 60) << "so does the See Also line";
+    const CPoint16 soundAt = Centre(sound.pictureRect, sound.textPoint);
+    EXPECT_EQ(Work(soundAt.x, soundAt.y), 61);
+
+    // A press in the text that misses the links is used up; one beside the
+    // text is not.
+    EXPECT_EQ(notes->ClickLink(CPoint16(200, 300)), 1);
+    EXPECT_EQ(g_BookPage, 2);
+    EXPECT_EQ(notes->ClickLink(CPoint16(400, 100)), 0);
+    EXPECT_EQ(notes->ClickLink(soundAt), 1);
+    EXPECT_EQ(g_BookPage, 2);
+
+    // The line's picture follows the link; back returns to page 2.
+    EXPECT_EQ(notes->ClickLink(onLine), 1);
+    EXPECT_EQ(g_BookPage, 3);
+    EXPECT_EQ(Screen()->GetShownPage(), 3);
+    EXPECT_EQ(Screen()->GetHistoryCount(), 1);
+    Screen()->BackAction(false);
+    EXPECT_EQ(Screen()->GetShownPage(), 2);
+
+    // Through the book's own press handling, as the engine delivers it.
+    const FBLinkEntry again = Screen()->GetNotesFrame()->GetLink(0);
+    const CPoint16 at = Centre(again.pictureRect, again.textPoint);
+    app.HandleMouseDown(CPoint32{at.x, at.y});
+    EXPECT_EQ(Screen()->GetShownPage(), 3);
+}
+
+TEST_F(BookScreenTest, AScrolledOutLinkCannotBeClicked)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    g_BookPage = 2;
+    ASSERT_TRUE(Screen()->GoToPage(2));
+    FBNotesFrame* notes = Screen()->GetNotesFrame();
+    const FBLinkEntry before = notes->GetLink(0);
+    notes->ScrollLinks(CPoint16(0, -14));
+    EXPECT_EQ(notes->GetLink(0).active, 0);
+    const FBLinkEntry after = notes->GetLink(0);
+    EXPECT_EQ(notes->ClickLink(Centre(after.pictureRect, after.textPoint)), 0)
+        << "above the text area";
+    notes->ScrollLinks(CPoint16(0, 14));
+    EXPECT_EQ(notes->GetLink(0).active, 1);
+    EXPECT_EQ(notes->GetLink(0).textPoint.y, before.textPoint.y);
 }
 
 TEST_F(BookScreenTest, LeavingANestedBookRestoresTheEntrySection)
