@@ -2,6 +2,7 @@
 
 #include "engine/runtime/CoreApi.h"
 #include "framework/LabTableHook.h"
+#include "platform/clock.h"
 
 int16_t CTwoStateBtn::Track()
 {
@@ -26,6 +27,7 @@ int16_t CTwoStateBtn::Track()
         else
             Press();
         Delay(0);
+        platform::GetClock().Sleep(1);
         if (changed)
             UpdateScreen(0);
     }

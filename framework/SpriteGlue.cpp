@@ -1,10 +1,15 @@
 #include "framework/SpriteGlue.h"
 
+#include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/SpritePixels.h"
+#include "platform/clock.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 int16_t ColorNumberToPaletteIndex(int16_t colourNumber)
 {
@@ -161,8 +166,10 @@ bool SameShape(int16_t sprite, const CRect16& area, CPoint16 offset)
 
 void ShuffleRange(NArray<int16_t>& values, int32_t first, int32_t last)
 {
-    if (last == -2)
+    if (last == -2 || last >= values.GetCount())
         last = values.GetCount() - 1;
+    if (first < 0)
+        first = 0;
     for (int32_t i = first; i < last; ++i) {
         const int32_t j = i + RandomRange(static_cast<int16_t>(last - i + 1));
         const int16_t t = values.GetAt(i);
@@ -172,6 +179,13 @@ void ShuffleRange(NArray<int16_t>& values, int32_t first, int32_t last)
 }
 
 namespace {
+
+// Between idle turns of a wait: keeps the processor free, and moves a test's
+// clock on.
+void RestAMoment()
+{
+    platform::GetClock().Sleep(1);
+}
 
 // The dissolve of both forms: each pass takes the bytes at k, k + n, ... and
 // either clears them or copies the source's.
@@ -219,4 +233,92 @@ void DissolveCopy(int16_t source, int16_t destination, CPoint16 position, int16_
                   int16_t delay)
 {
     Dissolve(source, destination, position, steps, delay);
+}
+
+namespace {
+
+// Endless animations and those waiting for a signal never finish: only
+// running ones are waited for.
+bool AnimationsDone()
+{
+    return GetAnimStatus(kAllAnims) != 0;
+}
+
+bool SoundsDone()
+{
+    return IsSoundActive(-1) == 0;
+}
+
+// Runs idle turns of `ticks` until `done`; true when a press waits first.
+template <class Done> bool WaitOrClick(uint32_t ticks, Done done)
+{
+    const uint32_t start = GetMilliseconds();
+    for (;;) {
+        Delay(ticks);
+        RestAMoment();
+        if (GetMouseClick(0) || CModalLoop::CloseWaiting())
+            return true;
+        if (done() || GetMilliseconds() - start >= kWaitLimitMs)
+            return false;
+    }
+}
+
+} // namespace
+
+bool WaitAnimationsOrClick()
+{
+    return WaitOrClick(0, AnimationsDone);
+}
+
+bool WaitAnimationsAndSoundsOrClick()
+{
+    return WaitOrClick(0, [] { return AnimationsDone() && SoundsDone(); });
+}
+
+bool WaitSoundsOrClick()
+{
+    return WaitOrClick(1, SoundsDone);
+}
+
+int16_t LookupShortPair(const int16_t* table, size_t words, int16_t key)
+{
+    if (!table || words < 1 || table[0] < 0)
+        return -1;
+    const size_t pairs = std::min(size_t(table[0]), (words - 1) / 2);
+    for (size_t i = 0; i < pairs; ++i)
+        if (table[1 + 2 * i] == key)
+            return table[2 + 2 * i];
+    return -1;
+}
+
+bool ShowPictureSequence(int16_t first, int16_t count, bool wait, bool waitForClick,
+                         CCorAnim** anims)
+{
+    if (count < 0)
+        count = 0;
+    std::vector<CCorAnim*> own;
+    if (!anims) {
+        for (int16_t i = 0; i < count; ++i)
+            own.push_back(NewAnim(0, 0, kNoSpriteId));
+        anims = own.data();
+        wait = true;
+    }
+    for (int16_t i = 0; i < count; ++i)
+        AnimLoadScript(anims[i], int16_t(first + i));
+    bool clicked = false;
+    if (wait) {
+        if (waitForClick) {
+            clicked = WaitAnimationsOrClick();
+        } else {
+            const uint32_t start = GetMilliseconds();
+            do {
+                Delay(0);
+                RestAMoment();
+            } while (!AnimationsDone() && !CModalLoop::CloseWaiting() &&
+                     GetMilliseconds() - start < kWaitLimitMs);
+        }
+    }
+    for (CCorAnim* anim : own)
+        DisposeAnim(anim);
+    return clicked;
 }

@@ -8,6 +8,7 @@
 #include "engine/runtime/Geometry.h"
 #include "framework/NArray.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Colour numbers leave the first 10 palette entries to the system: n other
@@ -50,5 +51,27 @@ void DissolveOut(int16_t sprite, CPoint16 position, int16_t steps, int16_t delay
 // the source's size.
 void DissolveCopy(int16_t source, int16_t destination, CPoint16 position, int16_t steps,
                   int16_t delay);
-// Shuffles elements first .. last (-2: the last element) in place.
+// Shuffles elements first .. last (-2: the last element) in place; a range
+// reaching outside the array is cut to it.
 void ShuffleRange(NArray<int16_t>& values, int32_t first, int32_t last);
+
+// Waits that run the engine's idle task, so the screen keeps moving. Each
+// gives true when a mouse press waits (it stays queued) or the program is
+// being closed, and false when what it waits for is over or after
+// kWaitLimitMs at most.
+bool WaitAnimationsOrClick();
+bool WaitAnimationsAndSoundsOrClick();
+bool WaitSoundsOrClick();
+
+// A table of 16-bit words: a count, then that many (key, value) pairs, in a
+// block of `words` words. The value of the first pair with the key; -1 when
+// there is none or the table is cut short.
+int16_t LookupShortPair(const int16_t* table, size_t words, int16_t key);
+
+class CCorAnim;
+// Gives animation i the 'ANI' script first + i. Without an array the
+// function uses count blank animations of its own, waits for them and
+// disposes of them. The result is true when a click cut the wait short (only
+// with waitForClick).
+bool ShowPictureSequence(int16_t first, int16_t count, bool wait, bool waitForClick,
+                         CCorAnim** anims);

@@ -2,9 +2,12 @@
 
 #include "FrameworkFixture.h"
 
+#include "engine/media/CCorAnim.h"
+
 #include "framework/DrawingHelpers.h"
 #include "framework/SpriteGlue.h"
 #include "framework/SpritePixels.h"
+#include "framework/ToolboxText.h"
 
 #include <string>
 #include <vector>
@@ -195,6 +198,104 @@ TEST_F(SpriteToolboxTest, FillsFramesLinesAndClearsOnSmallSprites)
     const int16_t clear2 = Make({"9999", "9999", "9999"});
     ClearSpriteRect(&inner, clear2);
     EXPECT_EQ(Read(clear2), (Picture{"9999", "9..9", "9999"})) << "both far edges included";
+}
+
+// 'ANI' rows of (opcode, argument).
+std::vector<uint8_t> Script(const std::vector<std::pair<uint16_t, uint32_t>>& rows)
+{
+    std::vector<uint8_t> out;
+    for (auto [code, arg] : rows) {
+        out.push_back(uint8_t(code));
+        out.push_back(uint8_t(code >> 8));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(arg >> (8 * i)));
+    }
+    return out;
+}
+
+class GlueWaitTest : public FrameworkTest
+{
+protected:
+    void SetUp() override
+    {
+        AddItem(3, "ANI", 3500, Script({{3, 6}, {0, 0}, {0xFFFF, 0}})); // wait 6 ticks
+        AddItem(3, "IST", 3988, {1, 0, 'N', 'o', ' ', 'f', 'i', 'l', 'e', 0});
+        AddItem(3, "IST", 3100, {2, 0, 'A', 0, 'B', 'C', 0});
+        AddItem(3, "ANI", 3501, Script({{3, 12}, {0, 0}, {0xFFFF, 0}})); // wait 12 ticks
+        Start();
+        app.EnterModule(3, 1);
+    }
+    size_t Anims() { return app.GetAnimList()->GetCount(); }
+};
+
+TEST_F(GlueWaitTest, APictureSequenceOfItsOwnWaitsForTheLongestAndLeavesNothing)
+{
+    const size_t before = Anims();
+    const uint32_t start = TickCount();
+    EXPECT_FALSE(ShowPictureSequence(500, 2, false, false, nullptr));
+    EXPECT_GE(TickCount() - start, 12u);
+    EXPECT_EQ(Anims(), before);
+
+    CCorAnim* given[1] = {NewAnim(0, 0, 2)};
+    EXPECT_FALSE(ShowPictureSequence(500, 1, false, false, given)) << "no wait";
+    EXPECT_EQ(Anims(), before + 1) << "given animations stay the caller's";
+    EXPECT_NE(GetAnimStatus(given[0]), 1);
+}
+
+TEST_F(GlueWaitTest, WaitsEndOnAPressThatStaysQueued)
+{
+    CCorAnim* anim = NewAnim(0, 0, 2);
+    AnimLoadScript(anim, 501);
+    queue.InjectMouseDown(platform::NullEventQueue::Button::Left, 5, 5);
+    EXPECT_TRUE(WaitAnimationsOrClick());
+    EXPECT_EQ(GetMouseClick(0), 1) << "the press stays queued";
+    EXPECT_TRUE(WaitSoundsOrClick());
+    GetMouseClick(1);
+    EXPECT_FALSE(WaitAnimationsOrClick());
+    EXPECT_EQ(GetAnimStatus(anim), 1);
+    EXPECT_FALSE(WaitSoundsOrClick()) << "no sound plays";
+}
+
+TEST(ShortPairs, LookUpWithinTheTable)
+{
+    const int16_t table[] = {2, 7, 70, 8, 80};
+    EXPECT_EQ(LookupShortPair(table, 5, 8), 80);
+    EXPECT_EQ(LookupShortPair(table, 5, 9), -1);
+    EXPECT_EQ(LookupShortPair(table, 3, 8), -1) << "the count says more than the table holds";
+    const int16_t empty[] = {0};
+    EXPECT_EQ(LookupShortPair(empty, 1, 0), -1);
+}
+
+TEST_F(GlueWaitTest, TheErrorAlertNamesTheCodeThePlaceAndTheCause)
+{
+    box.Answer(platform::IDRETRY);
+    EXPECT_EQ(ErrorAlert(7, 0, 3, 0, 4), platform::IDRETRY);
+    ASSERT_EQ(box.Log().size(), 1u);
+    EXPECT_EQ(box.Log()[0].text, "Error: 7.   At: .  .");
+    EXPECT_EQ(box.Log()[0].style & platform::MB_TYPEMASK, unsigned(platform::MB_ABORTRETRYIGNORE));
+    EXPECT_EQ(ErrorAlert(-40, 3333, 1, 0, 1), platform::IDABORT) << "a missing list is no text";
+    EXPECT_EQ(box.Log()[1].text, "Error: -40.   At: .  .");
+    ErrorAlert(13, 100, 2, 100, 2);
+    EXPECT_EQ(box.Log()[2].text, "Error: 13.   At: BC.  No file.") << "code 13 names its own cause";
+}
+
+TEST(ToolboxBytes, SwapsAndDecimals)
+{
+    uint8_t d[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    SwapBytes8(d);
+    EXPECT_EQ(d[0], 8);
+    EXPECT_EQ(d[7], 1);
+    SwapBytes2(d);
+    EXPECT_EQ(d[0], 7);
+    uint16_t v = 0x1234;
+    SwapU16(&v);
+    EXPECT_EQ(v, 0x3412);
+    char text[12];
+    IntToString(-2147483647 - 1, text);
+    EXPECT_STREQ(text, "-2147483648");
+    char small[4];
+    GetPrefsText(small, sizeof small);
+    EXPECT_LE(std::string(small).size(), 3u);
 }
 
 } // namespace

@@ -1,0 +1,72 @@
+#include "framework/ToolboxText.h"
+
+#include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreApp.h"
+#include "platform/msgbox.h"
+#include "platform/text_copy.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr int32_t kNoFileCode = 13;
+constexpr int16_t kNoFileList = 988;
+
+std::string ListText(int16_t list, int16_t index)
+{
+    if (list == 0 || !ResourceExists(kResTypeIST, list))
+        return {};
+    char text[260] = {};
+    GetIndexedString(text, sizeof text, list, index);
+    return text;
+}
+
+} // namespace
+
+int ErrorAlert(int32_t code, int16_t whatList, int16_t whatIndex, int16_t whereList,
+               int16_t whereIndex)
+{
+    if (code == kNoFileCode) {
+        whatList = kNoFileList;
+        whatIndex = 1;
+    }
+    char number[12];
+    IntToString(code, number);
+    const std::string message = std::string("Error: ") + number + ".  " +
+                                " At: " + ListText(whereList, whereIndex) + ".  " +
+                                ListText(whatList, whatIndex) + ".";
+    const char* title = g_CoreApp ? g_CoreApp->GetTitle() : "";
+    return platform::MessageBox(message, title ? title : "", platform::MB_ABORTRETRYIGNORE);
+}
+
+void IntToString(int32_t value, char* buffer)
+{
+    std::snprintf(buffer, 12, "%d", int(value));
+}
+
+void GetPrefsText(char* buffer, size_t size)
+{
+    char path[1024] = {};
+    GetPrefsPath(path, sizeof path);
+    platform::CopyBounded(buffer, size, path);
+}
+
+void SwapBytes8(void* bytes)
+{
+    auto* b = static_cast<uint8_t*>(bytes);
+    std::reverse(b, b + 8);
+}
+
+void SwapBytes2(void* bytes)
+{
+    auto* b = static_cast<uint8_t*>(bytes);
+    std::swap(b[0], b[1]);
+}
+
+void SwapU16(uint16_t* value)
+{
+    *value = uint16_t(*value >> 8 | *value << 8);
+}
