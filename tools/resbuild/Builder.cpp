@@ -1,6 +1,7 @@
 #include "tools/resbuild/Builder.h"
 
 #include "platform/files.h"
+#include "tools/resbuild/Book.h"
 #include "tools/resbuild/Error.h"
 #include "tools/resbuild/Optics.h"
 #include "tools/resbuild/Palette.h"
@@ -154,6 +155,13 @@ private:
             e = EncodeStrings(SourceText(item), item.source);
         } else if (item.type == "ANI") {
             e = EncodeScript(SourceText(item), item.source);
+        } else if (item.type == "FBP") {
+            if (item.source.size())
+                throw BuildError(item.file, item.line,
+                                 "a page record is written inline: FBP <id> = ...");
+            e = EncodePageRecord(item.inline_, item.file, item.line);
+        } else if (item.type == "CST") {
+            e = EncodePageText(SourceText(item), item.source);
         } else if (item.type == "MOV") {
             if (item.inline_.size() != 1)
                 throw BuildError(item.file, item.line, "expected: MOV <id> = <file name>");

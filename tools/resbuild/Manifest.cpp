@@ -11,8 +11,9 @@ namespace {
 
 const std::set<std::string>& KnownTypes()
 {
-    static const std::set<std::string> types = {"PAL", "SPR", "SND", "PNT", "SPT", "SP#", "HT#",
-                                                "CUR", "IN#", "BY#", "IST", "ANI", "MOV"};
+    static const std::set<std::string> types = {"PAL", "SPR", "SND", "PNT", "SPT",
+                                                "SP#", "HT#", "CUR", "IN#", "BY#",
+                                                "IST", "ANI", "MOV", "FBP", "CST"};
     return types;
 }
 

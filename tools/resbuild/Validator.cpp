@@ -1,5 +1,6 @@
 #include "tools/resbuild/Validator.h"
 
+#include "tools/resbuild/Book.h"
 #include "tools/resbuild/Error.h"
 #include "tools/resbuild/Optics.h"
 #include "tools/resbuild/Picture.h"
@@ -136,6 +137,8 @@ std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
     }
 
     for (const std::string& fault : ValidateOptics(blocks))
+        faults.push_back(fault);
+    for (const std::string& fault : ValidateBook(blocks))
         faults.push_back(fault);
 
     for (const Requirement& r : required) {

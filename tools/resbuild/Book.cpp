@@ -1,0 +1,547 @@
+#include "tools/resbuild/Book.h"
+
+#include "platform/byteorder.h"
+#include "platform/strings.h"
+#include "tools/resbuild/Error.h"
+#include "tools/resbuild/Picture.h"
+#include "tools/resbuild/Text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace resbuild {
+
+namespace {
+
+constexpr size_t kMaxTitle = 59;
+constexpr size_t kMaxBody = 1999;
+constexpr int kMaxLinks = 20;
+constexpr size_t kMaxTagNumber = 5;
+constexpr int kSlots = 15;
+constexpr size_t kMaxLabel = 47;
+constexpr int kRecordFields = 20;
+// The text lines of the page are 14 pixels apart, and a link picture sits
+// 3 pixels below the baseline.
+constexpr int kLinePitch = 14;
+constexpr int kLinkBaselineOffset = 3;
+constexpr int kDefaultAscent = 8;
+constexpr int kTextFont = 5070;
+
+bool IsSoundTarget(int target)
+{
+    return target >= 5000 && target <= 9999;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos)
+        return "";
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+struct Link
+{
+    int picture = 0;
+    int target = 0;
+};
+
+// Reads the tags of a body as the book does; returns the first fault, or "".
+std::string ScanTags(const std::string& body, std::vector<Link>& links)
+{
+    size_t i = 0;
+    while ((i = body.find('<', i)) != std::string::npos) {
+        if (i + 1 < body.size() && body[i + 1] == '!') {
+            size_t end = body.find('>', i);
+            if (end == std::string::npos)
+                return "a comment tag '<!' is not closed by '>'";
+            i = end + 1;
+            continue;
+        }
+        if (i + 1 >= body.size() || body[i + 1] != '#') {
+            ++i;
+            continue;
+        }
+        int numbers[2] = {0, 0};
+        size_t p = i + 2;
+        for (int k = 0; k < 2; ++k) {
+            size_t start = p;
+            while (p < body.size() && std::isdigit(static_cast<unsigned char>(body[p])))
+                ++p;
+            const char want = k == 0 ? ',' : '>';
+            if (p == start || p - start > kMaxTagNumber || p >= body.size() || body[p] != want)
+                return "a link tag is written '<#picture,target>' with numbers of at most 5 "
+                       "digits";
+            numbers[k] = std::stoi(body.substr(start, p - start));
+            ++p;
+        }
+        if (numbers[0] > 32767 || numbers[1] > 32767)
+            return "a link tag's number is too large";
+        links.push_back({numbers[0], numbers[1]});
+        i = p;
+    }
+    if (static_cast<int>(links.size()) > kMaxLinks)
+        return "a page holds at most " + std::to_string(kMaxLinks) + " link tags";
+    return "";
+}
+
+struct PageText
+{
+    std::string title;
+    std::vector<Link> links;
+    std::string fault;
+};
+
+// The stored form: two opener bytes, the title up to '>', then the body.
+PageText ReadPageText(const std::vector<uint8_t>& data)
+{
+    PageText out;
+    std::string bytes(data.begin(), data.end());
+    size_t close = bytes.find('>', 2);
+    if (bytes.size() < 2 || close == std::string::npos) {
+        out.fault = "has no '>' after its title";
+        return out;
+    }
+    out.title = bytes.substr(2, close - 2);
+    std::string fault = ScanTags(bytes.substr(close + 1), out.links);
+    if (!fault.empty())
+        out.fault = fault;
+    return out;
+}
+
+struct PageRecord
+{
+    int kind = 0, text = 0, type = 0;
+    struct Demo
+    {
+        int id = 0, count = 0, label = 0;
+    } demos[4];
+    int introId = 0, introCount = 0, base = 0, hidden = 0, reload = 0;
+};
+
+PageRecord ReadPageRecord(const std::vector<uint8_t>& data)
+{
+    PageRecord r;
+    if (data.size() < kRecordFields * 2)
+        return r;
+    auto u16 = [&](int field) { return platform::LoadU16LE(data.data() + field * 2); };
+    auto i16 = [&](int field) { return static_cast<int16_t>(u16(field)); };
+    r.kind = u16(0);
+    r.text = u16(1);
+    r.type = i16(2);
+    for (int k = 0; k < 4; ++k)
+        r.demos[k] = {i16(3 + 3 * k), i16(4 + 3 * k), u16(5 + 3 * k)};
+    r.introId = i16(15);
+    r.introCount = i16(16);
+    r.base = u16(17);
+    r.hidden = i16(18);
+    r.reload = i16(19);
+    return r;
+}
+
+} // namespace
+
+EncodedItem EncodePageText(const std::string& text, const std::string& file)
+{
+    std::string title;
+    int titleLine = 0;
+    std::string body;
+    bool inParagraph = false, pendingBreak = false;
+    int number = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = Trim(text.substr(pos, end - pos));
+        pos = end + 1;
+        ++number;
+        if (!line.empty() && line[0] == '#')
+            continue;
+        if (titleLine == 0) {
+            if (line.empty())
+                continue;
+            title = line;
+            titleLine = number;
+            continue;
+        }
+        if (line.empty()) {
+            pendingBreak = inParagraph;
+            continue;
+        }
+        if (pendingBreak)
+            body += "\n\n";
+        else if (inParagraph)
+            body += ' ';
+        body += line;
+        inParagraph = true;
+        pendingBreak = false;
+    }
+    if (title.empty())
+        throw BuildError(file, 0, "a page text needs a title line");
+    auto convert = [&](const std::string& s, int line) {
+        std::string out = platform::Utf8ToCp1252(s);
+        if (std::count(out.begin(), out.end(), '?') != std::count(s.begin(), s.end(), '?'))
+            throw BuildError(file, line, "a character has no Windows-1252 form");
+        return out;
+    };
+    title = convert(title, titleLine);
+    body = convert(body, 0);
+    if (title.find('>') != std::string::npos)
+        throw BuildError(file, titleLine, "a title cannot hold '>'");
+    if (title.size() > kMaxTitle)
+        throw BuildError(file, titleLine,
+                         "the title has " + std::to_string(title.size()) + " characters, at most " +
+                             std::to_string(kMaxTitle) + " fit");
+    if (body.size() > kMaxBody)
+        throw BuildError(file, 0,
+                         "the body has " + std::to_string(body.size()) + " characters, at most " +
+                             std::to_string(kMaxBody) + " fit");
+    std::vector<Link> links;
+    std::string fault = ScanTags(body, links);
+    if (!fault.empty())
+        throw BuildError(file, 0, fault);
+
+    EncodedItem out;
+    // The book skips the first two bytes unread.
+    std::string bytes = "  " + title + ">" + body;
+    out.data.assign(bytes.begin(), bytes.end());
+    for (const Link& link : links) {
+        out.refs.push_back({"SPR", link.picture, true, false, 0});
+        if (IsSoundTarget(link.target))
+            out.refs.push_back({"SND", link.target, false, false, 0});
+    }
+    return out;
+}
+
+EncodedItem EncodePageRecord(const std::vector<std::string>& words, const std::string& file,
+                             int line)
+{
+    PageRecord r;
+    bool haveText = false, haveBase = false;
+    int demoCount = 0;
+    size_t i = 0;
+    auto number = [&](int64_t lo, int64_t hi, const char* what) {
+        if (i >= words.size())
+            throw BuildError(file, line, std::string("'") + what + "' needs a number");
+        return static_cast<int>(ParseInt(words[i++], lo, hi, file, line, what));
+    };
+    while (i < words.size()) {
+        const std::string key = words[i++];
+        if (key == "kind") {
+            r.kind = number(0, 65535, "kind");
+        } else if (key == "text") {
+            r.text = number(1, 32767, "text");
+            haveText = true;
+        } else if (key == "type") {
+            r.type = number(0, 6, "type");
+        } else if (key == "demo") {
+            if (demoCount == 4)
+                throw BuildError(file, line, "a page has at most 4 demos");
+            PageRecord::Demo& d = r.demos[demoCount++];
+            d.id = number(1, 32767, "demo id");
+            d.count = number(1, kSlots, "demo count");
+            d.label = number(1, 65535, "demo label");
+        } else if (key == "intro") {
+            r.introId = number(1, 32767, "intro id");
+            r.introCount = number(1, kSlots, "intro count");
+        } else if (key == "base") {
+            r.base = number(1, 32767, "base");
+            haveBase = true;
+        } else if (key == "hidden") {
+            r.hidden = number(0, 1, "hidden");
+        } else if (key == "reload") {
+            r.reload = number(0, 1, "reload");
+        } else {
+            throw BuildError(file, line, "'" + key + "' is no field of a page record");
+        }
+    }
+    if (!haveText)
+        throw BuildError(file, line, "a page record needs 'text <id>'");
+    if (!haveBase)
+        throw BuildError(file, line, "a page record needs 'base <picture>'");
+    if (r.introId && r.type != 6)
+        throw BuildError(file, line, "only demo type 6 plays an intro");
+    if (r.type != 0 && demoCount == 0)
+        throw BuildError(file, line, "demo type " + std::to_string(r.type) + " needs a demo");
+
+    EncodedItem out;
+    out.refs.push_back({"CST", r.text, false, false, line});
+    out.refs.push_back({"SPR", r.base, true, false, line});
+    const int kept = r.hidden == 0 ? 1 : 0;
+    for (int k = 0; k < demoCount; ++k) {
+        const PageRecord::Demo& d = r.demos[k];
+        const int slots = kept + d.count + (r.type == 6 ? r.introCount : 0);
+        if ((r.type == 1 || r.type >= 3) && slots > kSlots)
+            throw BuildError(file, line,
+                             "demo " + std::to_string(k + 1) + " needs " + std::to_string(slots) +
+                                 " slots, the demo frame has " + std::to_string(kSlots));
+        if (r.type <= 2)
+            out.refs.push_back({"SPR", d.id, true, false, line});
+        else
+            for (int j = 0; j < d.count; ++j)
+                out.refs.push_back({"ANI", d.id + j, true, false, line});
+    }
+    if (r.type == 2)
+        for (int pattern = 1; pattern < (1 << demoCount); ++pattern)
+            out.refs.push_back({"SPR", r.base + pattern, true, false, line});
+    for (int j = 0; j < r.introCount; ++j)
+        out.refs.push_back({"ANI", r.introId + j, true, false, line});
+
+    platform::ByteWriter w;
+    auto put = [&](int v) { w.PutU16LE(static_cast<uint16_t>(v)); };
+    put(r.kind);
+    put(r.text);
+    put(r.type);
+    for (const PageRecord::Demo& d : r.demos) {
+        put(d.id);
+        put(d.count);
+        put(d.label);
+    }
+    put(r.introId);
+    put(r.introCount);
+    put(r.base);
+    put(r.hidden);
+    put(r.reload);
+    out.data = w.Take();
+    return out;
+}
+
+namespace {
+
+struct FontMetrics
+{
+    int ascent = 0, descent = 0;
+    bool ok = false;
+};
+
+// The largest ascent and descent of a glyph sheet: marker rows in column 0,
+// glyph cells between separator pixels, extents measured at each cell's
+// rightmost column.
+FontMetrics MeasureGlyphSheet(const IndexedPicture& sheet)
+{
+    FontMetrics m;
+    const int w = sheet.width, h = sheet.height;
+    auto at = [&](int x, int y) { return sheet.pixels[static_cast<size_t>(y) * w + x]; };
+    std::vector<int> markers;
+    for (int y = 2; y < h && markers.size() < 10; ++y)
+        if (at(0, y) != 0)
+            markers.push_back(y);
+    if (markers.empty() || w < 2)
+        return m;
+    const uint8_t separator = at(0, markers.back());
+    for (int row : markers) {
+        int x = 1;
+        while (x < w) {
+            while (x < w && at(x, row) == separator)
+                ++x;
+            int start = x;
+            while (x < w && at(x, row) != separator)
+                ++x;
+            if (x >= w || x == start)
+                break; // a cell not closed before the edge does not count
+            const int right = x - 1;
+            int up = 0, down = 0;
+            for (int y = row - 1; y >= 0 && at(right, y) != separator; --y)
+                ++up;
+            for (int y = row + 1; y < h && at(right, y) != separator; ++y)
+                ++down;
+            m.ascent = std::max(m.ascent, up);
+            m.descent = std::max(m.descent, down);
+        }
+    }
+    m.ok = true;
+    return m;
+}
+
+struct Section
+{
+    const char* name;
+    int base;
+    int pages;
+};
+
+constexpr Section kSections[] = {
+    {"light", 5100, 21}, {"sound", 5400, 15}, {"electricity", 5700, 23}};
+
+class BookChecker
+{
+public:
+    BookChecker(const BuiltBlock& block, std::vector<std::string>& faults)
+        : m_block(block), m_faults(faults)
+    {
+        for (const BuiltItem& item : block.items)
+            m_items[{item.type, item.id}] = &item;
+    }
+
+    void Run()
+    {
+        int linkHeight = kDefaultAscent + kLinkBaselineOffset;
+        if (const BuiltItem* font = Find("SPR", kTextFont)) {
+            FontMetrics m = MeasureGlyphSheet(DecodeSprite(font->data));
+            if (!m.ok)
+                Fault(*font, "SPR 5070 is no glyph sheet");
+            else if (m.ascent + m.descent + 3 != kLinePitch)
+                Fault(*font, "font 5070 has a line pitch of " +
+                                 std::to_string(m.ascent + m.descent + 3) +
+                                 " pixels, the page text needs " + std::to_string(kLinePitch));
+            else
+                linkHeight = m.ascent + kLinkBaselineOffset;
+        }
+        for (const Section& s : kSections)
+            CheckSection(s, linkHeight);
+    }
+
+private:
+    const BuiltItem* Find(const std::string& type, int id) const
+    {
+        auto it = m_items.find({type, id});
+        return it == m_items.end() ? nullptr : it->second;
+    }
+
+    void Fault(const BuiltItem& item, const std::string& message)
+    {
+        m_faults.push_back(item.file + ":" + std::to_string(item.line) + ": " + message);
+    }
+
+    void Fault(const std::string& message)
+    {
+        m_faults.push_back(m_block.manifest + ": " + message);
+    }
+
+    static std::vector<std::string> Strings(const BuiltItem& list)
+    {
+        std::vector<std::string> out;
+        const auto& d = list.data;
+        if (d.size() < 2)
+            return out;
+        size_t count = platform::LoadU16LE(d.data());
+        size_t p = 2;
+        while (out.size() < count && p < d.size()) {
+            size_t end = p;
+            while (end < d.size() && d[end] != 0)
+                ++end;
+            out.emplace_back(d.begin() + static_cast<long>(p), d.begin() + static_cast<long>(end));
+            p = end + 1;
+        }
+        return out;
+    }
+
+    void CheckSection(const Section& s, int linkHeight)
+    {
+        const std::string name = std::string("the ") + s.name + " section";
+        std::vector<std::string> labels;
+        if (const BuiltItem* list = Find("IST", s.base))
+            labels = Strings(*list);
+        std::map<int, std::string> titles;
+        for (int page = 1; page <= s.pages; ++page) {
+            const int id = s.base + page;
+            const BuiltItem* item = Find("FBP", id);
+            if (!item) {
+                Fault(name + " has " + std::to_string(s.pages) + " pages, but FBP " +
+                      std::to_string(id) + " is missing");
+                continue;
+            }
+            const PageRecord r = ReadPageRecord(item->data);
+            const std::string what = "FBP " + std::to_string(id);
+            if (page == 1 && r.kind != 1)
+                Fault(*item, what + " is the contents page and needs kind 1");
+            if (page != 1 && r.kind == 1)
+                Fault(*item, what + " is kind 1, which only the contents page may be");
+            for (int k = 0; k < 4; ++k) {
+                const PageRecord::Demo& d = r.demos[k];
+                if (d.id <= 0)
+                    continue;
+                if (d.label < 1 || d.label > static_cast<int>(labels.size()))
+                    Fault(*item, what + " demo " + std::to_string(k + 1) + " has label " +
+                                     std::to_string(d.label) + ", but IST " +
+                                     std::to_string(s.base) + " holds " +
+                                     std::to_string(labels.size()));
+                else if (labels[d.label - 1].size() > kMaxLabel)
+                    Fault(*item, what + " demo " + std::to_string(k + 1) +
+                                     " label is longer than " + std::to_string(kMaxLabel) +
+                                     " characters");
+            }
+            const BuiltItem* text = Find("CST", r.text);
+            if (!text)
+                continue; // the reference check names it
+            const PageText t = ReadPageText(text->data);
+            if (!t.fault.empty()) {
+                Fault(*text, "CST " + std::to_string(r.text) + " " + t.fault);
+                continue;
+            }
+            titles[page] = t.title;
+            for (const Link& link : t.links) {
+                if (!IsSoundTarget(link.target) && (link.target < 1 || link.target > s.pages))
+                    Fault(*text, "CST " + std::to_string(r.text) + " of " + name +
+                                     " links to page " + std::to_string(link.target) +
+                                     ", which the section does not have");
+                const int pic = link.picture < 1000 ? 5000 + link.picture : link.picture;
+                const BuiltItem* picture = Find("SPR", pic);
+                if (picture && picture->height > linkHeight)
+                    Fault(*picture, "SPR " + std::to_string(pic) + " is a link picture " +
+                                        std::to_string(picture->height) + " pixels high; at most " +
+                                        std::to_string(linkHeight) + " fit the text line");
+            }
+        }
+        CheckContents(s, name, titles);
+    }
+
+    void CheckContents(const Section& s, const std::string& name,
+                       const std::map<int, std::string>& titles)
+    {
+        const int id = s.base + 1;
+        const BuiltItem* list = Find("IST", id);
+        const BuiltItem* table = Find("IN#", id);
+        if (!list || !table) {
+            Fault(name + " needs the contents list IST " + std::to_string(id) +
+                  " and its page table IN# " + std::to_string(id));
+            return;
+        }
+        const std::vector<std::string> lines = Strings(*list);
+        const auto& d = table->data;
+        const int count = d.size() >= 2 ? static_cast<int16_t>(platform::LoadU16LE(d.data())) : 0;
+        if (count < static_cast<int>(lines.size())) {
+            Fault(*table, "IN# " + std::to_string(id) + " has " + std::to_string(count) +
+                              " pages for the " + std::to_string(lines.size()) +
+                              " lines of the contents list");
+            return;
+        }
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const int page = static_cast<int16_t>(platform::LoadU16LE(d.data() + 2 + 2 * i));
+            auto it = titles.find(page);
+            if (page < 1 || page > s.pages)
+                Fault(*table, "IN# " + std::to_string(id) + " sends line " + std::to_string(i + 1) +
+                                  " to page " + std::to_string(page) + ", which " + name +
+                                  " does not have");
+            else if (it != titles.end() && Trim(lines[i]) != Trim(it->second))
+                Fault(*list, "IST " + std::to_string(id) + " line " + std::to_string(i + 1) +
+                                 " \"" + lines[i] + "\" leads to page " + std::to_string(page) +
+                                 ", titled \"" + it->second + "\"");
+        }
+    }
+
+    const BuiltBlock& m_block;
+    std::vector<std::string>& m_faults;
+    std::map<std::pair<std::string, int>, const BuiltItem*> m_items;
+};
+
+} // namespace
+
+std::vector<std::string> ValidateBook(const std::vector<BuiltBlock>& blocks)
+{
+    std::vector<std::string> faults;
+    for (const BuiltBlock& block : blocks) {
+        if (block.block != 5)
+            continue;
+        bool hasPages = std::any_of(block.items.begin(), block.items.end(),
+                                    [](const BuiltItem& item) { return item.type == "FBP"; });
+        if (hasPages)
+            BookChecker(block, faults).Run();
+    }
+    return faults;
+}
+
+} // namespace resbuild
