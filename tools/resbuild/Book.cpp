@@ -1,5 +1,6 @@
 #include "tools/resbuild/Book.h"
 
+#include "book/BookFormat.h"
 #include "platform/byteorder.h"
 #include "platform/strings.h"
 #include "tools/resbuild/Error.h"
@@ -14,24 +15,12 @@ namespace resbuild {
 
 namespace {
 
-constexpr size_t kMaxTitle = 59;
-constexpr size_t kMaxBody = 1999;
-constexpr int kMaxLinks = 20;
-constexpr size_t kMaxTagNumber = 5;
-constexpr int kSlots = 15;
-constexpr size_t kMaxLabel = 47;
-constexpr int kRecordFields = 20;
 // The text lines of the page are 14 pixels apart, and a link picture sits
 // 3 pixels below the baseline.
 constexpr int kLinePitch = 14;
 constexpr int kLinkBaselineOffset = 3;
 constexpr int kDefaultAscent = 8;
 constexpr int kTextFont = 5070;
-
-bool IsSoundTarget(int target)
-{
-    return target >= 5000 && target <= 9999;
-}
 
 std::string Trim(const std::string& s)
 {
@@ -40,105 +29,6 @@ std::string Trim(const std::string& s)
         return "";
     size_t b = s.find_last_not_of(" \t\r");
     return s.substr(a, b - a + 1);
-}
-
-struct Link
-{
-    int picture = 0;
-    int target = 0;
-};
-
-// Reads the tags of a body as the book does; returns the first fault, or "".
-std::string ScanTags(const std::string& body, std::vector<Link>& links)
-{
-    size_t i = 0;
-    while ((i = body.find('<', i)) != std::string::npos) {
-        if (i + 1 < body.size() && body[i + 1] == '!') {
-            size_t end = body.find('>', i);
-            if (end == std::string::npos)
-                return "a comment tag '<!' is not closed by '>'";
-            i = end + 1;
-            continue;
-        }
-        if (i + 1 >= body.size() || body[i + 1] != '#') {
-            ++i;
-            continue;
-        }
-        int numbers[2] = {0, 0};
-        size_t p = i + 2;
-        for (int k = 0; k < 2; ++k) {
-            size_t start = p;
-            while (p < body.size() && std::isdigit(static_cast<unsigned char>(body[p])))
-                ++p;
-            const char want = k == 0 ? ',' : '>';
-            if (p == start || p - start > kMaxTagNumber || p >= body.size() || body[p] != want)
-                return "a link tag is written '<#picture,target>' with numbers of at most 5 "
-                       "digits";
-            numbers[k] = std::stoi(body.substr(start, p - start));
-            ++p;
-        }
-        if (numbers[0] > 32767 || numbers[1] > 32767)
-            return "a link tag's number is too large";
-        links.push_back({numbers[0], numbers[1]});
-        i = p;
-    }
-    if (static_cast<int>(links.size()) > kMaxLinks)
-        return "a page holds at most " + std::to_string(kMaxLinks) + " link tags";
-    return "";
-}
-
-struct PageText
-{
-    std::string title;
-    std::vector<Link> links;
-    std::string fault;
-};
-
-// The stored form: two opener bytes, the title up to '>', then the body.
-PageText ReadPageText(const std::vector<uint8_t>& data)
-{
-    PageText out;
-    std::string bytes(data.begin(), data.end());
-    size_t close = bytes.find('>', 2);
-    if (bytes.size() < 2 || close == std::string::npos) {
-        out.fault = "has no '>' after its title";
-        return out;
-    }
-    out.title = bytes.substr(2, close - 2);
-    std::string fault = ScanTags(bytes.substr(close + 1), out.links);
-    if (!fault.empty())
-        out.fault = fault;
-    return out;
-}
-
-struct PageRecord
-{
-    int kind = 0, text = 0, type = 0;
-    struct Demo
-    {
-        int id = 0, count = 0, label = 0;
-    } demos[4];
-    int introId = 0, introCount = 0, base = 0, hidden = 0, reload = 0;
-};
-
-PageRecord ReadPageRecord(const std::vector<uint8_t>& data)
-{
-    PageRecord r;
-    if (data.size() < kRecordFields * 2)
-        return r;
-    auto u16 = [&](int field) { return platform::LoadU16LE(data.data() + field * 2); };
-    auto i16 = [&](int field) { return static_cast<int16_t>(u16(field)); };
-    r.kind = u16(0);
-    r.text = u16(1);
-    r.type = i16(2);
-    for (int k = 0; k < 4; ++k)
-        r.demos[k] = {i16(3 + 3 * k), i16(4 + 3 * k), u16(5 + 3 * k)};
-    r.introId = i16(15);
-    r.introCount = i16(16);
-    r.base = u16(17);
-    r.hidden = i16(18);
-    r.reload = i16(19);
-    return r;
 }
 
 } // namespace
@@ -191,26 +81,25 @@ EncodedItem EncodePageText(const std::string& text, const std::string& file)
     body = convert(body, 0);
     if (title.find('>') != std::string::npos)
         throw BuildError(file, titleLine, "a title cannot hold '>'");
-    if (title.size() > kMaxTitle)
+    if (title.size() > kPageTitleMax)
         throw BuildError(file, titleLine,
                          "the title has " + std::to_string(title.size()) + " characters, at most " +
-                             std::to_string(kMaxTitle) + " fit");
-    if (body.size() > kMaxBody)
+                             std::to_string(kPageTitleMax) + " fit");
+    if (body.size() > kPageBodyMax)
         throw BuildError(file, 0,
                          "the body has " + std::to_string(body.size()) + " characters, at most " +
-                             std::to_string(kMaxBody) + " fit");
-    std::vector<Link> links;
-    std::string fault = ScanTags(body, links);
-    if (!fault.empty())
-        throw BuildError(file, 0, fault);
-
+                             std::to_string(kPageBodyMax) + " fit");
     EncodedItem out;
     // The book skips the first two bytes unread.
     std::string bytes = "  " + title + ">" + body;
     out.data.assign(bytes.begin(), bytes.end());
-    for (const Link& link : links) {
+    // The text must read back whole, as the book reads it.
+    const FBPageText parsed = ParsePageText(out.data.data(), out.data.size(), 0);
+    if (!parsed.problems.empty())
+        throw BuildError(file, 0, parsed.problems.front());
+    for (const FBLinkTag& link : parsed.links) {
         out.refs.push_back({"SPR", link.picture, true, false, 0});
-        if (IsSoundTarget(link.target))
+        if (link.soundLink)
             out.refs.push_back({"SND", link.target, false, false, 0});
     }
     return out;
@@ -219,7 +108,7 @@ EncodedItem EncodePageText(const std::string& text, const std::string& file)
 EncodedItem EncodePageRecord(const std::vector<std::string>& words, const std::string& file,
                              int line)
 {
-    PageRecord r;
+    FBPageRecord r;
     bool haveText = false, haveBase = false;
     int demoCount = 0;
     size_t i = 0;
@@ -231,29 +120,29 @@ EncodedItem EncodePageRecord(const std::vector<std::string>& words, const std::s
     while (i < words.size()) {
         const std::string key = words[i++];
         if (key == "kind") {
-            r.kind = number(0, 65535, "kind");
+            r.kind = static_cast<uint16_t>(number(0, 65535, "kind"));
         } else if (key == "text") {
-            r.text = number(1, 32767, "text");
+            r.textId = static_cast<uint16_t>(number(1, 32767, "text"));
             haveText = true;
         } else if (key == "type") {
-            r.type = number(0, 6, "type");
+            r.demoType = static_cast<int16_t>(number(0, kBookMaxDemoType, "type"));
         } else if (key == "demo") {
             if (demoCount == 4)
                 throw BuildError(file, line, "a page has at most 4 demos");
-            PageRecord::Demo& d = r.demos[demoCount++];
-            d.id = number(1, 32767, "demo id");
-            d.count = number(1, kSlots, "demo count");
-            d.label = number(1, 65535, "demo label");
+            FBDemoEntry& d = r.demos[demoCount++];
+            d.id = static_cast<int16_t>(number(1, 32767, "demo id"));
+            d.count = static_cast<int16_t>(number(1, kBookDemoSlots, "demo count"));
+            d.label = static_cast<uint16_t>(number(1, 65535, "demo label"));
         } else if (key == "intro") {
-            r.introId = number(1, 32767, "intro id");
-            r.introCount = number(1, kSlots, "intro count");
+            r.introId = static_cast<int16_t>(number(1, 32767, "intro id"));
+            r.introCount = static_cast<int16_t>(number(1, kBookDemoSlots, "intro count"));
         } else if (key == "base") {
-            r.base = number(1, 32767, "base");
+            r.basePicture = static_cast<uint16_t>(number(1, 32767, "base"));
             haveBase = true;
         } else if (key == "hidden") {
-            r.hidden = number(0, 1, "hidden");
+            r.baseHidden = static_cast<int16_t>(number(0, 1, "hidden"));
         } else if (key == "reload") {
-            r.reload = number(0, 1, "reload");
+            r.reload = static_cast<int16_t>(number(0, 1, "reload"));
         } else {
             throw BuildError(file, line, "'" + key + "' is no field of a page record");
         }
@@ -262,50 +151,30 @@ EncodedItem EncodePageRecord(const std::vector<std::string>& words, const std::s
         throw BuildError(file, line, "a page record needs 'text <id>'");
     if (!haveBase)
         throw BuildError(file, line, "a page record needs 'base <picture>'");
-    if (r.introId && r.type != 6)
+    if (r.introId && r.demoType != 6)
         throw BuildError(file, line, "only demo type 6 plays an intro");
-    if (r.type != 0 && demoCount == 0)
-        throw BuildError(file, line, "demo type " + std::to_string(r.type) + " needs a demo");
+    if (r.demoType != 0 && demoCount == 0)
+        throw BuildError(file, line, "demo type " + std::to_string(r.demoType) + " needs a demo");
+    for (const std::string& problem : CheckPageRecord(r, -1))
+        throw BuildError(file, line, problem);
 
     EncodedItem out;
-    out.refs.push_back({"CST", r.text, false, false, line});
-    out.refs.push_back({"SPR", r.base, true, false, line});
-    const int kept = r.hidden == 0 ? 1 : 0;
+    out.refs.push_back({"CST", r.textId, false, false, line});
+    out.refs.push_back({"SPR", r.basePicture, true, false, line});
     for (int k = 0; k < demoCount; ++k) {
-        const PageRecord::Demo& d = r.demos[k];
-        const int slots = kept + d.count + (r.type == 6 ? r.introCount : 0);
-        if ((r.type == 1 || r.type >= 3) && slots > kSlots)
-            throw BuildError(file, line,
-                             "demo " + std::to_string(k + 1) + " needs " + std::to_string(slots) +
-                                 " slots, the demo frame has " + std::to_string(kSlots));
-        if (r.type <= 2)
+        const FBDemoEntry& d = r.demos[k];
+        if (r.demoType <= 2)
             out.refs.push_back({"SPR", d.id, true, false, line});
         else
             for (int j = 0; j < d.count; ++j)
                 out.refs.push_back({"ANI", d.id + j, true, false, line});
     }
-    if (r.type == 2)
+    if (r.demoType == 2)
         for (int pattern = 1; pattern < (1 << demoCount); ++pattern)
-            out.refs.push_back({"SPR", r.base + pattern, true, false, line});
+            out.refs.push_back({"SPR", r.basePicture + pattern, true, false, line});
     for (int j = 0; j < r.introCount; ++j)
         out.refs.push_back({"ANI", r.introId + j, true, false, line});
-
-    platform::ByteWriter w;
-    auto put = [&](int v) { w.PutU16LE(static_cast<uint16_t>(v)); };
-    put(r.kind);
-    put(r.text);
-    put(r.type);
-    for (const PageRecord::Demo& d : r.demos) {
-        put(d.id);
-        put(d.count);
-        put(d.label);
-    }
-    put(r.introId);
-    put(r.introCount);
-    put(r.base);
-    put(r.hidden);
-    put(r.reload);
-    out.data = w.Take();
+    out.data = ::EncodePageRecord(r);
     return out;
 }
 
@@ -444,40 +313,38 @@ private:
                       std::to_string(id) + " is missing");
                 continue;
             }
-            const PageRecord r = ReadPageRecord(item->data);
+            const std::optional<FBPageRecord> record =
+                ReadPageRecord(item->data.data(), item->data.size());
             const std::string what = "FBP " + std::to_string(id);
-            if (page == 1 && r.kind != 1)
-                Fault(*item, what + " is the contents page and needs kind 1");
-            if (page != 1 && r.kind == 1)
-                Fault(*item, what + " is kind 1, which only the contents page may be");
-            for (int k = 0; k < 4; ++k) {
-                const PageRecord::Demo& d = r.demos[k];
-                if (d.id <= 0)
-                    continue;
-                if (d.label < 1 || d.label > static_cast<int>(labels.size()))
-                    Fault(*item, what + " demo " + std::to_string(k + 1) + " has label " +
-                                     std::to_string(d.label) + ", but IST " +
-                                     std::to_string(s.base) + " holds " +
-                                     std::to_string(labels.size()));
-                else if (labels[d.label - 1].size() > kMaxLabel)
-                    Fault(*item, what + " demo " + std::to_string(k + 1) +
-                                     " label is longer than " + std::to_string(kMaxLabel) +
-                                     " characters");
-            }
-            const BuiltItem* text = Find("CST", r.text);
-            if (!text)
-                continue; // the reference check names it
-            const PageText t = ReadPageText(text->data);
-            if (!t.fault.empty()) {
-                Fault(*text, "CST " + std::to_string(r.text) + " " + t.fault);
+            if (!record) {
+                Fault(*item, what + " is shorter than a page record");
                 continue;
             }
+            const FBPageRecord& r = *record;
+            if (page == 1 && !r.IsContents())
+                Fault(*item, what + " is the contents page and needs kind 1");
+            if (page != 1 && r.IsContents())
+                Fault(*item, what + " is kind 1, which only the contents page may be");
+            for (const std::string& problem : CheckPageRecord(r, static_cast<int>(labels.size())))
+                Fault(*item, what + " " + problem + " (IST " + std::to_string(s.base) + ")");
+            for (int k = 0; k < kBookDemoCount; ++k) {
+                const FBDemoEntry& d = r.demos[k];
+                if (d.id > 0 && d.label >= 1 && d.label <= labels.size() &&
+                    labels[d.label - 1].size() > kDemoLabelMax)
+                    Fault(*item, what + " demo " + std::to_string(k + 1) +
+                                     " label is longer than " + std::to_string(kDemoLabelMax) +
+                                     " characters");
+            }
+            const BuiltItem* text = Find("CST", r.textId);
+            if (!text)
+                continue; // the reference check names it
+            const FBPageText t =
+                ParsePageText(text->data.data(), text->data.size(), static_cast<int16_t>(s.pages));
+            const std::string textName = "CST " + std::to_string(r.textId) + " of " + name;
+            for (const std::string& problem : t.problems)
+                Fault(*text, textName + ": " + problem);
             titles[page] = t.title;
-            for (const Link& link : t.links) {
-                if (!IsSoundTarget(link.target) && (link.target < 1 || link.target > s.pages))
-                    Fault(*text, "CST " + std::to_string(r.text) + " of " + name +
-                                     " links to page " + std::to_string(link.target) +
-                                     ", which the section does not have");
+            for (const FBLinkTag& link : t.links) {
                 const int pic = link.picture < 1000 ? 5000 + link.picture : link.picture;
                 const BuiltItem* picture = Find("SPR", pic);
                 if (picture && picture->height > linkHeight)
@@ -501,16 +368,17 @@ private:
             return;
         }
         const std::vector<std::string> lines = Strings(*list);
-        const auto& d = table->data;
-        const int count = d.size() >= 2 ? static_cast<int16_t>(platform::LoadU16LE(d.data())) : 0;
-        if (count < static_cast<int>(lines.size())) {
+        const std::optional<std::vector<int16_t>> pages =
+            ReadContentsTable(table->data.data(), table->data.size());
+        const size_t count = pages ? pages->size() : 0;
+        if (count < lines.size()) {
             Fault(*table, "IN# " + std::to_string(id) + " has " + std::to_string(count) +
                               " pages for the " + std::to_string(lines.size()) +
                               " lines of the contents list");
             return;
         }
         for (size_t i = 0; i < lines.size(); ++i) {
-            const int page = static_cast<int16_t>(platform::LoadU16LE(d.data() + 2 + 2 * i));
+            const int page = (*pages)[i];
             auto it = titles.find(page);
             if (page < 1 || page > s.pages)
                 Fault(*table, "IN# " + std::to_string(id) + " sends line " + std::to_string(i + 1) +
