@@ -43,4 +43,36 @@ struct Sheet
 // separator colour, or more glyphs than 10 lines hold.
 Sheet Layout(const std::vector<Glyph>& glyphs, int maxWidth, Colours colours = {});
 
+// One glyph cell as the framework cuts it out of a sheet.
+struct Cell
+{
+    int x = 0;         // first column
+    int markerRow = 0; // the line's baseline row
+    int width = 0;
+    int ascent = 0;  // rows above the marker row, at the cell's rightmost column
+    int descent = 0; // rows below it
+};
+
+// A sheet read the way the framework reads it, with every way in which the
+// sheet breaks the layout rules: more than ten marker rows, marker rows of
+// different separator colours, a cell not closed by a separator before an
+// edge, a baseline colour in pixel (0, 1), and an order string that does not
+// give exactly one character for every cell, repeats one, is longer than
+// the framework keeps, uses a block code or lacks the space.
+struct Reading
+{
+    uint8_t marker = 0;
+    uint8_t separator = 0;
+    std::vector<Cell> cells;
+    int maxAscent = 0;
+    int maxDescent = 0;
+    int lineHeight = 0; // largest ascent + largest descent + 2
+    std::vector<std::string> faults;
+};
+
+// The order string the framework keeps at most.
+constexpr size_t kMaxOrderLength = 255;
+
+Reading Read(const Sheet& sheet);
+
 } // namespace glyphsheet

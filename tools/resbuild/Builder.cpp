@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "tools/resbuild/Book.h"
 #include "tools/resbuild/Error.h"
+#include "tools/resbuild/Font.h"
 #include "tools/resbuild/Optics.h"
 #include "tools/resbuild/Palette.h"
 #include "tools/resbuild/Picture.h"
@@ -68,8 +69,12 @@ public:
         AddInput(m_manifest.path);
         for (const std::string& included : m_manifest.includes)
             AddInput(included);
-        for (const ManifestItem& item : m_manifest.items)
-            out.items.push_back(BuildItem(item));
+        for (const ManifestItem& item : m_manifest.items) {
+            if (item.type == "FNT")
+                BuildFont(item, out.items);
+            else
+                out.items.push_back(BuildItem(item));
+        }
         out.inputs.assign(m_inputs.begin(), m_inputs.end());
         return out;
     }
@@ -170,6 +175,35 @@ private:
         out.data = std::move(e.data);
         out.refs = std::move(e.refs);
         return out;
+    }
+
+    // A font is its glyph sheet and its character order under one id; the
+    // sheet carries the font's checks for the validator.
+    void BuildFont(const ManifestItem& item, std::vector<BuiltItem>& items)
+    {
+        std::vector<std::string> inputs;
+        const BitmapFont font = BuildBitmapFont(Source(item), &inputs);
+        for (const std::string& input : inputs)
+            AddInput(input);
+        BuiltItem sheet;
+        sheet.type = "SPR";
+        sheet.id = item.id;
+        sheet.data = EncodeSprite(font.sheet, false);
+        sheet.width = font.sheet.width;
+        sheet.height = font.sheet.height;
+        sheet.options = item.options;
+        sheet.options["font"] = "";
+        sheet.file = item.file;
+        sheet.line = item.line;
+        BuiltItem order = sheet;
+        order.type = "IST";
+        order.options.clear();
+        order.data = {1, 0};
+        order.data.insert(order.data.end(), font.order.begin(), font.order.end());
+        order.data.push_back(0);
+        order.width = order.height = 0;
+        items.push_back(std::move(sheet));
+        items.push_back(std::move(order));
     }
 
     const std::string& Source(const ManifestItem& item)

@@ -1,6 +1,7 @@
 #include "tools/resbuild/Font.h"
 
 #include "platform/files.h"
+#include "tools/glyphsheet/GlyphSheet.h"
 #include "tools/resbuild/Error.h"
 
 #include <ft2build.h>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 namespace resbuild {
 
@@ -27,15 +29,6 @@ const uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026
                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-uint32_t UnicodeOf(int code)
-{
-    if (code >= 0x80 && code < 0xA0)
-        return kCp1252High[code - 0x80];
-    if (code == 0x7F)
-        return 0;
-    return static_cast<uint32_t>(code);
-}
-
 struct FaceLine
 {
     std::string name;
@@ -45,19 +38,6 @@ struct FaceLine
     std::string font = "DejaVuSans.ttf";
     int line = 0;
 };
-
-std::string FindFontFile(const std::string& sourceDir, const std::string& name)
-{
-    const std::string beside = platform::FindInFolder(sourceDir, name);
-    if (!beside.empty())
-        return beside;
-    for (const char* folder : kFontFolders) {
-        const std::string found = platform::FindInFolder(folder, name);
-        if (!found.empty())
-            return found;
-    }
-    return {};
-}
 
 struct Library
 {
@@ -176,6 +156,28 @@ fonwriter::FonFace RenderFace(FT_Library lib, const FaceLine& f, const std::stri
 
 } // namespace
 
+uint32_t UnicodeOf(int code)
+{
+    if (code >= 0x80 && code < 0xA0)
+        return kCp1252High[code - 0x80];
+    if (code == 0x7F)
+        return 0;
+    return static_cast<uint32_t>(code);
+}
+
+std::string FindFontFile(const std::string& sourceDir, const std::string& name)
+{
+    const std::string beside = platform::FindInFolder(sourceDir, name);
+    if (!beside.empty())
+        return beside;
+    for (const char* folder : kFontFolders) {
+        const std::string found = platform::FindInFolder(folder, name);
+        if (!found.empty())
+            return found;
+    }
+    return {};
+}
+
 std::vector<fonwriter::FonFace> BuildFontFaces(const std::string& source,
                                                std::vector<std::string>* inputs)
 {
@@ -240,6 +242,157 @@ void WriteFontFile(const std::string& source, const std::string& output, const s
             dep << " " << i;
         dep << "\n";
     }
+}
+
+namespace {
+
+struct Recipe
+{
+    std::string outline = "DejaVuSans.ttf";
+    int pixels = 0;
+    int ascent = -1;
+    int descent = -1;
+    std::vector<int> chars;
+    int ellipsis = 0;
+    int ink = 10;
+    int tighten = 0;
+    int sheetWidth = 512;
+};
+
+Recipe ReadRecipe(const std::string& source)
+{
+    std::ifstream in(source);
+    if (!in)
+        throw BuildError(source, 0, "cannot read the font recipe");
+    Recipe r;
+    std::string text;
+    auto number = [&source](std::istringstream& words, int low, int high, int line,
+                            const std::string& key) {
+        int v = 0;
+        if (!(words >> v) || v < low || v > high)
+            throw BuildError(source, line,
+                             key + " takes a number " + std::to_string(low) + "-" +
+                                 std::to_string(high));
+        return v;
+    };
+    for (int n = 1; std::getline(in, text); ++n) {
+        text = text.substr(0, text.find('#'));
+        std::istringstream words(text);
+        std::string key;
+        if (!(words >> key))
+            continue;
+        if (key == "outline") {
+            words >> r.outline;
+        } else if (key == "pixels") {
+            r.pixels = number(words, 4, 64, n, key);
+        } else if (key == "ascent") {
+            r.ascent = number(words, 1, 64, n, key);
+        } else if (key == "descent") {
+            r.descent = number(words, 0, 32, n, key);
+        } else if (key == "ellipsis") {
+            r.ellipsis = number(words, 1, 252, n, key);
+        } else if (key == "ink") {
+            r.ink = number(words, 1, 255, n, key);
+        } else if (key == "tighten") {
+            r.tighten = number(words, 0, 4, n, key);
+        } else if (key == "sheetwidth") {
+            r.sheetWidth = number(words, 32, 4096, n, key);
+        } else if (key == "chars") {
+            for (std::string range; words >> range;) {
+                int first = 0, last = 0;
+                char dash = 0;
+                std::istringstream rs(range);
+                if (!(rs >> first) || (rs >> dash && (dash != '-' || !(rs >> last))))
+                    throw BuildError(source, n, "chars takes ranges such as 32-126");
+                if (!dash)
+                    last = first;
+                // Bytes 0xFD-0xFF begin in-text blocks and 0 ends a string.
+                if (first < 1 || last > 252 || first > last)
+                    throw BuildError(source, n, "characters lie in 1-252");
+                for (int c = first; c <= last; ++c)
+                    r.chars.push_back(c);
+            }
+        } else {
+            throw BuildError(source, n, "unknown setting '" + key + "'");
+        }
+        if (std::string extra; words >> extra)
+            throw BuildError(source, n, "unexpected '" + extra + "'");
+    }
+    if (r.pixels == 0 || r.ascent < 0 || r.descent < 0 || r.chars.empty())
+        throw BuildError(source, 0, "a font recipe needs pixels, ascent, descent and chars");
+    if (std::find(r.chars.begin(), r.chars.end(), ' ') == r.chars.end())
+        throw BuildError(source, 0, "the characters must include the space (32)");
+    return r;
+}
+
+} // namespace
+
+BitmapFont BuildBitmapFont(const std::string& source, std::vector<std::string>* inputs)
+{
+    const Recipe r = ReadRecipe(source);
+    if (inputs)
+        inputs->push_back(source);
+    const std::string dir = source.substr(0, source.find_last_of('/') + 1);
+    const std::string path = FindFontFile(dir, r.outline);
+    if (path.empty())
+        throw BuildError(source, 0, "font file '" + r.outline + "' not found");
+    if (inputs)
+        inputs->push_back(path);
+
+    Library lib;
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib.lib, path.c_str(), 0, &face) != 0)
+        throw BuildError(source, 0, "cannot read the font " + path);
+    std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> hold(face, &FT_Done_Face);
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(r.pixels));
+
+    const glyphsheet::Colours colours;
+    if (r.ink == colours.separator)
+        throw BuildError(source, 0, "the ink cannot be the separator colour");
+    const int rows = r.ascent + 1 + r.descent;
+    std::vector<glyphsheet::Glyph> glyphs;
+    for (int code : r.chars) {
+        const uint32_t u = code == r.ellipsis ? 0x2026 : UnicodeOf(code);
+        const FT_UInt index = u ? FT_Get_Char_Index(face, u) : 0;
+        if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0)
+            continue; // no glyph: the character stays out of the font
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& b = slot->bitmap;
+        const int advance = static_cast<int>((slot->advance.x + 32) >> 6);
+        const int inkRight = slot->bitmap_left + static_cast<int>(b.width);
+        const int width = std::clamp(std::max(advance - r.tighten, inkRight), 1, 255);
+        glyphsheet::Glyph g;
+        g.code = static_cast<uint8_t>(code);
+        g.width = width;
+        g.ascent = r.ascent;
+        g.descent = r.descent;
+        g.pixels.assign(size_t(width) * size_t(rows), 0);
+        // Row r of the bitmap lies bitmap_top - r pixels above the baseline;
+        // the cell's marker row is the last row above it.
+        for (unsigned row = 0; row < b.rows; ++row)
+            for (unsigned col = 0; col < b.width; ++col) {
+                if (!(b.buffer[row * b.pitch + col / 8] & (0x80 >> (col % 8))))
+                    continue;
+                const int x = slot->bitmap_left + static_cast<int>(col);
+                const int y = r.ascent - slot->bitmap_top + static_cast<int>(row) + 1;
+                if (x >= 0 && x < width && y >= 0 && y < rows)
+                    g.pixels[size_t(y) * size_t(width) + size_t(x)] = static_cast<uint8_t>(r.ink);
+            }
+        glyphs.push_back(std::move(g));
+    }
+    glyphsheet::Sheet sheet;
+    try {
+        sheet = glyphsheet::Layout(glyphs, r.sheetWidth, colours);
+    } catch (const std::invalid_argument& e) {
+        throw BuildError(source, 0, e.what());
+    }
+    BitmapFont out;
+    out.sheet.width = sheet.width;
+    out.sheet.height = sheet.height;
+    out.sheet.pixels = std::move(sheet.pixels);
+    out.order = std::move(sheet.order);
+    return out;
 }
 
 } // namespace resbuild

@@ -11,9 +11,9 @@ namespace {
 
 const std::set<std::string>& KnownTypes()
 {
-    static const std::set<std::string> types = {"PAL", "SPR", "SND", "PNT", "SPT",
-                                                "SP#", "HT#", "CUR", "IN#", "BY#",
-                                                "IST", "ANI", "MOV", "FBP", "CST"};
+    static const std::set<std::string> types = {"PAL", "SPR", "SND", "PNT", "SPT", "SP#",
+                                                "HT#", "CUR", "IN#", "BY#", "IST", "ANI",
+                                                "MOV", "FBP", "CST", "FNT"};
     return types;
 }
 
@@ -24,6 +24,8 @@ bool KnownOption(const std::string& type, const std::string& key)
         return key == "size" || key == "compress" || key == "noaa" || key == "colors" ||
                key == "palette" || key == "cell" || key == "cells" || key == "minsize" ||
                key == "maxsize" || key == "opaque" || key == "turn";
+    if (type == "FNT")
+        return key == "pitch";
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "tools/resbuild/Validator.h"
 
+#include "tools/glyphsheet/GlyphSheet.h"
 #include "tools/resbuild/Book.h"
 #include "tools/resbuild/Error.h"
 #include "tools/resbuild/Optics.h"
@@ -54,7 +55,7 @@ public:
         const std::string got = std::to_string(item.width) + "x" + std::to_string(item.height);
         for (const auto& [key, value] : checks) {
             if (key == "cells" || key == "compress" || key == "noaa" || key == "colors" ||
-                key == "palette" || key == "turn")
+                key == "palette" || key == "turn" || key == "font" || key == "pitch")
                 continue;
             if (key == "opaque") {
                 // Drawn without see-through, where colour 0 would show as itself.
@@ -84,7 +85,49 @@ public:
         }
     }
 
+    // A font's sheet read as the framework reads it, against the character
+    // order of its string list; with a pitch the line pitch of a text box
+    // in the font's default spacing (largest descent + 3 + largest ascent).
+    void CheckFont(const BuiltItem& item)
+    {
+        const std::string name = "font " + std::to_string(item.id) + ": ";
+        const BuiltItem* list = Find("IST", item.id);
+        if (!list) {
+            Fault(item.file, item.line, name + "no IST " + std::to_string(item.id));
+            return;
+        }
+        const IndexedPicture picture = DecodeSprite(item.data);
+        glyphsheet::Sheet sheet;
+        sheet.width = picture.width;
+        sheet.height = picture.height;
+        sheet.pixels = picture.pixels;
+        sheet.order = FirstString(list->data);
+        const glyphsheet::Reading reading = glyphsheet::Read(sheet);
+        for (const std::string& fault : reading.faults)
+            Fault(item.file, item.line, name + fault);
+        if (auto it = item.options.find("pitch"); it != item.options.end()) {
+            const int wanted =
+                static_cast<int>(ParseInt(it->second, 1, 200, item.file, item.line, "pitch"));
+            const int pitch = reading.maxDescent + 3 + reading.maxAscent;
+            if (pitch != wanted)
+                Fault(item.file, item.line,
+                      name + "lines are " + std::to_string(pitch) + " pixels apart, " +
+                          std::to_string(wanted) + " are needed");
+        }
+    }
+
 private:
+    // Entry 1 of a string list: a count, then strings that end at a zero.
+    static std::string FirstString(const std::vector<uint8_t>& data)
+    {
+        std::string s;
+        for (size_t i = 2;
+             data.size() >= 2 && data[0] + (data[1] << 8) >= 1 && i < data.size() && data[i] != 0;
+             ++i)
+            s.push_back(static_cast<char>(data[i]));
+        return s;
+    }
+
     std::vector<std::string>& m_faults;
     std::map<int, const BuiltBlock*> m_blocks;
     std::map<std::pair<std::string, int>, const BuiltItem*> m_items;
@@ -115,6 +158,8 @@ std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
                                 (rest == 2 ? "no sprite" : "sprite 1 of block 0") + ")");
             if (item.type == "SPR")
                 check.CheckSize(item, item.options, item.file, item.line);
+            if (item.type == "SPR" && item.options.count("font"))
+                check.CheckFont(item);
             for (const ItemRef& ref : item.refs) {
                 int id = Resolve(ref, block.block);
                 std::string what = item.type + " " + std::to_string(item.id) + " names " +

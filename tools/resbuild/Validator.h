@@ -15,6 +15,8 @@ namespace resbuild {
 //   0 is the one real item those names stand for);
 // - every picture fits the sizes its manifest line or a requirement gives,
 //   and one that is drawn opaque has no see-through pixel;
+// - every font's sheet follows the layout rules, its character order gives
+//   one character per glyph, and its line pitch is the one its line asks;
 // - every required item is present.
 std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
                                   const std::vector<Requirement>& required);
