@@ -1,0 +1,388 @@
+#include "engine/media/SoundApi.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "labs/rovar/LabConstants.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/screen/LabLinks.h"
+#include "labs/rovar/screen/LabWaits.h"
+#include "labs/rovar/screen/TableButtons.h"
+#include "labs/rovar/screen/UserTableWizard.h"
+
+namespace {
+
+constexpr int16_t kSyntheticSprite = -10000;
+constexpr int16_t kProbeLeftPicture = 6926;
+constexpr int16_t kProbeRightPicture = 6932;
+
+const TableButtonSpec* SpecOf(TableButton place)
+{
+    for (const TableButtonSpec& s : kTableButtonSpecs)
+        if (s.place == place)
+            return &s;
+    return nullptr;
+}
+
+TableButton TourButton(int16_t target)
+{
+    switch (target) {
+    case 1:
+        return TableButton::BeamsOnly;
+    case 2:
+        return TableButton::Grid;
+    case 3:
+        return TableButton::Help;
+    case 4:
+        return TableButton::Beam;
+    case 5:
+        return TableButton::Clear;
+    case 6:
+        return TableButton::ChallengeSpare;
+    case 7:
+        return TableButton::Probe;
+    case 15:
+        return TableButton::Open;
+    case 16:
+        return TableButton::Save;
+    case 17:
+        return TableButton::NextExample;
+    case 18:
+        return TableButton::Print;
+    default:
+        return TableButton(-1);
+    }
+}
+
+} // namespace
+
+// --- tour targets --------------------------------------------------------------------------
+
+CPoint16 CUserTableWizard::GetTourPoint(int16_t target) const
+{
+    if (target == 13 || target == 14) {
+        for (CObstacle* e : mObjects) {
+            if (target == 13 && e->GetType() == 10)
+                return LabToScreen(e->GetPosition());
+            if (target == 14 && e->GetType() == 11 && e->GetColour() == 6)
+                return LabToScreen(e->GetPosition());
+        }
+        return CPoint16(0, 0);
+    }
+    const TableButton place = TourButton(target);
+    const TableButtonSpec* spec = SpecOf(place);
+    if (!spec || !Button(place))
+        return CPoint16(0, 0);
+    return CPoint16(int16_t(spec->x + spec->width / 2), int16_t(spec->y + spec->height / 2));
+}
+
+CCorAnim* CUserTableWizard::GetTourSprite(int16_t target) const
+{
+    if (target == 13 || target == 14) {
+        for (CObstacle* e : mObjects) {
+            if (target == 13 && e->GetType() == 10)
+                return e->GetMainAnim();
+            if (target == 14 && e->GetType() == 11 && e->GetColour() == 6)
+                return e->GetMainAnim();
+        }
+        return nullptr;
+    }
+    if (target < 1 || target > 7)
+        return nullptr;
+    CCoreBtn* b = Button(TourButton(target));
+    return b ? TableButtonAnim(b) : nullptr;
+}
+
+// --- the tour's moves ----------------------------------------------------------------------
+
+bool CUserTableWizard::StopWanted()
+{
+    return m_ghostStopRequest != 0 || GetMouseClick(0) != 0;
+}
+
+bool CUserTableWizard::Glide(CPoint16 to, double speed)
+{
+    StartGhostMove(m_ghostPos, to, speed, 1);
+    if (WaitAnimationsOrClick())
+        return false;
+    return !StopWanted();
+}
+
+bool CUserTableWizard::Drag(CPoint16 to, double speed, CCorAnim* anim, bool setShape)
+{
+    m_ghostButton = 1;
+    if (setShape) {
+        SetCursorShape(kCursorClosedHand, 0);
+        SetLabCursorShape(kCursorClosedHand);
+    }
+    StartGhostMove(m_ghostPos, to, speed, 0);
+    // The grab offset of the drag loops is taken from here.
+    m_ghostClick = m_ghostPos;
+    // A part from the bin goes through the lab's click entry too, which
+    // drops it on the table at the end of the drag.
+    if (anim)
+        LabAnimClicked(anim, kSyntheticSprite);
+    // Nothing took the press: the pointer still ends where it was going.
+    if (m_ghostButton) {
+        m_ghostButton = 0;
+        m_glideLeft = 0;
+        m_ghostPos = to;
+        const CPoint16 at = to - m_ghostHotSpot;
+        AnimAddMoveTo(m_ghostAnim, at.x, at.y);
+    }
+    return !StopWanted();
+}
+
+bool CUserTableWizard::ClickTarget(CCorAnim* anim, bool fromBin)
+{
+    m_ghostClick = m_ghostPos;
+    if (anim) {
+        if (fromBin)
+            LabBinClick(anim, kSyntheticSprite);
+        else
+            LabAnimClicked(anim, kSyntheticSprite);
+    }
+    return !StopWanted();
+}
+
+void CUserTableWizard::Settle()
+{
+    Delay(0);
+    UpdateScreen(0);
+    Delay(20);
+}
+
+void CUserTableWizard::Quiet()
+{
+    while (IsSoundActive(-1) && !GetMouseClick(0))
+        Delay(0);
+}
+
+// --- the tour ------------------------------------------------------------------------------
+
+void CUserTableWizard::RunDemoTour()
+{
+    if (m_ghostOn)
+        return;
+    HideRealCursor();
+    m_ghostOn = 1;
+    m_ghostStopRequest = 0;
+    AnimBringToFront(m_ghostAnim);
+    const bool hadCopy = !IsEmpty();
+    if (hadCopy) {
+        m_tourCopy = SaveLayout();
+        if (IsBeamSwitchDown()) {
+            Release(TableButton::Beam);
+            SetBeamButtons(0);
+            ClearRays();
+        }
+        Reset();
+    }
+    TourSteps();
+    EndTour(hadCopy);
+}
+
+bool CUserTableWizard::TourSteps()
+{
+    const auto pointer = [this] {
+        SetCursorShape(kCursorGhostPointer, 0);
+        SetLabCursorShape(kCursorGhostPointer);
+    };
+    const auto at = [this](CPoint16 d) { return m_ghostPos + d; };
+
+    if (!IsPressed(TableButton::Grid))
+        SetGridSwitch(1);
+    if (!LabBinShowsDrawerStart(1)) {
+        LabBinSelectDrawer(1);
+        if (WaitAnimationsOrClick())
+            return false;
+    }
+    DumpSounds();
+    PlayConsecutiveSound(4463, 0, 0);
+    Delay(45);
+    SetCursorShape(kCursorGhostPointer, 0);
+    GetMouse(&m_ghostPos.x, &m_ghostPos.y);
+    if (StopWanted())
+        return false;
+
+    if (LabBinCurrentDrawer() != 1) {
+        if (!Glide(LabBinTourPoint(8), kGlideNormal) || !ClickTarget(LabBinTourSprite(8), true))
+            return false;
+    }
+    if (!Glide(CPoint16(124, 297), kGlideNormal))
+        return false;
+    Settle();
+    if (!Drag(CPoint16(209, 167), kGlideNormal, LabBinTourSprite(12), true))
+        return false;
+    if (!Glide(at(CPoint16(0, 30)), kGlideNormal))
+        return false;
+    pointer();
+    Delay(0);
+
+    if (!Glide(LabBinTourPoint(9), kGlideNormal) || !ClickTarget(LabBinTourSprite(9), true))
+        return false;
+    if (!Glide(CPoint16(131, 158), kGlideNormal))
+        return false;
+    Settle();
+    if (!Drag(CPoint16(483, 172), kGlideNormal, LabBinTourSprite(13), true))
+        return false;
+
+    if (!Glide(CPoint16(502, 158), kGlideSlow))
+        return false;
+    Settle();
+    if (!Drag(CPoint16(486, 154), kGlideSlow, GetTourSprite(13), false))
+        return false;
+    Delay(0);
+    UpdateScreen(0);
+    Delay(45);
+    if (!Drag(CPoint16(468, 156), kGlideSlow, GetTourSprite(13), false))
+        return false;
+
+    if (!Glide(at(CPoint16(0, 17)), kGlideNormal))
+        return false;
+    pointer();
+    Quiet();
+    PlaySound(4464, 0, 0);
+    if (!Glide(GetTourPoint(4), kGlideNormal) || !ClickTarget(GetTourSprite(4), false))
+        return false;
+    if (WaitSoundsOrClick() || StopWanted())
+        return false;
+
+    if (!Glide(LabBinTourPoint(10), kGlideFast) || !ClickTarget(LabBinTourSprite(10), true))
+        return false;
+    if (!Glide(LabBinTourPoint(11), kGlideNormal) || !ClickTarget(LabBinTourSprite(11), true))
+        return false;
+    if (WaitAnimationsOrClick())
+        return false;
+
+    DumpSounds();
+    Quiet();
+    PlaySound(4467, 0, 0);
+    if (!Glide(CPoint16(126, 292), kGlideNormal))
+        return false;
+    Settle();
+    if (!Drag(CPoint16(408, 173), kGlideNormal, LabBinTourSprite(14), true))
+        return false;
+    pointer();
+    Delay(90);
+    if (!Glide(at(CPoint16(0, 17)), kGlideNormal))
+        return false;
+    pointer();
+    Delay(0);
+
+    if (!Glide(GetTourPoint(2), kGlideNormal) || !ClickTarget(GetTourSprite(2), false))
+        return false;
+    Delay(90);
+    if (!Glide(CPoint16(413, 173), kGlideNormal))
+        return false;
+    Settle();
+    if (!Drag(CPoint16(399, 165), kGlideSlow, GetTourSprite(14), true))
+        return false;
+    if (!Glide(at(CPoint16(17, 17)), kGlideNormal))
+        return false;
+    Delay(10);
+    if (WaitAnimationsOrClick())
+        return false;
+    Quiet();
+    PlaySound(4465, 0, 0);
+
+    if (!Glide(GetTourPoint(3) + CPoint16(0, 7), kGlideNormal))
+        return false;
+    Delay(60);
+    for (int i = 0; i < 3; ++i) {
+        Press(TableButton::Help);
+        Delay(30);
+        Release(TableButton::Help);
+        Delay(30);
+    }
+    if (StopWanted())
+        return false;
+
+    Quiet();
+    PlaySound(4466, 0, 0);
+    if (!Glide(GetTourPoint(7), kGlideNormal) || !ClickTarget(GetTourSprite(7), false))
+        return false;
+    Delay(0);
+    bool going = Glide(CPoint16(378, 173), kGlideNormal);
+    if (going) {
+        AnimBringToFront(m_probeAnim);
+        const CPoint16 left = m_ghostPos - CPoint16(14, 67);
+        AnimAddMoveTo(m_probeAnim, left.x, left.y);
+        AnimAddSetSprite(m_probeAnim, kProbeLeftPicture);
+        Delay(90);
+        AnimAddSetSprite(m_probeAnim, kNoSprite);
+        going = Glide(CPoint16(388, 193), kGlideSlow) && Glide(CPoint16(446, 173), kGlideSlow);
+    }
+    if (going) {
+        const CPoint16 right = m_ghostPos - CPoint16(174, 67);
+        AnimAddMoveTo(m_probeAnim, right.x, right.y);
+        AnimAddSetSprite(m_probeAnim, kProbeRightPicture);
+        Delay(90);
+        AnimAddSetSprite(m_probeAnim, kNoSprite);
+        going = Glide(CPoint16(446, 193), kGlideSlow);
+    }
+    // Leaves the probe whatever happened on the way.
+    LabMouseDown(CPoint16(416, 278));
+    if (!going)
+        return false;
+
+    Quiet();
+    PlaySound(4468, 0, 0);
+    if (!Glide(GetTourPoint(1), kGlideNormal) || !ClickTarget(GetTourSprite(1), false))
+        return false;
+    if (WaitSoundsOrClick() || !ClickTarget(GetTourSprite(1), false))
+        return false;
+    Quiet();
+    PlaySound(4469, 0, 0);
+    if (!Glide(GetTourPoint(4), kGlideNormal) || !ClickTarget(GetTourSprite(4), false))
+        return false;
+    if (!Glide(GetTourPoint(5), kGlideSlow) || WaitSoundsOrClick() ||
+        !ClickTarget(GetTourSprite(5), false))
+        return false;
+
+    Quiet();
+    PlaySound(4470, 0, 0);
+    AnimBringToFront(m_ghostAnim);
+    const std::pair<int16_t, double> shown[] = {
+        {15, kGlideNormal}, {16, kGlideSlow}, {18, kGlideSlow}, {17, kGlideSlow}};
+    for (const auto& [target, speed] : shown) {
+        if (!Glide(GetTourPoint(target), speed))
+            return false;
+        Press(TourButton(target));
+        Delay(50);
+        Release(TourButton(target));
+    }
+    Delay(0);
+    return !WaitSoundsOrClick();
+}
+
+void CUserTableWizard::EndTour(bool hadCopy)
+{
+    DumpSounds();
+    ClearAnimScript(m_ghostAnim);
+    AnimAddSetSprite(m_ghostAnim, kNoSprite);
+    UpdateScreen(0);
+    Reset();
+    if (IsBeamSwitchDown()) {
+        OverlayOffIfOn();
+        ClearRays();
+        SetButtonPressed(int16_t(TableButton::Beam), 0);
+        SetBeamButtons(0);
+    }
+    // The probe is left while the ghost still holds the pointer, so that
+    // the real cursor is shown once.
+    if (m_toolMode == 2)
+        SetToolMode(1);
+    m_ghostOn = 0;
+    m_ghostButton = 0;
+    m_glideLeft = 0;
+    m_ghostStopRequest = 0;
+    ShowRealCursor();
+    SetMouseCursorSprite(0, 0);
+    SetLabCursorShape(kCursorNormal);
+    if (hadCopy && m_tourCopy) {
+        BuildFromLayout(*m_tourCopy, 0, nullptr, 0);
+        ShowAllPlaced();
+        UpdateScreen(0);
+    }
+    m_tourCopy.reset();
+    FreeHeldTable();
+}

@@ -1,0 +1,256 @@
+#include "engine/media/SoundApi.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScanApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/screen/LabLinks.h"
+#include "labs/rovar/screen/TableButtons.h"
+#include "labs/rovar/screen/UserTableWizard.h"
+
+namespace {
+
+constexpr int16_t kSoundBeam = 895;
+constexpr int16_t kSoundButton = 8989;
+constexpr int16_t kSoundClear = 899;
+constexpr int16_t kSoundHelp = 8977;
+constexpr int16_t kSoundBook = 8982;
+constexpr int16_t kSoundGrab = 894;
+
+} // namespace
+
+int16_t CUserTableWizard::ClickSound(int16_t id, int16_t channel)
+{
+    const int16_t c = PlayConsecutiveSound(id, channel, 0);
+    return c ? c : channel;
+}
+
+// --- grabbing and turning ------------------------------------------------------------------
+
+void CUserTableWizard::GrabPart(CObstacle* part)
+{
+    if (LabCursorShape() != kCursorClosedHand) {
+        SetLabCursorShape(kCursorClosedHand);
+        SetCursorShape(kCursorClosedHand, 0);
+    }
+    if (IsBeamSwitchDown())
+        ClearRays();
+    m_heldObject = part;
+    RemoveObject(part);
+    PlayConsecutiveSound(kSoundGrab, 0, 0);
+    part->DragMove();
+}
+
+void CUserTableWizard::TurnPart(CObstacle* part)
+{
+    m_rotating = 1;
+    const bool beam = IsBeamSwitchDown();
+    if (beam)
+        ClearRays();
+    const float kept = part->GetAngle();
+    PlayConsecutiveSound(kSoundGrab, 0, 0);
+    part->DragRotate();
+    PlayConsecutiveSound(kSoundPlaced, 0, 0);
+    m_rotating = 0;
+    CPoint16 proposed(0, 0);
+    if (part->GetBounds().Union(kTableRect) != kTableRect || DropObject(part, &proposed)) {
+        part->SetAngle(kept);
+        part->PlaceHandles();
+        part->ShowPlaced();
+    }
+    // Only the verdict mattered; the place the search proposed is not used.
+    g_TraceStatus = 0;
+    if (beam)
+        TraceRays(0);
+}
+
+// --- routing a click -----------------------------------------------------------------------
+
+int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
+{
+    (void)spriteId;
+    int16_t taken = 0;
+    const bool ctrl = IsControlKeyDown() != 0;
+    int16_t channel = 0;
+
+    // A slot dialog is modal: while one is open it takes every click.
+    if (LabDialogOpen())
+        return 1;
+
+    for (CObstacle* s : std::vector<CObstacle*>(mSources)) {
+        if (!s->OwnsAnimation(anim, spriteId))
+            continue;
+        taken = 1;
+        if (ctrl)
+            s->CycleMode(s->GetMode() == 0 ? 1 : 0);
+        else if (LabCursorShape() == kCursorOpenHand)
+            GrabPart(s);
+        break;
+    }
+    if (!taken) {
+        for (CObstacle* e : std::vector<CObstacle*>(mObjects)) {
+            if (!e->OwnsAnimation(anim, spriteId))
+                continue;
+            if (ctrl) {
+                e->CycleMode(-1);
+                taken = 1;
+                break;
+            }
+            if (e->GetMode() == 1)
+                break;
+            e->BringToFront();
+            const int16_t shape = LabCursorShape();
+            if (shape == kCursorTurn) {
+                TurnPart(e);
+                taken = 1;
+            } else if (e->GetMode() == 2) {
+                // turn only
+            } else if (shape == kCursorOpenHand || (m_ghostOn && shape == kCursorClosedHand)) {
+                GrabPart(e);
+                taken = 1;
+            }
+            break;
+        }
+    }
+
+    if (!taken && Hit(TableButton::Beam, anim)) {
+        taken = 1;
+        channel = ClickSound(kSoundBeam, channel);
+        if (Track(TableButton::Beam)) {
+            if (IsPressed(TableButton::Beam)) {
+                SetBeamButtons(1);
+                TraceRays(1);
+            } else {
+                ClearRays();
+                if (LabBinCountItems() > 0)
+                    LabBinOpenDrawer();
+                SetBeamButtons(0);
+                Delay(0);
+            }
+        }
+    }
+    if (!taken && Hit(TableButton::Grid, anim)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::Grid))
+            mGridPlacement = IsPressed(TableButton::Grid) ? 1 : 0;
+    }
+    if (!taken && Hit(TableButton::BeamsOnly, anim) && IsEnabled(TableButton::BeamsOnly)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::BeamsOnly))
+            SetOverlaySwitch(IsPressed(TableButton::BeamsOnly) ? 1 : 0);
+    }
+    if (!taken && Hit(TableButton::Clear, anim) && IsEnabled(TableButton::Clear)) {
+        taken = 1;
+        if (Track(TableButton::Clear)) {
+            Reset();
+            channel = ClickSound(kSoundClear, channel);
+            Delay(10);
+            Release(TableButton::Clear);
+            Delay(0);
+            UpdateScreen(0);
+        }
+    }
+    if (!taken && Hit(TableButton::Help, anim) && IsEnabled(TableButton::Help)) {
+        taken = 1;
+        if (Track(TableButton::Help)) {
+            PreloadAnimResources(106);
+            channel = ClickSound(kSoundHelp, channel);
+            LabShowQuickPanel(1);
+            Release(TableButton::Help);
+        }
+    }
+    if (!taken && Hit(TableButton::NextExample, anim) && IsEnabled(TableButton::NextExample)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::NextExample)) {
+            if (IsBeamSwitchDown()) {
+                OverlayOffIfOn();
+                ClearRays();
+            }
+            StepExampleLayout(ctrl ? 1 : 0);
+            SetBeamButtons(1);
+            SetButtonPressed(int16_t(TableButton::Beam), 1);
+            TraceRays(0);
+            Release(TableButton::NextExample);
+        }
+    }
+    if (!taken && Hit(TableButton::Book, anim) && IsEnabled(TableButton::Book)) {
+        channel = ClickSound(kSoundBook, channel);
+        if (Track(TableButton::Book)) {
+            Delay(10);
+            Release(TableButton::Book);
+            LabEnterBook();
+        }
+        return 1;
+    }
+    if (!taken && Hit(TableButton::Print, anim) && IsEnabled(TableButton::Print)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::Print)) {
+            PrintTable();
+            Delay(10);
+            Release(TableButton::Print);
+        }
+    }
+    if (!taken && Hit(TableButton::Tour, anim) && IsEnabled(TableButton::Tour)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::Tour)) {
+            OverlayOffIfOn();
+            Delay(10);
+            Release(TableButton::Tour);
+            RunDemoTour();
+        }
+    }
+    if (!taken && Hit(TableButton::Open, anim) && IsEnabled(TableButton::Open)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::Open)) {
+            PreloadAnimResources(110);
+            if (!ShowSavedWork()) {
+                Delay(10);
+                Release(TableButton::Open);
+            }
+        }
+    }
+    if (!taken && Hit(TableButton::Save, anim) && IsEnabled(TableButton::Save)) {
+        taken = 1;
+        if (Track(TableButton::Save)) {
+            m_heldTable = WriteSavedTable(SaveLayout());
+            // A dialog that could not open closes at once; the image goes too.
+            if (!ShowSaveDialog()) {
+                Delay(10);
+                Release(TableButton::Save);
+                FreeHeldTable();
+            }
+        }
+    }
+    if (!taken && Hit(TableButton::SampleTables, anim) && IsEnabled(TableButton::SampleTables)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::SampleTables)) {
+            PreloadAnimResources(110);
+            if (!ShowLabFiles()) {
+                Delay(10);
+                Release(TableButton::SampleTables);
+            }
+        }
+    }
+    if (!taken && Hit(TableButton::Export, anim) && IsEnabled(TableButton::Export)) {
+        taken = 1;
+        channel = ClickSound(kSoundButton, channel);
+        if (Track(TableButton::Export))
+            ExportPicture();
+    }
+    if (Hit(TableButton::Probe, anim)) {
+        taken = 1;
+        if (Track(TableButton::Probe)) {
+            PlaySound(kSoundGrab, 0, 0);
+            PreloadAnimResources(111);
+            SetToolMode(2);
+        }
+    }
+    Delay(0);
+    return taken;
+}

@@ -1,0 +1,320 @@
+#include "labs/rovar/screen/UserTableWizard.h"
+
+#include "engine/media/ResTypes.h"
+#include "engine/media/SoundApi.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScanApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "labs/rovar/optics/MixerObstacle.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/optics/TargetObstacle.h"
+#include "labs/rovar/screen/LabLinks.h"
+#include "labs/rovar/screen/LabWaits.h"
+#include "labs/rovar/screen/TableButtons.h"
+
+int16_t g_RetraceAfterOpen = 0;
+
+namespace {
+
+constexpr int16_t kOverlayPicture = 48;
+constexpr int16_t kClipTooManyRays = 4320;
+constexpr int16_t kClipNoLight = 4323;
+constexpr int16_t kFirstExample = 400;
+constexpr int16_t kLastExample = 424;
+
+template <class F> void ForTargets(const std::vector<CObstacle*>& list, F f)
+{
+    for (CObstacle* e : list)
+        if (e->GetClassCode() == int32_t(ClassCode::Target))
+            f(static_cast<CTargetObstacle*>(e));
+}
+
+} // namespace
+
+CUserTableWizard::CUserTableWizard() = default;
+
+CUserTableWizard::~CUserTableWizard()
+{
+    if (GetObstaclePointer() == this)
+        SetObstaclePointer(nullptr);
+    DisposeAnim(m_overlayAnim);
+    delete m_heldObject;
+    DisposeAnim(m_probeAnim);
+    DisposeAnim(m_ghostAnim);
+    DeleteButtons();
+    m_heldTable.clear();
+    if (m_realCursorHidden)
+        ShowMouseCursor();
+}
+
+void CUserTableWizard::CreateControls()
+{
+    m_challengeOption = LabChallengeOption();
+    for (const TableButtonSpec& spec : kTableButtonSpecs)
+        m_buttons[size_t(spec.place)] = MakeTableButton(spec);
+    EnableButton(TableButton::BeamsOnly, false);
+    EnableButton(TableButton::Probe, false);
+    if (!LabPrefsAllowSave())
+        EnableButton(TableButton::Save, false);
+    if (!LabPrefsAllowPrint())
+        EnableButton(TableButton::Print, false);
+    m_panelShown = 0;
+}
+
+void CUserTableWizard::Init(const CRect16& area)
+{
+    CTableWizard::Init(area);
+    m_toolMode = 1;
+    m_rimSide = 0;
+    m_rimMarker = NewAnim(kRimMarkerPos.x, kRimMarkerPos.y, kNoSprite);
+    m_overlayAnim = NewAnim(kBeamsOverlayPos.x, kBeamsOverlayPos.y, kNoSprite);
+    AnimSendToBack(m_overlayAnim);
+    m_probeAnim = NewAnim(0, 0, kNoSprite);
+    m_probePicture = kNoSprite;
+    m_ghostAnim = NewAnim(0, 0, kNoSprite);
+    m_ghostHotSpot = CPoint16(0, 0);
+    for (int16_t spot = 1; spot <= 4; ++spot)
+        EnableSpot(spot, 1);
+    m_rotating = 0;
+    m_exampleIndex = -1;
+    m_exampleCount = 0;
+    while (kFirstExample + m_exampleCount <= kLastExample &&
+           ResourceExists(MakeResType("LTB"), int16_t(kFirstExample + m_exampleCount)))
+        ++m_exampleCount;
+    SetObstaclePointer(this);
+}
+
+// --- overrides ---------------------------------------------------------------------------
+
+void CUserTableWizard::TraceRays(int16_t playSound)
+{
+    CTableWizard::TraceRays(playSound);
+    if (g_TraceStatus == int32_t(TraceStatus::Overflow)) {
+        LabBeginBusy();
+        ClearRays();
+        PlaySound(kClipTooManyRays, 0, 0);
+        if (WaitSoundsOrClick())
+            DumpSounds();
+        Release(TableButton::Beam);
+        if (LabBinCountItems() > 0)
+            LabBinOpenDrawer();
+        g_TraceStatus = 0;
+        SetBeamButtons(0);
+        LabEndBusy();
+    } else if (g_TraceStatus == int32_t(TraceStatus::NoSource)) {
+        Delay(60);
+        PlaySound(kClipNoLight, 0, 0);
+        if (WaitSoundsOrClick())
+            DumpSounds();
+        Release(TableButton::Beam);
+        SetBeamButtons(0);
+        g_TraceStatus = 0;
+    }
+}
+
+void CUserTableWizard::ClearRays()
+{
+    CTableWizard::ClearRays();
+    for (CObstacle* e : mObjects) {
+        if (e->GetClassCode() == int32_t(ClassCode::Mixer)) {
+            static_cast<CMixerObstacle*>(e)->ResetColour();
+        } else if (e->GetClassCode() == int32_t(ClassCode::Target)) {
+            auto* t = static_cast<CTargetObstacle*>(e);
+            t->SetLit(0);
+            t->ResetHits();
+            t->ResetDisplay();
+        }
+    }
+}
+
+void CUserTableWizard::UpdateTargets()
+{
+    const int16_t wasBusy = LabIdleBusy();
+    LabSetIdleBusy(1);
+    ForTargets(mObjects, [this](CTargetObstacle* t) {
+        if (t->IsSatisfied()) {
+            if (!t->IsLit())
+                t->SetLit(1);
+        } else if (t->IsChanged()) {
+            t->ShowTraceResult(m_rotating == 0 ? 1 : 0);
+        }
+    });
+    Delay(0);
+    LabSetIdleBusy(wasBusy);
+}
+
+// --- target hooks ------------------------------------------------------------------------
+
+void CUserTableWizard::ResetTargets(int16_t keepLit)
+{
+    ForTargets(mObjects, [keepLit](CTargetObstacle* t) {
+        if (keepLit && t->IsLit())
+            return;
+        t->SetLit(0);
+        t->ResetHits();
+        t->ResetDisplay();
+    });
+}
+
+void CUserTableWizard::CheckTargetHolds()
+{
+    ForTargets(mObjects, [](CTargetObstacle* t) {
+        if (t->GetType() == 12 && t->IsHoldOver() && !t->IsLit())
+            t->ResetDisplay();
+    });
+}
+
+void CUserTableWizard::NoteTargetAnimEvent(CCorAnim* anim)
+{
+    ForTargets(mObjects, [anim](CTargetObstacle* t) {
+        if (t->GetMainAnim() == anim)
+            t->StampHoldStart();
+    });
+}
+
+void CUserTableWizard::NoteDotAnimEvent(CCorAnim* anim)
+{
+    ForTargets(mObjects, [anim](CTargetObstacle* t) {
+        if (t->GetType() == 12 && t->GetDotAnim() == anim)
+            t->DisposeExtraSprite();
+    });
+}
+
+// --- button states -----------------------------------------------------------------------
+
+bool CUserTableWizard::IsBeamSwitchDown() const
+{
+    return IsPressed(TableButton::Beam);
+}
+
+bool CUserTableWizard::IsOverlayOn() const
+{
+    return IsPressed(TableButton::BeamsOnly);
+}
+
+bool CUserTableWizard::IsBusy() const
+{
+    return m_fileDialogOpen != 0 || LabDialogOpen();
+}
+
+void CUserTableWizard::SetBeamButtons(int16_t on)
+{
+    if (on) {
+        EnableButton(TableButton::Clear, false);
+        EnableButton(TableButton::BeamsOnly, true);
+        EnableButton(TableButton::Probe, true);
+        return;
+    }
+    EnableButton(TableButton::Clear, true);
+    EnableButton(TableButton::Probe, false);
+    if (IsOverlayOn()) {
+        HideOverlay();
+        Release(TableButton::BeamsOnly);
+    }
+    EnableButton(TableButton::BeamsOnly, false);
+}
+
+void CUserTableWizard::SetButtonPressed(int16_t place, int16_t pressed)
+{
+    if (place < 0 || place >= kTableButtonPlaces)
+        return;
+    const auto p = TableButton(place);
+    if (!IsEnabled(p))
+        return;
+    if (pressed)
+        Press(p);
+    else
+        Release(p);
+}
+
+void CUserTableWizard::SetGridSwitch(int16_t on)
+{
+    mGridPlacement = on ? 1 : 0;
+    if (on)
+        Press(TableButton::Grid);
+    else
+        Release(TableButton::Grid);
+}
+
+void CUserTableWizard::SetOverlaySwitch(int16_t on)
+{
+    if (on) {
+        Press(TableButton::BeamsOnly);
+        ShowOverlay();
+        LabBinCloseDrawer();
+    } else {
+        Release(TableButton::BeamsOnly);
+        HideOverlay();
+        LabBinOpenDrawer();
+    }
+}
+
+void CUserTableWizard::ShowOverlay()
+{
+    ShowAllInBin();
+    AnimAddSetSprite(m_overlayAnim, kOverlayPicture);
+    Delay(0);
+    Delay(0);
+    UpdateScreen(0);
+}
+
+void CUserTableWizard::HideOverlay()
+{
+    ShowAllPlaced();
+    AnimAddSetSprite(m_overlayAnim, kNoSprite);
+    Delay(0);
+    Delay(0);
+    UpdateScreen(0);
+}
+
+void CUserTableWizard::OverlayOffIfOn()
+{
+    if (IsOverlayOn())
+        SetOverlaySwitch(0);
+}
+
+void CUserTableWizard::SetToolMode(int32_t mode)
+{
+    if (mode == m_toolMode)
+        return;
+    m_toolMode = mode;
+    if (mode == 2) {
+        HideRealCursor();
+        AnimBringToFront(m_probeAnim);
+        return;
+    }
+    AnimAddSetSprite(m_probeAnim, kNoSprite);
+    m_probePicture = kNoSprite;
+    Release(TableButton::Probe);
+    if (!m_ghostOn)
+        ShowRealCursor();
+}
+
+void CUserTableWizard::HideRealCursor()
+{
+    if (m_realCursorHidden)
+        return;
+    HideMouseCursor();
+    m_realCursorHidden = true;
+}
+
+void CUserTableWizard::ShowRealCursor()
+{
+    if (!m_realCursorHidden)
+        return;
+    ShowMouseCursor();
+    m_realCursorHidden = false;
+}
+
+void CUserTableWizard::Speak(int16_t clip)
+{
+    PlaySound(clip, 0, 0);
+}
+
+// --- keys --------------------------------------------------------------------------------
+
+void CUserTableWizard::HandleKey(int16_t key)
+{
+    // The slot dialogs take keys while they are open; none is open here.
+    (void)key;
+}

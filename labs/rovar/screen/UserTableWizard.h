@@ -1,0 +1,242 @@
+#pragma once
+
+// The child's optical table: the table model plus the screen's buttons, the
+// routing of every click and key that reaches the table, the placing and
+// dragging of parts, and the virtual mouse that the demonstration tour's
+// ghost cursor drives.
+
+#include "engine/runtime/Geometry.h"
+#include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/optics/ObstacleHost.h"
+#include "labs/rovar/table/TableWizard.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class CCorAnim;
+class CCoreBtn;
+class CObstacle;
+
+// Button places, the index SetButtonPressed takes.
+enum class TableButton : int16_t {
+    Beam = 0,
+    Grid = 1,
+    BeamsOnly = 2,
+    Clear = 3,
+    ChallengeStart = 4,
+    ChallengeHint = 5,
+    ChallengeChoice = 6,
+    Help = 7,
+    Book = 8,
+    Open = 9,
+    Save = 10,
+    NextExample = 11,
+    Print = 12,
+    Probe = 13,
+    ChallengeSpare = 14,
+    Tour = 15,
+    SampleTables = 16,
+    Export = 17,
+};
+inline constexpr int kTableButtonPlaces = 18;
+
+// Pointer shapes of the table (module ids of 'CUR' items and pictures).
+enum : int16_t {
+    kCursorNormal = 0,
+    kCursorOpenHand = 921,
+    kCursorClosedHand = 922,
+    kCursorTurn = 923,
+    kCursorFixed = 924,
+    kCursorProbe = 926,
+    kCursorGhostPointer = 930,
+};
+
+inline constexpr int kMaxTableParts = 75;
+inline constexpr int kMaxTableTargets = 30;
+inline constexpr CPoint16 kRimMarkerPos(214, 19);
+inline constexpr CPoint16 kBeamsOverlayPos(203, 9);
+inline constexpr CPoint16 kGridOrigin(247, 52);
+inline constexpr int16_t kGridCell = 20;
+inline constexpr int16_t kGridCells = 18;
+inline constexpr CRect16 kGridPlacementRect(237, 42, 597, 402);
+inline constexpr CRect16 kRimRects[4] = {
+    CRect16(214, 19, 217, 425),  // left
+    CRect16(214, 422, 620, 425), // bottom
+    CRect16(617, 19, 620, 425),  // right
+    CRect16(214, 19, 620, 22),   // top
+};
+
+// Ghost glide speeds, pixels per step.
+inline constexpr double kGlideFast = 30.0;
+inline constexpr double kGlideNormal = 17.0;
+inline constexpr double kGlideSlow = 8.0;
+inline constexpr int32_t kGlideEvent = 3;
+
+class CUserTableWizard : public CTableWizard, public IObstaclePointer
+{
+public:
+    CUserTableWizard();
+    ~CUserTableWizard() override;
+
+    void CreateControls();
+    void Init(const CRect16& area) override;
+    void TraceRays(int16_t playSound) override;
+    void ClearRays() override;
+    void UpdateTargets() override;
+
+    // --- commands ---------------------------------------------------------------------
+    int16_t HandleCommand(CCorAnim* anim, int16_t spriteId);
+    void HandleKey(int16_t key);
+    bool IsBeamSwitchDown() const;
+    bool IsBusy() const;
+    int32_t GetToolMode() const { return m_toolMode; }
+    int16_t IsPanelShown() const { return m_panelShown; }
+    bool HasPendingObject() const { return m_heldObject != nullptr; }
+    bool IsRotating() const { return m_rotating != 0; }
+    void RequestGhostStop() { m_ghostStopRequest = 1; }
+    void SetBeamButtons(int16_t on);
+    void SetButtonPressed(int16_t place, int16_t pressed);
+    void SetGridSwitch(int16_t on);
+    void SetOverlaySwitch(int16_t on);
+    bool IsOverlayOn() const;
+    void ShowOverlay();
+    void HideOverlay();
+    void SetToolMode(int32_t mode);
+    // The probe's reading at a point of the table, and its picture beside
+    // the pointer off the table.
+    void UpdateProbe(CPoint16 point);
+    void ShowProbeOffTable(CPoint16 point);
+
+    // --- tables, files and pictures ------------------------------------------------
+    void StepExampleLayout(int16_t backwards);
+    void PrintTable();
+    void ExportPicture();
+    // Each opens its dialog; false when none stays open (then the command
+    // is over and the table as it was).
+    bool ShowSavedWork();
+    bool ShowSaveDialog();
+    bool ShowLabFiles();
+    void FreeHeldTable() { m_heldTable.clear(); }
+    const std::vector<uint8_t>& GetHeldTable() const { return m_heldTable; }
+    CCoreBtn* GetButton(TableButton place) const { return m_buttons[size_t(place)]; }
+    bool IsEmpty() const { return mObjects.empty() && mSources.empty(); }
+
+    // --- target hooks -----------------------------------------------------------------
+    void ResetTargets(int16_t keepLit);
+    void CheckTargetHolds();
+    void NoteTargetAnimEvent(CCorAnim* anim);
+    void NoteDotAnimEvent(CCorAnim* anim);
+
+    // --- placing and dragging ---------------------------------------------------------
+    void DropFromBin(CObstacle* part);
+    void DropHeld();
+    void PlaceObject(CObstacle* part);
+    int16_t DropObject(CObstacle* part, CPoint16* point);
+    int16_t OverlapsOthers(CObstacle* part, CRect16 at, CRect16* hitRect, CPoint16* hitPos);
+    CPoint16 SnapOrClamp(CRect16 bounds, CPoint16 point) const;
+    CPoint16 PlaceOnRim(CObstacle* part, CPoint16 point) const;
+    int16_t TrackRimSide(CObstacle* part, CPoint16 point, int16_t* side) override;
+    int StartDirection(int classCode, CPoint16 partPos, CPoint16 hitPos) const;
+    int16_t IsRimDirection(int direction) const;
+    int16_t FitsRim(CPoint16 point, CRect16 rect) const;
+    int16_t FitsGrid(CPoint16 point) const;
+    static CPoint16 DirectionOffset(int k, int direction, int16_t w, int16_t h);
+    int16_t HoverQuery(int16_t tolerant, int16_t* cursorShape, int16_t* hoverId);
+    int16_t GetRimSide() const { return m_rimSide; }
+    CObstacle* GetHeldObject() const { return m_heldObject; }
+
+    // --- the virtual mouse and the ghost cursor ----------------------------------------
+    bool IsGhostActive() override { return m_ghostOn != 0; }
+    int16_t GetMouseButton() override;
+    CPoint16 GetMousePos() override;
+    CPoint16 GetClickPoint() override;
+    void RaiseCursorLayer(int16_t layer) override;
+    void SetCursorShape(int16_t picture, int16_t arg);
+    void StartGhostMove(CPoint16 from, CPoint16 to, double speed, int16_t animate);
+    void MoveGhostAnim();
+    void AdvanceGlide();
+    CPoint16 GetTourPoint(int16_t target) const;
+    CCorAnim* GetTourSprite(int16_t target) const;
+    void RunDemoTour();
+    CPoint16 GetGhostPos() const { return m_ghostPos; }
+    CCorAnim* GetGhostAnim() const { return m_ghostAnim; }
+    int16_t GetGlideLeft() const { return m_glideLeft; }
+    int16_t GetGhostButton() const { return m_ghostButton; }
+
+private:
+    CCoreBtn* Button(TableButton place) const { return m_buttons[size_t(place)]; }
+    bool Hit(TableButton place, CCorAnim* anim) const;
+    bool IsEnabled(TableButton place) const;
+    bool IsPressed(TableButton place) const;
+    void Release(TableButton place);
+    void Press(TableButton place);
+    bool Track(TableButton place);
+    void EnableButton(TableButton place, bool enabled);
+    void DeleteButtons();
+    int16_t ClickSound(int16_t id, int16_t channel);
+    void Speak(int16_t clip);
+    void GrabPart(CObstacle* part);
+    void TurnPart(CObstacle* part);
+    void SendBack(CObstacle* part, int16_t sound);
+    void EndRimTracking();
+    void OverlayOffIfOn();
+    bool RouteDialogs(CCorAnim* anim, int16_t spriteId, int16_t* taken);
+    void RunButtons(CCorAnim* anim, int16_t spriteId, int16_t* taken, bool* leftForBook);
+    // The tour's steps; false when it was cut short.
+    bool TourSteps();
+    void EndTour(bool hadCopy);
+    bool Glide(CPoint16 to, double speed);
+    bool Drag(CPoint16 to, double speed, CCorAnim* anim, bool setShape);
+    bool ClickTarget(CCorAnim* anim, bool fromBin);
+    bool StopWanted();
+    void Settle();
+    void Quiet();
+    void HideRealCursor();
+    void ShowRealCursor();
+
+protected:
+    CCorAnim* m_rimMarker = nullptr;
+    int16_t m_rimSide = 0;
+    CCorAnim* m_overlayAnim = nullptr;
+    CObstacle* m_heldObject = nullptr;
+    std::array<CCoreBtn*, kTableButtonPlaces> m_buttons{};
+    int16_t m_rotating = 0;
+    int16_t m_challengeOption = 1;
+    int16_t m_exampleIndex = -1;
+    int16_t m_exampleCount = 0;
+    int32_t m_toolMode = 1;
+    CCorAnim* m_probeAnim = nullptr;
+    int16_t m_probePicture = 2;
+    CPoint16 m_probeHotSpot = CPoint16(0, 0);
+    int16_t m_panelShown = 0;
+    std::vector<uint8_t> m_heldTable;
+    int16_t m_openMode = 0;
+    int16_t m_fileDialogOpen = 0;
+    int16_t m_ghostStopRequest = 0;
+
+    CCorAnim* m_ghostAnim = nullptr;
+    int16_t m_ghostOn = 0;
+    int16_t m_ghostButton = 0;
+    CPoint16 m_ghostPos = CPoint16(0, 0);
+    CPoint16 m_ghostClick = CPoint16(0, 0);
+    CPoint16 m_glideTarget = CPoint16(0, 0);
+    CPoint16 m_glideStart = CPoint16(0, 0);
+    CVector m_glideStep{0.0, 0.0};
+    int16_t m_glideLeft = 0;
+    int16_t m_glideSteps = 0;
+    CPoint16 m_ghostHotSpot = CPoint16(0, 0);
+    uint32_t m_lastGlideTick = 0;
+    // The real cursor is hidden by the tour or the probe; one flag, so that
+    // the engine's show count stays balanced however the two end.
+    bool m_realCursorHidden = false;
+    // The table from before the tour.
+    std::optional<CLayout> m_tourCopy;
+};
+
+// Sound played when a click on the table retraces after a turn or drop.
+inline constexpr int16_t kSoundPlaced = 883;
+
+// Whether the point lies in the rectangle with all four edges inside.
+bool IsPointInRectInclusive(CPoint16 point, const CRect16* rect);
