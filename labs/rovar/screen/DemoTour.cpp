@@ -14,14 +14,6 @@ constexpr int16_t kSyntheticSprite = -10000;
 constexpr int16_t kProbeLeftPicture = 6926;
 constexpr int16_t kProbeRightPicture = 6932;
 
-const TableButtonSpec* SpecOf(TableButton place)
-{
-    for (const TableButtonSpec& s : kTableButtonSpecs)
-        if (s.place == place)
-            return &s;
-    return nullptr;
-}
-
 TableButton TourButton(int16_t target)
 {
     switch (target) {
@@ -67,11 +59,7 @@ CPoint16 CUserTableWizard::GetTourPoint(int16_t target) const
         }
         return CPoint16(0, 0);
     }
-    const TableButton place = TourButton(target);
-    const TableButtonSpec* spec = SpecOf(place);
-    if (!spec || !Button(place))
-        return CPoint16(0, 0);
-    return CPoint16(int16_t(spec->x + spec->width / 2), int16_t(spec->y + spec->height / 2));
+    return TableButtonCentre(Button(TourButton(target)));
 }
 
 CCorAnim* CUserTableWizard::GetTourSprite(int16_t target) const

@@ -59,6 +59,13 @@ CPoint16 CUserTableWizard::GetMousePos()
     return p;
 }
 
+void CUserTableWizard::GetMousePos(int16_t* x, int16_t* y)
+{
+    const CPoint16 p = GetMousePos();
+    *x = p.x;
+    *y = p.y;
+}
+
 CPoint16 CUserTableWizard::GetClickPoint()
 {
     if (m_ghostOn)

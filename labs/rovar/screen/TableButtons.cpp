@@ -1,6 +1,7 @@
 #include "labs/rovar/screen/TableButtons.h"
 
-#include "framework/CoreBtn.h"
+#include "framework/CCoreBtn.h"
+#include "framework/CTwoStateBtn.h"
 #include "labs/rovar/screen/LabLinks.h"
 
 CCoreBtn* MakeTableButton(const TableButtonSpec& spec)
@@ -73,4 +74,9 @@ void CUserTableWizard::DeleteButtons()
 CCorAnim* TableButtonAnim(CCoreBtn* button)
 {
     return button ? button->GetAnim() : nullptr;
+}
+
+CPoint16 TableButtonCentre(CCoreBtn* button)
+{
+    return button ? button->GetCentre() : CPoint16(0, 0);
 }

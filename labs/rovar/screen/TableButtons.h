@@ -41,3 +41,5 @@ inline constexpr std::array<TableButtonSpec, 14> kTableButtonSpecs = {{
 CCoreBtn* MakeTableButton(const TableButtonSpec& spec);
 // The animation that shows the button.
 CCorAnim* TableButtonAnim(CCoreBtn* button);
+// The middle of the button's cell; (0, 0) for a place with no button.
+CPoint16 TableButtonCentre(CCoreBtn* button);

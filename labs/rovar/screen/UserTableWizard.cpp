@@ -37,6 +37,8 @@ CUserTableWizard::~CUserTableWizard()
 {
     if (GetObstaclePointer() == this)
         SetObstaclePointer(nullptr);
+    if (g_LabTable == this)
+        g_LabTable = nullptr;
     DisposeAnim(m_overlayAnim);
     delete m_heldObject;
     DisposeAnim(m_probeAnim);
@@ -82,6 +84,7 @@ void CUserTableWizard::Init(const CRect16& area)
            ResourceExists(MakeResType("LTB"), int16_t(kFirstExample + m_exampleCount)))
         ++m_exampleCount;
     SetObstaclePointer(this);
+    g_LabTable = this;
 }
 
 // --- overrides ---------------------------------------------------------------------------

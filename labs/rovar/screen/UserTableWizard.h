@@ -6,6 +6,7 @@
 // ghost cursor drives.
 
 #include "engine/runtime/Geometry.h"
+#include "framework/LabTableHook.h"
 #include "labs/rovar/BeamSegment.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/table/TableWizard.h"
@@ -74,7 +75,7 @@ inline constexpr double kGlideNormal = 17.0;
 inline constexpr double kGlideSlow = 8.0;
 inline constexpr int32_t kGlideEvent = 3;
 
-class CUserTableWizard : public CTableWizard, public IObstaclePointer
+class CUserTableWizard : public CTableWizard, public IObstaclePointer, public LabTableHook
 {
 public:
     CUserTableWizard();
@@ -148,9 +149,10 @@ public:
     CObstacle* GetHeldObject() const { return m_heldObject; }
 
     // --- the virtual mouse and the ghost cursor ----------------------------------------
-    bool IsGhostActive() override { return m_ghostOn != 0; }
+    int16_t IsGhostActive() override { return m_ghostOn; }
     int16_t GetMouseButton() override;
     CPoint16 GetMousePos() override;
+    void GetMousePos(int16_t* x, int16_t* y) override;
     CPoint16 GetClickPoint() override;
     void RaiseCursorLayer(int16_t layer) override;
     void SetCursorShape(int16_t picture, int16_t arg);

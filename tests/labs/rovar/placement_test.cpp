@@ -1,4 +1,4 @@
-#include "optics_fixture.h"
+#include "screen_fixture.h"
 
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/optics/PlaneObstacle.h"
@@ -11,92 +11,9 @@
 namespace {
 
 using namespace opticstest;
+using namespace screentest;
 
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
-std::vector<uint8_t> SpotItem(int l, int t, int r, int b)
-{
-    std::vector<uint8_t> item;
-    for (int v : {l, t, r, b}) {
-        item.push_back(uint8_t(v & 0xFF));
-        item.push_back(uint8_t((v >> 8) & 0xFF));
-    }
-    return item;
-}
-
-// Lets the tests drive the ghost without running the tour.
-class TestTable : public CUserTableWizard
-{
-public:
-    void SetGhost(bool on) { m_ghostOn = on ? 1 : 0; }
-    void SetGhostButton(int16_t b) { m_ghostButton = b; }
-    void SetRimSide(int16_t side) { m_rimSide = side; }
-    CPoint16 HotSpot() const { return m_ghostHotSpot; }
-};
-
-class PlacementTest : public OpticsTest
-{
-protected:
-    TickingClock ticking;
-    platform::ScopedClock useTicking{ticking};
-
-    PlacementTest()
-    {
-        Load(FixtureContent::Standard(), [](reswriter::ResFileWriter& w) {
-            for (int id = 500; id < 508; ++id)
-                w.Add("SPR", uint16_t(4000 + id), SolidSprite(72, 72, 30));
-            for (int id = 520; id < 528; ++id)
-                w.Add("SPR", uint16_t(4000 + id), SolidSprite(32, 32, 30));
-            for (int id = 530; id < 558; ++id)
-                w.Add("SPR", uint16_t(4000 + id), SolidSprite(40, 40, 30));
-            w.Add("SPR", 4049, SolidSprite(406, 406, 12));
-            // The rim strips, then the print area that reads as no rim.
-            w.Add("SPT", 4001, SpotItem(214, 19, 217, 425));
-            w.Add("SPT", 4002, SpotItem(214, 422, 620, 425));
-            w.Add("SPT", 4003, SpotItem(617, 19, 620, 425));
-            w.Add("SPT", 4004, SpotItem(214, 19, 620, 22));
-            w.Add("SPT", 4005, SpotItem(197, 3, 637, 437));
-            w.Add("SP#", 4000, {0, 0, 0xA1, 0x0F, 0xA2, 0x0F, 0xA3, 0x0F, 0xA4, 0x0F, 0xA5, 0x0F});
-        });
-        reswriter::ResFileWriter dots;
-        for (int id = 6300; id < 6371; ++id)
-            dots.Add("SPR", uint16_t(id), SolidSprite(32, 32, 11));
-        WriteBlock(6, dots);
-        app.CreateScreenObjects();
-        LoadSpots(0);
-        table.Init(kLabTableFrame);
-    }
-    ~PlacementTest() override
-    {
-        table.Reset();
-        app.DestroyScreenObjects();
-    }
-
-    // A mirror with its element point at the screen point, not yet placed.
-    CPlaneObstacle* Mirror(CPoint16 screen, float angle = 0.0f)
-    {
-        auto* m = new CPlaneObstacle;
-        m->Init(10, ScreenToTable(screen), angle, 22.5f, 0);
-        m->ShowPlaced();
-        return m;
-    }
-    CPlaneObstacle* Placed(CPoint16 screen)
-    {
-        CPlaneObstacle* m = Mirror(screen);
-        table.AddObject(m);
-        return m;
-    }
-
-    TestTable table;
-};
+using PlacementTest = TableScreenTest;
 
 TEST_F(PlacementTest, GridSnapsToCellCentresAndClampsOff)
 {
