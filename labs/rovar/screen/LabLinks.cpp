@@ -1,4 +1,8 @@
+// The table screen's view of the rest of the lab. Until the lab module and
+// its parts bin are in, the bin is empty and the lab's flags live here.
+
 #include "labs/rovar/screen/LabLinks.h"
+
 namespace {
 int16_t s_shape = 0;
 int16_t s_idle = 0;
