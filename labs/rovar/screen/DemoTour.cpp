@@ -1,10 +1,10 @@
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/SpriteGlue.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
-#include "labs/rovar/screen/LabWaits.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/screen/UserTableWizard.h"
 

@@ -5,11 +5,11 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/SpriteGlue.h"
 #include "labs/rovar/optics/MixerObstacle.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/TargetObstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
-#include "labs/rovar/screen/LabWaits.h"
 #include "labs/rovar/screen/TableButtons.h"
 
 int16_t g_RetraceAfterOpen = 0;
