@@ -193,6 +193,13 @@ void Dissolve(int16_t source, int16_t destination, CPoint16 position, int16_t st
 {
     if (steps < 1)
         steps = 1;
+    if (source >= 0) {
+        int16_t sw = 0, sh = 0, dw = 0, dh = 0;
+        GetSpriteSize(source, &sw, &sh);
+        GetSpriteSize(destination, &dw, &dh);
+        if (sw != dw || sh != dh)
+            return;
+    }
     CRect16 screen = GetSpriteRect(destination);
     screen.Offset(position);
     NArray<int16_t> order(steps, steps);
@@ -209,7 +216,7 @@ void Dissolve(int16_t source, int16_t destination, CPoint16 position, int16_t st
         const int32_t total = to.ByteCount();
         if (source >= 0) {
             SpritePixels from(source);
-            if (from.ByteCount() < total)
+            if (from.ByteCount() != total)
                 return;
             for (int32_t at = order.GetAt(step); at < total; at += steps)
                 to.Bits()[at] = from.Bits()[at];
@@ -250,13 +257,13 @@ bool SoundsDone()
 }
 
 // Runs idle turns of `ticks` until `done`; true when a press waits first.
-template <class Done> bool WaitOrClick(uint32_t ticks, Done done)
+template <class Done> bool WaitOrClick(uint32_t ticks, Done done, bool clickAborts = true)
 {
     const uint32_t start = GetMilliseconds();
     for (;;) {
         Delay(ticks);
         RestAMoment();
-        if (GetMouseClick(0) || CModalLoop::CloseWaiting())
+        if ((clickAborts && GetMouseClick(0)) || CModalLoop::CloseWaiting())
             return true;
         if (done() || GetMilliseconds() - start >= kWaitLimitMs)
             return false;
@@ -278,6 +285,14 @@ bool WaitAnimationsAndSoundsOrClick()
 bool WaitSoundsOrClick()
 {
     return WaitOrClick(1, SoundsDone);
+}
+
+bool WaitAnimationDone(CCorAnim* anim, bool clickAborts)
+{
+    if (!anim)
+        return true;
+    return WaitOrClick(
+        0, [anim] { return GetAnimStatus(anim) != 0; }, clickAborts);
 }
 
 int16_t LookupShortPair(const int16_t* table, size_t words, int16_t key)

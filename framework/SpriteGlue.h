@@ -62,13 +62,16 @@ void ShuffleRange(NArray<int16_t>& values, int32_t first, int32_t last);
 bool WaitAnimationsOrClick();
 bool WaitAnimationsAndSoundsOrClick();
 bool WaitSoundsOrClick();
+class CCorAnim;
+// The same for one animation; null gives true at once. A press ends it
+// only when clickAborts.
+bool WaitAnimationDone(CCorAnim* anim, bool clickAborts);
 
 // A table of 16-bit words: a count, then that many (key, value) pairs, in a
 // block of `words` words. The value of the first pair with the key; -1 when
 // there is none or the table is cut short.
 int16_t LookupShortPair(const int16_t* table, size_t words, int16_t key);
 
-class CCorAnim;
 // Gives animation i the 'ANI' script first + i. Without an array the
 // function uses count blank animations of its own, waits for them and
 // disposes of them. The result is true when a click cut the wait short (only

@@ -139,6 +139,17 @@ TEST_F(SpriteToolboxTest, SameShapeComparesOpaquenessAndCountsOutsideAsClear)
     EXPECT_TRUE(SameShape(strip, CRect16(0, 0, 3, 40), CPoint16(0, 0))) << "the area is cut";
 }
 
+TEST_F(SpriteToolboxTest, DissolvesCheckTheirSizesAndStepCounts)
+{
+    const int16_t target = Make({"11", "11"});
+    DissolveCopy(Make({"222", "222"}), target, CPoint16(0, 0), 3, 0);
+    EXPECT_EQ(Read(target), (Picture{"11", "11"})) << "another size copies nothing";
+    DissolveCopy(Make({"2.", ".2"}), target, CPoint16(0, 0), 0, 0);
+    EXPECT_EQ(Read(target), (Picture{"2.", ".2"})) << "no steps count as one";
+    DissolveOut(target, CPoint16(0, 0), -4, 0);
+    EXPECT_EQ(Read(target), (Picture{"..", ".."}));
+}
+
 TEST(ToolboxRectangles, EdgesCountAsTheTableSays)
 {
     const CRect16 screen(0, 0, 640, 480);
