@@ -102,7 +102,7 @@ bool CopyName(char* out, size_t size, const std::string& name)
 }
 
 // Runs a print routine, telling the user of a failure.
-template <typename Routine> void Guarded(PrintHandle& handle, Routine routine)
+template <typename Routine> bool Guarded(PrintHandle& handle, Routine routine)
 {
     int16_t error = -1;
     try {
@@ -115,8 +115,10 @@ template <typename Routine> void Guarded(PrintHandle& handle, Routine routine)
     } catch (...) {
         error = kPrintErrUnknown;
     }
-    if (error >= 0)
-        ReportPrintError(error, handle);
+    if (error < 0)
+        return true;
+    ReportPrintError(error, handle);
+    return false;
 }
 
 } // namespace
@@ -263,17 +265,22 @@ platform::PrintDevice* StartPrintJob(PrintHandle& handle)
     return handle.get();
 }
 
-void EndPrintJob(PrintHandle& handle)
+bool EndPrintJob(PrintHandle& handle)
 {
+    bool ended = true;
     if (handle) {
-        if (!handle->EndPage())
+        if (!handle->EndPage()) {
             ReportPrintError(kPrintErrEndPage, handle);
-        else if (!handle->EndDoc())
+            ended = false;
+        } else if (!handle->EndDoc()) {
             ReportPrintError(kPrintErrEndDoc, handle);
+            ended = false;
+        }
         handle.reset();
     }
     if (platform::PrintService* service = platform::GetPrintService())
         service->HideProgress();
+    return ended;
 }
 
 // --- pages ------------------------------------------------------------------------------
@@ -390,12 +397,13 @@ void FramePageRect(CDibG& page, const DibRect& rect)
 
 // --- the two print functions -------------------------------------------------------------
 
-void PrintSpot(int16_t spotId)
+bool PrintSpot(int16_t spotId)
 {
     PrintHandle handle;
     platform::PrintDevice* printer = StartPrintJob(handle);
     if (!printer)
-        return;
+        return false;
+    bool printed = false;
     {
         PrintingScope scope;
         CSpot* spot = SpotOf(spotId);
@@ -415,10 +423,10 @@ void PrintSpot(int16_t spotId)
             }
             const DibRect dest{(c.horzRes - pw) >> 1, (c.vertRes - ph) >> 1, (c.horzRes + pw) >> 1,
                                (c.vertRes + ph) >> 1};
-            Guarded(handle, [&] { return PrintPage(*page, *printer, dest, source); });
+            printed = Guarded(handle, [&] { return PrintPage(*page, *printer, dest, source); });
         }
     }
-    EndPrintJob(handle);
+    return EndPrintJob(handle) && printed;
 }
 
 void PrintSpotTiles(PrintTileCallback callback, int16_t circular, int16_t frame)

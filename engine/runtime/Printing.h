@@ -40,7 +40,8 @@ enum : int16_t {
     kPrintErrUnknown = 7,
 };
 
-void PrintSpot(int16_t spotId);
+// True when the page went to the printer; a failure has been told to the user.
+bool PrintSpot(int16_t spotId);
 void PrintSpotTiles(PrintTileCallback callback, int16_t circular, int16_t frame);
 void SetPrintColorMode(int32_t mode);
 int32_t GetPrintColorMode();
@@ -51,7 +52,8 @@ bool IsColorDevice(const platform::PrintDevice* printer);
 // page and shows the "Printing..." window; null after telling the user why
 // not.
 platform::PrintDevice* StartPrintJob(PrintHandle& handle);
-void EndPrintJob(PrintHandle& handle);
+// False when the printer refused the end of the page or document.
+bool EndPrintJob(PrintHandle& handle);
 void ReportPrintError(int16_t code, PrintHandle& handle);
 // Checks the saved device and port against the installed printers and fills
 // in the names as listed.

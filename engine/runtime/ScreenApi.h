@@ -163,6 +163,7 @@ int16_t UnloadSpots(int16_t listId);
 int16_t RemoveSpotListStatics(int16_t listId);
 void NewSpot(int16_t spotId, const CRect16* rect);
 void DeleteSpot(int16_t spotId);
+BOOL SpotExists(int16_t spotId);
 void EnableSpot(int16_t spotId, int16_t enabled);
 void SetClickAction(int16_t spotId, void (*action)(int16_t));
 using SpotAction = void (*)(int16_t);

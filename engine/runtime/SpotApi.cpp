@@ -75,6 +75,11 @@ void DeleteSpot(int16_t spotId)
         App()->GetSpotList()->Delete(spot);
 }
 
+BOOL SpotExists(int16_t spotId)
+{
+    return SpotById(spotId) ? 1 : 0;
+}
+
 void EnableSpot(int16_t spotId, int16_t enabled)
 {
     if (CSpot* spot = SpotById(spotId))
