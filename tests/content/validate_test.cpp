@@ -65,7 +65,8 @@ std::string All(const std::vector<std::string>& faults)
 
 TEST_F(ResbuildValidate, SoundContentPasses)
 {
-    auto faults = Validate(Sound(), Required("SPR 4020 size=4x4 opaque\nSP# 4000\nSPR 1\n"));
+    auto faults = Validate(Sound(), Required("SPR 4020 size=4x4 opaque\nSP# 4000\nSPR 1\n"
+                                             "SPR 4020 cell=2x1 rows=4 columns=2\n"));
     EXPECT_TRUE(faults.empty()) << All(faults);
 }
 
@@ -85,6 +86,10 @@ TEST_F(ResbuildValidate, EveryFaultIsFoundAndNamed)
         {"SPR 4002 dot.svg\n", "", "SPR 4002 is a reserved id (no sprite)"},
         {"SPR 4030 dot.svg cell=4x2 cells=3\n", "",
          "SPR 4030 is 4x4, expected a strip of at least 3 cells of 4x2"},
+        {"SPR 4030 dot.svg cell=2x2 rows=2 columns=3\n", "",
+         "SPR 4030 is 4x4, expected a film strip of 2 x 3 cells of 2x2"},
+        {"", "SPR 4020 cell=2x1 rows=3\n",
+         "required.txt:1: SPR 4020 is 4x4, expected a film strip of 3 x 1 cells of 2x1"},
         {"SPR 4030 dot.svg size=8x8\n", "SPR 4030 size=9x9\n",
          "required.txt:1: SPR 4030 is 8x8, expected 9x9"},
         {"", "IST 4800\n", "required.txt:1: IST 4800 is loaded but does not exist"},

@@ -22,8 +22,9 @@ bool KnownOption(const std::string& type, const std::string& key)
 {
     if (type == "SPR")
         return key == "size" || key == "compress" || key == "noaa" || key == "colors" ||
-               key == "palette" || key == "cell" || key == "cells" || key == "minsize" ||
-               key == "maxsize" || key == "opaque" || key == "turn";
+               key == "palette" || key == "cell" || key == "cells" || key == "rows" ||
+               key == "columns" || key == "minsize" || key == "maxsize" || key == "opaque" ||
+               key == "turn";
     if (type == "FNT")
         return key == "pitch";
     return false;
@@ -39,8 +40,9 @@ std::map<std::string, std::string> ParseOptions(const std::vector<std::string>& 
         size_t eq = w.find('=');
         std::string key = eq == std::string::npos ? w : w.substr(0, eq);
         std::string value = eq == std::string::npos ? "" : w.substr(eq + 1);
-        bool ok = checksOnly ? (key == "size" || key == "cell" || key == "cells" ||
-                                key == "minsize" || key == "maxsize" || key == "opaque")
+        bool ok = checksOnly ? (key == "size" || key == "cell" || key == "cells" || key == "rows" ||
+                                key == "columns" || key == "minsize" || key == "maxsize" ||
+                                key == "opaque")
                              : KnownOption(type, key);
         if (!ok)
             throw BuildError(file, line, "'" + key + "' is no option of " + type);

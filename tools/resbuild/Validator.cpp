@@ -54,8 +54,9 @@ public:
         const std::string name = "SPR " + std::to_string(item.id);
         const std::string got = std::to_string(item.width) + "x" + std::to_string(item.height);
         for (const auto& [key, value] : checks) {
-            if (key == "cells" || key == "compress" || key == "noaa" || key == "colors" ||
-                key == "palette" || key == "turn" || key == "font" || key == "pitch")
+            if (key == "cells" || key == "rows" || key == "columns" || key == "compress" ||
+                key == "noaa" || key == "colors" || key == "palette" || key == "turn" ||
+                key == "font" || key == "pitch")
                 continue;
             if (key == "opaque") {
                 // Drawn without see-through, where colour 0 would show as itself.
@@ -73,6 +74,22 @@ public:
                 Fault(file, line, name + " is " + got + ", at least " + value + " is needed");
             if (key == "maxsize" && (item.width > a || item.height > b))
                 Fault(file, line, name + " is " + got + ", at most " + value + " fits");
+            if (key == "cell" && (checks.count("rows") || checks.count("columns"))) {
+                // A film strip: a grid of rows by columns of these cells.
+                auto count = [&](const char* what) {
+                    auto it = checks.find(what);
+                    return it == checks.end()
+                               ? 1
+                               : static_cast<int>(ParseInt(it->second, 1, 1000, file, line, what));
+                };
+                const int rows = count("rows"), columns = count("columns");
+                if (item.width != a * columns || item.height != b * rows)
+                    Fault(file, line,
+                          name + " is " + got + ", expected a film strip of " +
+                              std::to_string(rows) + " x " + std::to_string(columns) +
+                              " cells of " + value);
+                continue;
+            }
             if (key == "cell") {
                 int minCells = 1;
                 if (auto it = checks.find("cells"); it != checks.end())
