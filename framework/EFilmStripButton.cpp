@@ -8,24 +8,8 @@
 #include "framework/ESoundPlayer.h"
 #include "framework/ModalTurn.h"
 #include "framework/SpriteGlue.h"
-#include "framework/SpritePixels.h"
 
 namespace {
-
-// Whether the area and the area at `offset` from it have their zero and
-// non-zero pixels in the same places; pixels outside the sprite count as 0.
-bool SameShapeAt(int16_t sprite, const CRect16& area, CPoint16 offset)
-{
-    SpritePixels px(sprite);
-    auto opaque = [&px](int x, int y) {
-        return x >= 0 && y >= 0 && x < px.Width() && y < px.Height() && px.At(x, y) != 0;
-    };
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (opaque(x, y) != opaque(x + offset.x, y + offset.y))
-                return false;
-    return true;
-}
 
 // The union of two rectangles of which either may be empty.
 CRect16 UnionOfNonEmpty(const CRect16& a, const CRect16& b)
@@ -82,7 +66,7 @@ void EFilmStripButton::UpdateHitRect()
     const CRect16 pressed = GetCellRect(1, GetColumn());
     const CPoint16 normalAt(normal.left, normal.top);
     const CPoint16 pressedAt(pressed.left, pressed.top);
-    m_bShaped = SameShapeAt(GetPictureId(), normal, pressedAt - normalAt) ? 0 : 1;
+    m_bShaped = SameShape(GetPictureId(), normal, pressedAt - normalAt) ? 0 : 1;
     if (!m_bShaped)
         return;
     const CRect16 a = GetOpaqueBounds(GetPictureId(), normal).OffsetByNegative(normalAt);

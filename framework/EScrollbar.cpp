@@ -5,21 +5,11 @@
 #include "framework/ECursorManager.h"
 #include "framework/ModalTurn.h"
 #include "framework/SpriteGlue.h"
-#include "framework/SpritePixels.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-// Rows top .. bottom - 1 and columns left .. right - 1, cut to the sprite.
-void PaintRect(SpritePixels& px, const CRect16& rect, uint8_t colour)
-{
-    const CRect16 r = px.Clip(rect);
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            px.At(x, y) = colour;
-}
 
 // The thumb's picture: the edge colour with a 2-pixel edge at the top and
 // left and a 2-pixel shadow at the right and bottom around the face.
@@ -30,10 +20,9 @@ int16_t PaintedThumb(CPoint16 size, uint8_t edge, uint8_t face, uint8_t shadow)
     const int16_t sprite = CreateBlankSprite(size.x, size.y, 0);
     if (sprite < 0)
         return kNoPicture;
-    SpritePixels px(sprite);
-    PaintRect(px, CRect16(0, 0, size.x, size.y), edge);
-    PaintRect(px, CRect16(2, 2, size.x, size.y), shadow);
-    PaintRect(px, CRect16(2, 2, int16_t(size.x - 2), int16_t(size.y - 2)), face);
+    PaintSpriteRect(sprite, CRect16(0, 0, size.x, size.y), edge, false);
+    PaintSpriteRect(sprite, CRect16(2, 2, size.x, size.y), shadow, false);
+    PaintSpriteRect(sprite, CRect16(2, 2, int16_t(size.x - 2), int16_t(size.y - 2)), face, false);
     return sprite;
 }
 
