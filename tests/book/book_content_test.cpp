@@ -1,0 +1,201 @@
+// The book's own content, built from content/block5 as the build builds it,
+// read through the real book screen: every page of every section by the
+// page buttons, every link, every contents entry and every demonstration.
+
+#include "book/BookFormat.h"
+#include "book/FBDemoFrame.h"
+#include "book/FBModule.h"
+#include "book/FBNotesFrame.h"
+#include "book/FBook.h"
+#include "engine/runtime/CoreApi.h"
+#include "framework/EObjectCORE.h"
+#include "framework/GlyphFont.h"
+#include "support/engine_app.h"
+#include "tools/resbuild/Builder.h"
+#include "tools/resbuild/Manifest.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// Animations and sounds run by the clock: this one moves a millisecond at
+// every reading, so that waits on them come to an end.
+class MovingClock final : public platform::Clock
+{
+public:
+    uint32_t Milliseconds() override { return ++m_now; }
+    void Sleep(uint32_t ms) override { m_now += ms; }
+
+private:
+    uint32_t m_now = 1000;
+};
+
+class BookContentTest : public kvtest::EngineAppTest
+{
+protected:
+    MovingClock moving;
+    platform::ScopedClock movingScope{moving};
+    std::map<std::pair<std::string, int>, std::vector<uint8_t>> items;
+
+    void SetUp() override
+    {
+        const resbuild::BuiltBlock block =
+            resbuild::BuildBlock(resbuild::LoadManifest(KV_CONTENT_DIR "/block5/manifest.txt"));
+        for (const resbuild::BuiltItem& item : block.items) {
+            items[{item.type, item.id}] = item.data;
+            // The test's engine gives every block its palette, background and origin.
+            if (item.id == 5000 && (item.type == "PAL" || item.type == "SPR" || item.type == "PNT"))
+                continue;
+            AddItem(5, item.type.c_str(), item.id, item.data);
+        }
+        // The book's fonts, where the content has none yet.
+        for (int id : {5070, 5071, 5072}) {
+            if (items.count({"SPR", id}))
+                continue;
+            fwtest::FontItems font = fwtest::MakeFont(fwtest::TestGlyphs());
+            AddItem(5, "SPR", id, std::move(font.sheet));
+            AddItem(5, "IST", id, std::move(font.order));
+        }
+        Start();
+        app.tables[4] = ModuleJumpTable{};
+        app.tables[5] = BookModuleJumpTable;
+        app.EnterModule(4, 1);
+        g_BookSection = kBookRovarSection;
+        g_BookPage = 1;
+        PushModule(int16_t(kBookModule));
+        RunTicks(2);
+        ASSERT_NE(Screen(), nullptr);
+    }
+
+    FBModule* Screen() { return GetBookScreen(); }
+
+    const std::vector<uint8_t>& Item(const char* type, int id)
+    {
+        static const std::vector<uint8_t> none;
+        auto it = items.find({type, id});
+        return it == items.end() ? none : it->second;
+    }
+
+    std::string TitleOf(int16_t section, int16_t page)
+    {
+        const std::vector<uint8_t>& record = Item("FBP", PageResourceIdFor(section, page));
+        std::optional<FBPageRecord> r = ReadPageRecord(record.data(), record.size());
+        if (!r)
+            return "";
+        const std::vector<uint8_t>& text = Item("CST", r->textId);
+        return ParsePageText(text.data(), text.size(), BookPageCount(section)).title;
+    }
+
+    // The page the book shows, with its own title and no demo left running.
+    void ExpectOnPage(int16_t section, int16_t page)
+    {
+        EXPECT_EQ(g_BookSection, section);
+        EXPECT_EQ(Screen()->GetShownPage(), page);
+        ASSERT_NE(Screen()->GetPageRecord(), nullptr);
+        ASSERT_NE(Screen()->GetNotesFrame(), nullptr);
+        EXPECT_EQ(Screen()->GetNotesFrame()->GetPageText().title, TitleOf(section, page));
+        EXPECT_EQ(Screen()->GetPageRecord()->IsContents(), page == 1);
+    }
+
+    // Presses each link of the shown page where its picture is drawn, in the
+    // text or on the "See Also:" line, and comes back.
+    void FollowLinks(int16_t section, int16_t page, std::set<int>& reached)
+    {
+        FBNotesFrame* notes = Screen()->GetNotesFrame();
+        const int count = notes->GetLinkCount();
+        EXPECT_EQ(count, int(notes->GetPageText().links.size()));
+        for (int i = 0; i < count; ++i) {
+            const FBLinkEntry link = Screen()->GetNotesFrame()->GetLink(i);
+            SCOPED_TRACE("link " + std::to_string(i) + " to " + std::to_string(link.target));
+            const bool inText = link.active != 0;
+            const bool onLine = link.linePosition >= 0;
+            if (!inText && !onLine && !link.soundLink)
+                continue; // scrolled out of the text's window and listed elsewhere
+            if (link.soundLink) {
+                EXPECT_FALSE(Item("SND", link.target).empty());
+                if (!inText)
+                    continue;
+            }
+            const CPoint16 at = inText ? link.textPoint : link.linePoint;
+            const CPoint16 press{
+                int16_t(at.x + (link.pictureRect.left + link.pictureRect.right) / 2),
+                int16_t(at.y + (link.pictureRect.top + link.pictureRect.bottom) / 2)};
+            EXPECT_EQ(Screen()->GetNotesFrame()->ClickLink(press), 1);
+            if (link.soundLink) {
+                ExpectOnPage(section, page);
+                continue;
+            }
+            ExpectOnPage(section, link.target);
+            reached.insert(link.target);
+            ASSERT_TRUE(Screen()->CanGoBack());
+            Screen()->BackAction(false);
+            ExpectOnPage(section, page);
+        }
+    }
+
+    void PlayDemos()
+    {
+        FBDemoFrame* demos = Screen()->GetDemoFrame();
+        ASSERT_NE(demos, nullptr);
+        const FBPageRecord* r = Screen()->GetPageRecord();
+        int present = 0;
+        for (const FBDemoEntry& d : r->demos)
+            present += d.id > 0 ? 1 : 0;
+        EXPECT_EQ(demos->GetDemoCount(), present);
+        // Forward, then back, so that a type-6 page runs with and without its intro.
+        for (int16_t n = 1; n <= present; ++n)
+            demos->PlayDemo(n);
+        for (int16_t n = int16_t(present - 1); n >= 1; --n)
+            demos->PlayDemo(n);
+        EXPECT_EQ(demos->GetPlayedCount(), present > 0 ? 2 * present - 1 : 0);
+    }
+};
+
+TEST_F(BookContentTest, EveryPageLinkContentsEntryAndDemonstrationOfEverySection)
+{
+    for (int16_t section : {kBookRovarSection, kBookElecSection, kBookSoundSection}) {
+        SCOPED_TRACE("section " + std::to_string(section));
+        Screen()->SectionTabAction(section);
+        ExpectOnPage(section, 1);
+        const int16_t pages = BookPageCount(section);
+
+        // Every contents entry leads to the page it names.
+        const std::vector<uint8_t>& table = Item("IN#", PageResourceIdFor(section, 1));
+        std::optional<std::vector<int16_t>> entries = ReadContentsTable(table.data(), table.size());
+        ASSERT_TRUE(entries.has_value());
+        std::set<int> listed(entries->begin(), entries->end());
+        EXPECT_EQ(listed.size(), size_t(pages - 1)) << "every text page is in the contents";
+        for (int16_t page : *entries) {
+            SCOPED_TRACE("contents entry " + std::to_string(page));
+            g_BookPage = page;
+            ASSERT_TRUE(Screen()->GoToPage(page));
+            ExpectOnPage(section, page);
+            Screen()->ContentsAction();
+            ExpectOnPage(section, 1);
+        }
+
+        // Page by page with the next button, following links and playing demos.
+        std::set<int> reached;
+        for (int16_t page = 1; page <= pages; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            ExpectOnPage(section, page);
+            if (HasFailure())
+                return;
+            FollowLinks(section, page, reached);
+            PlayDemos();
+            EXPECT_EQ(Screen()->CanGoNext(), page < pages);
+            if (page < pages)
+                Screen()->PageStepAction(1, false);
+        }
+        // And back with the previous button.
+        for (int16_t page = pages; page > 1; --page)
+            Screen()->PageStepAction(-1, false);
+        ExpectOnPage(section, 1);
+        EXPECT_GT(reached.size(), size_t(pages / 2)) << "most pages are linked from another";
+    }
+}
+
+} // namespace
