@@ -1,6 +1,8 @@
 #include "support/temp_dir.h"
 #include "tools/resbuild/Book.h"
+#include "tools/glyphsheet/GlyphSheet.h"
 #include "tools/resbuild/Error.h"
+#include "tools/resbuild/Picture.h"
 #include "tools/resbuild/Validator.h"
 
 #include <gtest/gtest.h>
@@ -183,11 +185,40 @@ protected:
                         std::to_string(s.base) + " l" + std::to_string(s.base) + ".txt\n";
         }
         auto path = dir.write("m5.txt", "block 5\npalette p.pal\n" + manifest);
+        BuiltBlock block = BuildBlock(LoadManifest(path.string()));
+        if (fontAscent > 0)
+            block.items.push_back(TextFont(fontAscent, fontDescent));
         std::string all;
-        for (const std::string& f : Validate({BuildBlock(LoadManifest(path.string()))}, {}))
+        for (const std::string& f : Validate({block}, {}))
             all += f + "\n";
         return all;
     }
+
+    // Font 70's glyph sheet: two letters of the given extent.
+    static BuiltItem TextFont(int ascent, int descent)
+    {
+        std::vector<glyphsheet::Glyph> glyphs;
+        for (char c : {'a', 'b'}) {
+            glyphsheet::Glyph g;
+            g.code = static_cast<uint8_t>(c);
+            g.width = 4;
+            g.ascent = ascent;
+            g.descent = descent;
+            g.pixels.assign(size_t(4 * (ascent + 1 + descent)), 7);
+            glyphs.push_back(g);
+        }
+        const glyphsheet::Sheet sheet = glyphsheet::Layout(glyphs, 100);
+        BuiltItem item;
+        item.type = "SPR";
+        item.id = 5070;
+        item.width = sheet.width;
+        item.height = sheet.height;
+        item.data = EncodeSprite({sheet.width, sheet.height, sheet.pixels}, false);
+        item.file = "fonts";
+        return item;
+    }
+
+    int fontAscent = 0, fontDescent = 0;
 
     kvtest::TempDir dir;
 };
@@ -251,4 +282,25 @@ TEST_F(ResbuildBookValidate, MissingPagesAndContentsTables)
     EXPECT_NE(all.find("the sound section needs the contents list IST 5401 and its page table"),
               std::string::npos)
         << all;
+}
+
+TEST_F(ResbuildBookValidate, TheTextFontSetsTheLinePitchAndTheLinkPictureHeight)
+{
+    const auto same = [](int, int, std::string&, std::string&) {};
+    const auto tallLink = [](int base, int page, std::string& text, std::string&) {
+        if (base == 5100 && page == 2)
+            text += "<#5031,3>"; // 12 pixels high
+    };
+    fontAscent = 8;
+    fontDescent = 3;
+    EXPECT_EQ(Book(same), "");
+    EXPECT_NE(Book(tallLink).find("SPR 5031 is a link picture 12 pixels high; at most 11 fit"),
+              std::string::npos);
+    fontAscent = 9;
+    fontDescent = 2;
+    EXPECT_EQ(Book(tallLink), "") << "a taller ascent leaves room for a taller picture";
+    fontAscent = 7;
+    fontDescent = 3;
+    EXPECT_NE(Book(same).find("font 5070 has a line pitch of 13 pixels, the page text needs 14"),
+              std::string::npos);
 }
