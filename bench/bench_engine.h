@@ -73,11 +73,13 @@ public:
     ModuleJumpTable table{};
 };
 
-// Extra sprites go into module 2 under the ids given.
+// Extra items go into module 2 under the ids given, sprites unless a type
+// is named.
 struct ExtraSprite
 {
     uint32_t id;
     std::vector<uint8_t> item;
+    const char* type = "SPR";
 };
 
 struct Engine
@@ -96,7 +98,7 @@ struct Engine
         block2.Add("SPR", 2003, Sprite(48, 48, 40, true));
         block2.Add("SPR", 2004, Sprite(64, 40, 41, true));
         for (ExtraSprite& s : extra)
-            block2.Add("SPR", s.id, std::move(s.item));
+            block2.Add(s.type, s.id, std::move(s.item));
         block0.Write((folder / "Zudur0.res").string());
         block2.Write((folder / "Zudur2.res").string());
         app.SetResourcePath(folder.string() + "/");

@@ -201,23 +201,35 @@ int16_t CTxtFont::GetPictureHeight(int16_t pictureId) const
     return h;
 }
 
-void CTxtFont::Blit(const uint8_t* source, int sourceRowBytes, int w, int h, int x, int y,
-                    bool transparent, int ink)
+void CTxtFont::Blit(SpritePixels& target, const uint8_t* source, int sourceRowBytes, int w, int h,
+                    int x, int y, bool transparent, int ink)
 {
-    SpritePixels target(m_nTarget);
     if (!target.IsValid())
         return;
     const int gx0 = std::max(0, -x);
     const int gy0 = std::max(0, -y);
     const int gx1 = std::min(w, target.Width() - x);
     const int gy1 = std::min(h, target.Height() - y);
-    for (int gy = gy0; gy < gy1; ++gy)
-        for (int gx = gx0; gx < gx1; ++gx) {
-            const uint8_t v = source[size_t(gy) * sourceRowBytes + gx];
-            if (transparent && v == 0)
-                continue;
-            target.At(x + gx, y + gy) = ink >= 0 && v != 0 ? static_cast<uint8_t>(ink) : v;
-        }
+    if (gx1 <= gx0)
+        return;
+    const auto inkByte = static_cast<uint8_t>(ink);
+    for (int gy = gy0; gy < gy1; ++gy) {
+        const uint8_t* from = source + size_t(gy) * sourceRowBytes + gx0;
+        uint8_t* to = target.Bits() + size_t(y + gy) * target.RowBytes() + x + gx0;
+        const int n = gx1 - gx0;
+        // One plain loop per case, so that each stays free of branches.
+        if (transparent && ink >= 0)
+            for (int i = 0; i < n; ++i)
+                to[i] = from[i] ? inkByte : to[i];
+        else if (transparent)
+            for (int i = 0; i < n; ++i)
+                to[i] = from[i] ? from[i] : to[i];
+        else if (ink >= 0)
+            for (int i = 0; i < n; ++i)
+                to[i] = from[i] ? inkByte : uint8_t{0};
+        else if (n > 0)
+            std::memcpy(to, from, size_t(n));
+    }
 }
 
 void CTxtFont::DrawChar(uint8_t c)
@@ -225,6 +237,14 @@ void CTxtFont::DrawChar(uint8_t c)
     if (m_nTarget == kNoTarget || !m_Present[c])
         return;
     SpritePixels sheet(m_nPictureId);
+    SpritePixels target(m_nTarget);
+    DrawGlyph(c, sheet, target);
+}
+
+void CTxtFont::DrawGlyph(uint8_t c, SpritePixels& sheet, SpritePixels& target)
+{
+    if (!m_Present[c])
+        return;
     const int32_t last = m_Offset[c] + int32_t(m_Height[c] - 1) * sheet.RowBytes() + m_Width[c];
     if (!sheet.IsValid() || m_Height[c] < 1 || last > sheet.ByteCount())
         return;
@@ -232,11 +252,11 @@ void CTxtFont::DrawChar(uint8_t c)
     const int ink = m_nTextColor == m_nMarkerColor ? -1 : m_nTextColor;
     const int glyphTop = m_nPenY - m_Ascent[c];
     if (m_nBackColor == 0) {
-        Blit(glyph, sheet.RowBytes(), m_Width[c], m_Height[c], m_nPenX, glyphTop, true, ink);
+        Blit(target, glyph, sheet.RowBytes(), m_Width[c], m_Height[c], m_nPenX, glyphTop, true,
+             ink);
         return;
     }
     // The whole cell: background around the glyph, ink on it.
-    SpritePixels target(m_nTarget);
     if (!target.IsValid())
         return;
     const int top = m_nPenY - m_nMaxAscent;
@@ -272,10 +292,13 @@ void CTxtFont::DrawTextSpread(const char* bytes, int32_t count, int32_t length, 
 {
     if (m_nTarget == kNoTarget)
         return;
+    // Both pictures are taken once for the whole text.
+    SpritePixels sheet(m_nPictureId);
+    SpritePixels target(m_nTarget);
     int32_t spacesSeen = 0;
     Walk(bytes, count, length, [&](const Element& e) {
         if (!e.block) {
-            DrawChar(e.code);
+            DrawGlyph(e.code, sheet, target);
             int advance = m_Width[e.code];
             if (spaces > 0 && e.code == kSpace)
                 advance = ++spacesSeen == spaces ? last : per;
@@ -333,7 +356,8 @@ void CTxtFont::BlitPicture(int16_t x, int16_t y, int16_t pictureId, int16_t offs
     SpritePixels picture(pictureId);
     if (!picture.IsValid())
         return;
-    Blit(picture.Bits(), picture.RowBytes(), picture.Width(), picture.Height(), x,
+    SpritePixels target(m_nTarget);
+    Blit(target, picture.Bits(), picture.RowBytes(), picture.Width(), picture.Height(), x,
          y + offset - picture.Height() + 1, !opaque, -1);
 }
 

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class CString2;
+class SpritePixels;
 
 class CTxtFont
 {
@@ -93,8 +94,9 @@ private:
     // Copies a w x h block from the source pixels into the target at (x, y),
     // clipped to the target; `transparent` skips 0 pixels, `ink` (when not
     // negative) replaces every drawn pixel.
-    void Blit(const uint8_t* source, int sourceRowBytes, int w, int h, int x, int y,
-              bool transparent, int ink);
+    static void Blit(SpritePixels& target, const uint8_t* source, int sourceRowBytes, int w, int h,
+                     int x, int y, bool transparent, int ink);
+    void DrawGlyph(uint8_t c, SpritePixels& sheet, SpritePixels& target);
     void DrawTextSpread(const char* bytes, int32_t count, int32_t length, int16_t per, int16_t last,
                         int32_t spaces);
 
