@@ -1,6 +1,6 @@
 // The ray tracer on the lab's own element content: a whole trace (clear,
 // trace, draw) of a crowded table and of a small one, and the geometry of
-// the crowded table alone, per segment.
+// the crowded table alone, per kept segment and per traced step.
 #include "bench_engine.h"
 
 #include "labs/rovar/BeamSegment.h"
@@ -155,16 +155,23 @@ void RunTrace(benchmark::State& state, const CLayout& layout, bool draw)
     Table table(draw);
     table.BuildFromLayout(layout, 0, nullptr, 0);
     table.ShowAllPlaced();
-    size_t segments = 0;
+    size_t segments = 0, steps = 0;
     for (auto _ : state) {
         table.ClearRays();
         table.TraceRays(0);
         segments += table.GetSegments().size();
+        steps += table.GetTracedSteps();
     }
     Report(state, table);
-    if (!draw)
+    state.counters["steps"] = double(table.GetTracedSteps());
+    if (!draw) {
         state.counters["per_segment"] = benchmark::Counter(
             double(segments), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        // Every traced step costs the same geometry, kept or not (silent mixer
+        // passes keep nothing), so this is the like-for-like figure.
+        state.counters["per_step"] = benchmark::Counter(
+            double(steps), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
     state.SetItemsProcessed(int64_t(segments));
 }
 

@@ -50,20 +50,6 @@ CPoint16 GetSpriteExtent(int16_t spriteId)
     return CPoint16(w, h);
 }
 
-int16_t RectOutcode(int16_t x, int16_t y, const CRect16& rect)
-{
-    int16_t code = 0;
-    if (x < rect.left)
-        code |= 8;
-    if (x > rect.right)
-        code |= 4;
-    if (y > rect.bottom)
-        code |= 2;
-    if (y < rect.top)
-        code |= 1;
-    return code;
-}
-
 int16_t LookupShortPair(const std::vector<std::pair<int16_t, int16_t>>& table, int16_t key)
 {
     for (const auto& [k, v] : table)
@@ -499,14 +485,6 @@ int16_t CObstacle::HitTest(CPoint16 s, int16_t tolerance)
         return 0;
     return MaskHitTest(s.x, s.y, m_pictureId, m_picturePos.x, m_picturePos.y, tolerance != 0) ? 1
                                                                                               : 0;
-}
-
-int16_t CObstacle::MayCross(CPoint16 from, CPoint16 to) const
-{
-    CRect16 grown = m_screenRect;
-    CPoint16 grow(-2, -2);
-    grown.Inset(grow);
-    return (RectOutcode(from.x, from.y, grown) & RectOutcode(to.x, to.y, grown)) == 0 ? 1 : 0;
 }
 
 uint8_t CObstacle::RejectedColours(uint8_t colour)

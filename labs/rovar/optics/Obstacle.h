@@ -128,6 +128,7 @@ public:
     int16_t OwnsAnimation(CCorAnim* anim, int16_t spriteId) const;
     int16_t HitHandle(CPoint16 screenPoint);
     int16_t HitTest(CPoint16 screenPoint, int16_t tolerance);
+    // The tracer asks this of every element at every step, so it is inline.
     int16_t MayCross(CPoint16 from, CPoint16 to) const;
     uint8_t RejectedColours(uint8_t colour);
     void WriteRecord(uint16_t record[9]);
@@ -179,6 +180,26 @@ protected:
 };
 
 // The engine's sprite tests and look-ups the elements use.
-int16_t RectOutcode(int16_t x, int16_t y, const CRect16& rect);
+inline int16_t RectOutcode(int16_t x, int16_t y, const CRect16& rect)
+{
+    int16_t code = 0;
+    if (x < rect.left)
+        code |= 8;
+    if (x > rect.right)
+        code |= 4;
+    if (y > rect.bottom)
+        code |= 2;
+    if (y < rect.top)
+        code |= 1;
+    return code;
+}
+
 int16_t LookupShortPair(const std::vector<std::pair<int16_t, int16_t>>& table, int16_t key);
 CPoint16 GetSpriteExtent(int16_t spriteId);
+
+inline int16_t CObstacle::MayCross(CPoint16 from, CPoint16 to) const
+{
+    const CRect16 grown(int16_t(m_screenRect.left - 2), int16_t(m_screenRect.top - 2),
+                        int16_t(m_screenRect.right + 2), int16_t(m_screenRect.bottom + 2));
+    return (RectOutcode(from.x, from.y, grown) & RectOutcode(to.x, to.y, grown)) == 0 ? 1 : 0;
+}

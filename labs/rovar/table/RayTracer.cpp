@@ -27,9 +27,8 @@ struct Candidate
     double lengthSquared = 0.0;
 };
 
-double RoundedLengthSquared(const CRay& in, CVector hit)
+double RoundedLengthSquared(CPoint16 a, CVector hit)
 {
-    const CPoint16 a(in.origin);
     const CPoint16 b(hit);
     const double dx = double(a.x) - b.x;
     const double dy = double(a.y) - b.y;
@@ -52,6 +51,7 @@ void CTableWizard::TraceRays(int16_t playSound)
 {
     g_TraceStatus = static_cast<int32_t>(TraceStatus::Normal);
     ++mTraceCount;
+    mTracedSteps = 0;
     if (mSources.empty()) {
         g_TraceStatus = static_cast<int32_t>(TraceStatus::NoSource);
         return;
@@ -123,6 +123,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
     // The element the ray entered at the previous step, whatever was kept.
     CObstacle* entered = nullptr;
     for (int step = 0; step < kMaxRaySteps; ++step) {
+        ++mTracedSteps;
+        const CPoint16 start(in.origin);
         Candidate best;
         CRay out1, out2;
         CVector hit;
@@ -137,7 +139,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                         side,
                         entered,
                         int16_t(r == 4 ? 1 : 0),
-                        RoundedLengthSquared(in, hit)};
+                        RoundedLengthSquared(start, hit)};
             }
         }
         if (!best.valid) {
@@ -145,13 +147,13 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 const int32_t r = wall->InteractWithRay(&in, &out1, &out2, &hit, &side, 0);
                 if (!r || !Differs(hit, in.origin, 0.5))
                     continue;
-                const double len = RoundedLengthSquared(in, hit);
+                const double len = RoundedLengthSquared(start, hit);
                 if (!best.valid || len < best.lengthSquared)
                     best = {true, out1, kNoRay, hit, side, wall, 0, len};
             }
             if (!best.valid)
                 break;
-            const CPoint16 from = LabToScreen(CPoint16(in.origin));
+            const CPoint16 from = LabToScreen(start);
             const CPoint16 to = LabToScreen(CPoint16(best.hit));
             for (CObstacle* e : mObjects) {
                 if (!e->MayCross(from, to))
@@ -160,7 +162,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 const int32_t r = e->InteractWithRay(&in, &out1, &out2, &hit, &side, 0);
                 if (!r || !Differs(hit, in.origin, 0.000001))
                     continue;
-                Candidate c{true, out1, kNoRay, hit, side, e, 0, RoundedLengthSquared(in, hit)};
+                Candidate c{true, out1, kNoRay, hit, side, e, 0, RoundedLengthSquared(start, hit)};
                 if (r == 4) {
                     c.entered = 1;
                 } else if (r == 6) {
@@ -211,7 +213,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 drawnFromPoint.push_back(ends);
         }
         if (draw && !repeated) {
-            segment->Draw(mSurfaceSprite);
+            if (mSurfaceSprite >= 0)
+                segment->Draw(mSurfaceSprite);
             AddSegment(std::move(segment));
         }
         // The estimate is checked after every kept segment, the last of a ray

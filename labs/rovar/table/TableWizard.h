@@ -93,6 +93,8 @@ public:
     int16_t GetTargetCount() const { return mTargetCount; }
     uint32_t GetStorageBytes() const { return mStorageBytes; }
     uint16_t GetTraceCount() const { return mTraceCount; }
+    // The steps walked by the last trace, kept or not, silent passes included.
+    uint32_t GetTracedSteps() const { return mTracedSteps; }
     const CRect16& GetTableRect() const { return mTableRect; }
     int16_t mGridPlacement = 0;
 
@@ -113,4 +115,5 @@ protected:
     CRect16 mTableRect;
     uint32_t mStorageBytes = 0;
     uint16_t mTraceCount = 0;
+    uint32_t mTracedSteps = 0;
 };
