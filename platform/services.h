@@ -17,6 +17,7 @@ class AudioSystem;
 class CursorDevice;
 class DialogService;
 class Display;
+class FileDialogService;
 class EventQueue;
 class Fonts;
 class InstanceService;
@@ -37,9 +38,10 @@ struct Services
     PeerService* peers = nullptr;
     Fonts* fonts = nullptr;
     PrintService* print = nullptr;
-    WaveService* wave = nullptr;      // null: nothing to record or play with
-    MovieSystem* movies = nullptr;    // null: no movie opens
-    DialogService* dialogs = nullptr; // null: the program shows no dialogs of its own
+    WaveService* wave = nullptr;             // null: nothing to record or play with
+    MovieSystem* movies = nullptr;           // null: no movie opens
+    DialogService* dialogs = nullptr;        // null: the program shows no dialogs of its own
+    FileDialogService* fileDialog = nullptr; // null: no file can be chosen
 };
 
 // The installed set (all null until the host or a test installs one).

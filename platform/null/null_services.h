@@ -11,6 +11,7 @@
 #include "platform/null/null_cursor.h"
 #include "platform/null/null_display.h"
 #include "platform/null/null_events.h"
+#include "platform/null/null_file_dialog.h"
 #include "platform/null/null_record_dialog.h"
 #include "platform/services.h"
 
@@ -37,6 +38,7 @@ public:
         s.cursor = &cursor;
         s.messageBox = &messageBox;
         s.dialogs = &dialogs;
+        s.fileDialog = &fileDialog;
         return s;
     }
 
@@ -45,6 +47,7 @@ public:
     NullCursorDevice cursor;
     ScriptedMessageBox messageBox;
     NullDialogService dialogs;
+    ScriptedFileDialog fileDialog;
 
 private:
     // Last, so the set before comes back before the services go.

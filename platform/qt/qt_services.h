@@ -1,7 +1,7 @@
 #pragma once
 
 // The Qt set of platform services: the window's display, the queue fed by
-// the window, cursors, message boxes, the single-instance lock and commands
+// the window, cursors, message boxes, the file chooser, the single-instance lock and commands
 // between our programs, printing.
 
 #include "platform/instance.h"
@@ -9,6 +9,7 @@
 #include "platform/qt/qt_cursor.h"
 #include "platform/qt/qt_display.h"
 #include "platform/qt/qt_events.h"
+#include "platform/qt/qt_file_dialog.h"
 #include "platform/qt/qt_msgbox.h"
 #include "platform/qt/qt_print.h"
 #include "platform/qt/qt_record_dialog.h"
@@ -40,7 +41,7 @@ class QtServices
 public:
     // Message boxes ask `owner` for their parent window (null: none).
     explicit QtServices(std::function<QWidget*()> owner = {})
-        : cursor(&events), messageBox(owner), dialogs(std::move(owner))
+        : cursor(&events), messageBox(owner), dialogs(owner), fileDialog(std::move(owner))
     {
     }
 
@@ -56,6 +57,7 @@ public:
         s.peers = &peers;
         s.print = &print;
         s.dialogs = &dialogs;
+        s.fileDialog = &fileDialog;
         return s;
     }
 
@@ -67,6 +69,7 @@ public:
     QtPeerService peers;
     QtPrintService print;
     QtDialogService dialogs;
+    QtFileDialogService fileDialog;
 };
 
 } // namespace platform
