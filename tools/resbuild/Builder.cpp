@@ -156,6 +156,10 @@ private:
             e.data = EncodeShapeSource(ReadTextFile(item.source), item.source);
         } else if (item.type == "BY#") {
             e = EncodeBytes(Numbers(item), at, line);
+        } else if (item.type == "LTB") {
+            e = EncodeLayout(Numbers(item), at, line);
+        } else if (item.type == "FIL") {
+            e = EncodeFileTypes(SourceText(item), item.source);
         } else if (item.type == "IST") {
             e = EncodeStrings(SourceText(item), item.source);
         } else if (item.type == "ANI") {

@@ -139,6 +139,76 @@ EncodedItem EncodeBytes(const std::vector<int64_t>& v, const std::string& file, 
     return {w.Take(), {}};
 }
 
+EncodedItem EncodeLayout(const std::vector<int64_t>& v, const std::string& file, int line)
+{
+    platform::ByteWriter w;
+    for (char c : std::string("2vTL"))
+        w.PutU8(static_cast<uint8_t>(c));
+    size_t at = 0;
+    for (int group = 0; group < 2; ++group) {
+        if (at >= v.size())
+            throw BuildError(file, line,
+                             "a layout is two groups: a count, then 9 numbers a record");
+        const int64_t count = v[at++];
+        CheckRange(count, 0, 200, "record count", file, line);
+        if (v.size() - at < size_t(count) * 9)
+            throw BuildError(file, line, "fewer records than the count says");
+        w.PutU16LE(static_cast<uint16_t>(count));
+        for (int64_t i = 0; i < count * 9; ++i) {
+            CheckRange(v[at], -32768, 65535, "record word", file, line);
+            w.PutU16LE(static_cast<uint16_t>(v[at++]));
+        }
+    }
+    if (at != v.size())
+        throw BuildError(file, line, "numbers left after the second group");
+    return {w.Take(), {}};
+}
+
+EncodedItem EncodeFileTypes(const std::string& text, const std::string& file)
+{
+    platform::ByteWriter filter, types;
+    int count = 0, number = 0;
+    bool haveFilter = false;
+    for (const TextLine& l : SplitLines(text)) {
+        number = l.number;
+        if (l.words.empty())
+            continue;
+        const std::string& key = l.words[0];
+        if (key == "filter" && l.words.size() >= 2 && !haveFilter) {
+            std::string joined;
+            for (size_t i = 1; i < l.words.size(); ++i)
+                joined += (i > 1 ? " " : "") + l.words[i];
+            for (char c : joined)
+                filter.PutU8(static_cast<uint8_t>(c));
+            filter.PutU8(0);
+            haveFilter = true;
+        } else if (key == "type" && l.words.size() >= 3) {
+            for (char c : l.words[1])
+                types.PutU8(static_cast<uint8_t>(c));
+            types.PutU8(0);
+            const int64_t offset = std::stoll(l.words[2]);
+            CheckRange(offset, 0, 255, "signature offset", file, l.number);
+            CheckRange(int64_t(l.words.size() - 3), 0, 32, "signature length", file, l.number);
+            types.PutU8(static_cast<uint8_t>(offset));
+            types.PutU8(static_cast<uint8_t>(l.words.size() - 3));
+            for (size_t i = 3; i < l.words.size(); ++i)
+                types.PutU8(static_cast<uint8_t>(std::stoul(l.words[i], nullptr, 16)));
+            ++count;
+        } else {
+            throw BuildError(file, l.number,
+                             "expected: filter <text> or type <ext> <offset> <hex bytes>");
+        }
+    }
+    if (!haveFilter)
+        throw BuildError(file, number, "a type list needs its filter line");
+    std::vector<uint8_t> out = filter.Take();
+    out.push_back(static_cast<uint8_t>(count & 0xFF));
+    out.push_back(static_cast<uint8_t>(count >> 8));
+    const std::vector<uint8_t> rest = types.Take();
+    out.insert(out.end(), rest.begin(), rest.end());
+    return {out, {}};
+}
+
 EncodedItem EncodeStrings(const std::string& text, const std::string& file)
 {
     std::vector<std::string> strings;

@@ -34,6 +34,13 @@ EncodedItem EncodeHotSpots(const std::vector<int64_t>& values, const std::string
 EncodedItem EncodeCursor(const std::vector<int64_t>& values, const std::string& file, int line);
 EncodedItem EncodeNumbers(const std::vector<int64_t>& values, const std::string& file, int line);
 EncodedItem EncodeBytes(const std::vector<int64_t>& values, const std::string& file, int line);
+// A table layout: the 'LTv2' tag, then the sources' count and 9-word records,
+// then the other elements' count and records.
+EncodedItem EncodeLayout(const std::vector<int64_t>& values, const std::string& file, int line);
+// A file dialog's type list from its text form:
+//   filter Pictures (*.bmp)|*.bmp||
+//   type bmp 0 42 4D          (extension, signature offset, signature bytes)
+EncodedItem EncodeFileTypes(const std::string& text, const std::string& file);
 
 // A string list: lines "<n>: <text>" numbered 1, 2, 3 ... in order, UTF-8,
 // with the escapes \n, \t, \\ and \xHH; stored as Windows-1252.

@@ -1,7 +1,11 @@
 #include "labs/rovar/table/TableWizard.h"
 
+#include "engine/media/ResTypes.h"
+#include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/DrawingHelpers.h"
+#include "framework/Waits.h"
 #include "labs/rovar/BeamSegment.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/optics/PlaneObstacle.h"
@@ -241,4 +245,53 @@ void CTableWizard::AddSegment(std::unique_ptr<CBeamSegment> segment)
 {
     mSegments.push_back(std::move(segment));
     mStorageBytes += kSegmentStorage;
+}
+
+void CTableWizard::FlashObjects(const int16_t* labelTable, size_t labelEntries, int16_t count,
+                                int16_t ticks)
+{
+    constexpr size_t kMaxFlashed = 5;
+    constexpr int32_t kMirrorType = 10;
+    constexpr int16_t kOutlineBrush = 829;
+    constexpr uint8_t kOutlineColour = 24;
+    std::vector<CCorAnim*> anims;
+    std::vector<int16_t> outlines;
+    for (CObstacle* e : mObjects) {
+        if (anims.size() == kMaxFlashed)
+            break;
+        const int16_t label = e->GetLabel();
+        if (!labelTable || label < 1 || size_t(label) > labelEntries ||
+            labelTable[size_t(label - 1) * 4 + 3] == 0)
+            continue;
+        CPoint16 corner = e->GetTopLeft();
+        int16_t outline;
+        if (e->GetType() == kMirrorType) {
+            outline = CompositeMask(e->GetMainSpriteId(), kOutlineBrush);
+            corner -= CPoint16(2, 2);
+        } else {
+            outline = GrowMask(e->GetMainSpriteId(), kOutlineColour);
+            corner -= CPoint16(4, 4);
+        }
+        CCorAnim* anim = NewAnim(corner.x, corner.y, kNoSpriteId);
+        e->PlaceSpriteAbove(anim);
+        for (int16_t i = 0; i < count; ++i) {
+            AnimAddSetSprite(anim, outline);
+            AnimAddWait(anim, ticks);
+            AnimAddSetSprite(anim, kNoSpriteId);
+            AnimAddWait(anim, ticks);
+        }
+        anims.push_back(anim);
+        outlines.push_back(outline);
+    }
+    if (WaitAnimationsAndSoundsOrClick())
+        DumpSounds();
+    for (CCorAnim* anim : anims) {
+        ClearAnimScript(anim);
+        DisposeAnim(anim);
+    }
+    Delay(0);
+    for (int16_t outline : outlines)
+        if (outline != kNoSpriteId)
+            DisposeSprite(outline);
+    FlushEvents(0xFFFF);
 }

@@ -82,6 +82,10 @@ public:
     void CollectMode2Objects(std::vector<CObstacle*>& out) const;
     bool IsFull() const { return mStorageBytes > kStorageLimit; }
     CPoint16 ClampPlacement(CPoint16 screenPoint, CObstacle* element) const;
+    // Blinks an outline `count` times around each element (five at most)
+    // whose label's entry has its hint flag set, then waits for the blinking
+    // or a click.
+    void FlashObjects(const int16_t* labelTable, size_t labelEntries, int16_t count, int16_t ticks);
 
     const std::vector<CObstacle*>& GetObjects() const { return mObjects; }
     const std::vector<CObstacle*>& GetSources() const { return mSources; }
@@ -89,6 +93,7 @@ public:
     const std::vector<std::unique_ptr<CBeamSegment>>& GetSegments() const { return mSegments; }
     size_t GetPendingRayCount() const { return mPendingRays.size(); }
     int16_t GetSurfaceSprite() const { return mSurfaceSprite; }
+    CCorAnim* GetSurfaceAnim() const { return mSurfaceAnim; }
     int16_t GetMixerCount() const { return mMixerCount; }
     int16_t GetTargetCount() const { return mTargetCount; }
     uint32_t GetStorageBytes() const { return mStorageBytes; }

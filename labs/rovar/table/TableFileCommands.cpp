@@ -1,0 +1,277 @@
+#include "labs/rovar/table/TableFileCommands.h"
+
+#include "engine/media/ResTypes.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/Printing.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/Alerts.h"
+#include "framework/DrawingHelpers.h"
+#include "framework/SpriteGlue.h"
+#include "framework/SpritePixels.h"
+#include "labs/rovar/LabConstants.h"
+#include "labs/rovar/export/PictureExport.h"
+#include "labs/rovar/files/ImportExport.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/table/LayoutRecords.h"
+#include "labs/rovar/table/TableWizard.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kResTypeLayout = MakeResType("LTB");
+constexpr uint16_t kAllEvents = 0xFFFF;
+constexpr uint8_t kOutlineColour = 24;
+constexpr int16_t kBlinkTicks = 25;
+// The table area of the surface, without its margin, and where it lands in
+// the frame picture.
+constexpr CRect16 kSurfaceTableArea(10, 10, 408, 406);
+constexpr CPoint16 kSurfaceInFrame(22, 21);
+// The beam colours: 26 + 6 (mask - 1) + shade, masks 1 to 7.
+constexpr int kFirstBeamIndex = 26;
+constexpr int kLastBeamIndex = 67;
+
+enum : int16_t {
+    kExportFailedText = 1,
+    kReadFailedText = 8,
+    kNotATableText = 10,
+    kExportPlace = 1,
+    kOpenPlace = 2,
+};
+
+bool IsTarget(const CObstacle* e)
+{
+    return e->GetClassCode() == static_cast<int32_t>(ClassCode::Target);
+}
+
+void CopyElement(int16_t snapshot, CObstacle* e, bool alwaysRemap)
+{
+    CColourMap map;
+    const bool remap = alwaysRemap || e->GetColourMap(map).count != 0;
+    const uint8_t* table = remap ? GetAnimColorRemap(e->GetMainAnim()) : nullptr;
+    const CPoint16 at = e->GetTopLeft() - kTablePicturePos;
+    CopySpriteRect(e->GetMainSpriteId(), GetSpriteRect(e->GetMainSpriteId()), snapshot, at, 1,
+                   table);
+}
+
+} // namespace
+
+bool RestoreTableImage(CTableWizard& table, const uint8_t* image, size_t size, std::string* error)
+{
+    CLayout layout;
+    if (!ParseSavedTable(image, size, layout, error))
+        return false;
+    table.Reset();
+    table.BuildFromLayout(layout, 0, nullptr, 0);
+    table.OnLayoutLoaded();
+    table.ShowAllPlaced();
+    return true;
+}
+
+bool OpenTableFile(CTableWizard& table)
+{
+    CImportExport io(kLabFilesModule, kImportTypesId, nullptr, kImportMode, true);
+    bool built = false;
+    if (io.GetResult() != 0) {
+        ErrorAlert(io.GetResult(), kAlertTextList, kReadFailedText, kAlertPlaceList, kOpenPlace);
+    } else if (io.GetChosenType() != -1) {
+        const uint32_t length = io.GetLength();
+        // Anything bigger than any table is refused before it is read.
+        std::vector<uint8_t> image(length <= kMaxSavedTableSize ? length : 0);
+        const int32_t err = length > kMaxSavedTableSize ? EFBIG : io.Read(image.data(), length);
+        if (err != 0) {
+            ErrorAlert(err, kAlertTextList, kReadFailedText, kAlertPlaceList, kOpenPlace);
+        } else {
+            FlushEvents(kAllEvents);
+            built = RestoreTableImage(table, image.data(), image.size());
+            if (built)
+                UpdateScreen(0);
+            else
+                ErrorAlert(0, kAlertTextList, kNotATableText, kAlertPlaceList, kOpenPlace);
+        }
+    }
+    FlushEvents(kAllEvents);
+    return built;
+}
+
+int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture)
+{
+    int16_t w = 0, h = 0;
+    GetSpriteSize(framePicture, &w, &h);
+    if (w <= 0 || h <= 0)
+        return -1;
+    const int16_t snapshot = NewSprite(w, h, 0);
+    if (snapshot < 0)
+        return -1;
+    CopySpriteRect(framePicture, CRect16(0, 0, w, h), snapshot, CPoint16(0, 0), 0, nullptr);
+    if (table.GetSurfaceSprite() >= 0)
+        CopySpriteRect(table.GetSurfaceSprite(), kSurfaceTableArea, snapshot, kSurfaceInFrame, 1,
+                       nullptr);
+    // Every copy is cut to the snapshot, so a part at the frame's edge is cut
+    // there too.
+    for (CObstacle* e : table.GetObjects())
+        if (!e->IsInBinLook())
+            CopyElement(snapshot, e, false);
+    for (CObstacle* e : table.GetSources())
+        if (!e->IsInBinLook())
+            CopyElement(snapshot, e, true);
+    return snapshot;
+}
+
+int32_t ExportTablePicture(const CTableWizard& table)
+{
+    int32_t result = 0;
+    {
+        CImportExport io(kLabFilesModule, kExportTypesId, nullptr, kExportMode, true);
+        const int16_t type = io.GetChosenType();
+        if (io.GetResult() != 0) {
+            result = io.GetResult();
+        } else if (type == 1 || type == 2) {
+            const std::string path = io.GetPath();
+            io.Close();
+            const int16_t snapshot = RenderTableSnapshot(table, kExportFramePicture);
+            if (snapshot < 0) {
+                result = kPictureWriteFailed;
+            } else {
+                result = type == 1 ? WriteBmpFile(snapshot, path) : WritePcxFile(snapshot, path);
+                DisposeSprite(snapshot);
+            }
+        }
+        if (result != 0)
+            ErrorAlert(result, kAlertTextList, kExportFailedText, kAlertPlaceList, kExportPlace);
+    }
+    Delay(10);
+    FlushEvents(kAllEvents);
+    return result;
+}
+
+ProbeReading ReadProbe(int16_t surfaceSprite, CPoint16 screenPoint)
+{
+    ProbeReading reading;
+    SpritePixels surface(surfaceSprite);
+    const CPoint16 at = screenPoint - kTableTopLeft + kTableToSurface;
+    if (!surface.IsValid() || at.x < 0 || at.y < 0 || at.x >= surface.Width() ||
+        at.y >= surface.Height())
+        return reading;
+    const int index = surface.At(at.x, at.y);
+    // Only the beam colours read as light; anything else drawn there does not.
+    if (index < kFirstBeamIndex || index > kLastBeamIndex)
+        return reading;
+    const int16_t colour = int16_t((index - kFirstBeamIndex) / 6);
+    if (kLabProbeRect.Contains(screenPoint)) {
+        reading.picture = int16_t(kProbeRightPictures + colour);
+        reading.hotSpot = kProbeHotSpotRightHalf;
+    } else {
+        reading.picture = int16_t(kProbeLeftPictures + colour);
+        reading.hotSpot = kProbeHotSpotLeftHalf;
+    }
+    return reading;
+}
+
+bool UpdateProbeAnim(CCorAnim* probeAnim, int16_t& probePicture, CPoint16& probeHotSpot,
+                     const ProbeReading& reading, CPoint16 screenPoint)
+{
+    probeHotSpot = reading.hotSpot;
+    const CPoint16 topLeft = screenPoint - reading.hotSpot;
+    int16_t h = 0, v = 0;
+    GetAnimLocation(probeAnim, &h, &v);
+    bool changed = false;
+    if (reading.picture != probePicture) {
+        probePicture = reading.picture;
+        AnimAddSetSprite(probeAnim, reading.picture);
+        changed = true;
+    }
+    if (topLeft != CPoint16(h, v)) {
+        AnimAddMoveTo(probeAnim, topLeft.x, topLeft.y);
+        changed = true;
+    }
+    if (changed) {
+        AnimBringToFront(probeAnim);
+        UpdateScreen(0);
+    }
+    return changed;
+}
+
+int16_t CountExampleLayouts()
+{
+    int16_t n = 0;
+    while (n < kMaxExampleLayouts &&
+           ResourceExists(kResTypeLayout, int16_t(kFirstExampleLayout + n)))
+        ++n;
+    return n;
+}
+
+int16_t NextExampleIndex(int16_t index, int16_t count, bool backwards)
+{
+    if (index == -1)
+        return backwards ? int16_t(count - 1) : int16_t(0);
+    if (backwards)
+        return index == 0 ? int16_t(count - 1) : int16_t(index - 1);
+    return index == count - 1 ? int16_t(0) : int16_t(index + 1);
+}
+
+void ShowExampleLayout(CTableWizard& table, int16_t index)
+{
+    table.Reset();
+    table.LoadLayoutResource(int16_t(kFirstExampleLayout + index), 0, nullptr, 0);
+    table.ShowAllPlaced();
+}
+
+void PrintTableFrame(CTableWizard& table, bool beamsOnly)
+{
+    CCorAnim* frame = NewAnim(kTablePicturePos.x, kTablePicturePos.y,
+                              beamsOnly ? kPrintBeamsOnlyFramePicture : kPrintFramePicture);
+    AnimBringToFront(frame);
+    if (table.GetSurfaceAnim())
+        AnimBringToFront(table.GetSurfaceAnim());
+    table.BringAllToFront();
+    UpdateScreen(kLabPrintSpot);
+    PrintSpot(kLabPrintSpot);
+    DisposeAnim(frame);
+}
+
+int16_t CountPlacedParts(const CTableWizard& table)
+{
+    int16_t n = 0;
+    for (const CObstacle* e : table.GetObjects()) {
+        const int32_t t = e->GetType();
+        if (!IsTarget(e) && t != 9 && t != 16 && t != 18 && t != 19 && e->GetMode() != 1)
+            ++n;
+    }
+    return n;
+}
+
+int16_t CountTargets(const CTableWizard& table, uint8_t& colour, int16_t& requiredHits)
+{
+    int16_t n = 0;
+    for (CObstacle* e : table.GetObjects())
+        if (IsTarget(e)) {
+            ++n;
+            colour = e->GetColour();
+            requiredHits = e->GetRequiredHits();
+        }
+    return n;
+}
+
+void BlinkTargetMarker(const CTableWizard& table, CCorAnim*& anim, int16_t& picture)
+{
+    for (CObstacle* e : table.GetObjects()) {
+        if (!IsTarget(e))
+            continue;
+        const CPoint16 at = e->GetTopLeft() - CPoint16(4, 4);
+        picture = GrowMask(e->GetMainSpriteId(), kOutlineColour);
+        if (!anim)
+            anim = NewAnim(at.x, at.y, kNoSpriteId);
+        else
+            AnimAddMoveTo(anim, at.x, at.y);
+        e->PlaceSpriteAbove(anim);
+        for (int i = 0; i < 3; ++i) {
+            AnimAddSetSprite(anim, picture);
+            AnimAddWait(anim, kBlinkTicks);
+            AnimAddSetSprite(anim, kNoSpriteId);
+            AnimAddWait(anim, kBlinkTicks);
+        }
+        return;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// The table screen's single commands on a table: opening a saved-table file,
+// the picture of the table and its export, the light probe, the example
+// tables, printing, and the counts and outlines the challenge asks for. The
+// screen calls them inside its busy bracket and keeps its buttons itself.
+
+#include "engine/runtime/Geometry.h"
+
+#include <cstdint>
+#include <string>
+
+class CCorAnim;
+class CTableWizard;
+
+inline constexpr uint16_t kLabFilesModule = 4000;
+inline constexpr uint16_t kImportTypesId = 953;
+inline constexpr uint16_t kExportTypesId = 955;
+inline constexpr int16_t kExportFramePicture = 26;
+inline constexpr int16_t kPrintFramePicture = 43;
+inline constexpr int16_t kPrintBeamsOnlyFramePicture = 44;
+inline constexpr int16_t kLabPrintSpot = 5;
+inline constexpr CPoint16 kTablePicturePos(197, 3);
+inline constexpr int16_t kAlertTextList = 101;
+inline constexpr int16_t kAlertPlaceList = 100;
+
+// Probe pictures and where each sits on the pointer.
+inline constexpr int16_t kProbeOffPicture = 926;
+inline constexpr int16_t kProbeLeftPictures = 6920;
+inline constexpr int16_t kProbeRightPictures = 6927;
+inline constexpr CPoint16 kProbeHotSpot(14, 0);
+inline constexpr CPoint16 kProbeHotSpotLeftHalf(14, 67);
+inline constexpr CPoint16 kProbeHotSpotRightHalf(174, 67);
+inline constexpr CRect16 kLabProbeRect(419, 24, 618, 420);
+inline constexpr CPoint16 kTableTopLeft(219, 24);
+
+inline constexpr int16_t kFirstExampleLayout = 400;
+inline constexpr int16_t kMaxExampleLayouts = 25;
+
+// Builds the table from a saved-table image (either byte order) once the
+// whole image has been read and checked; false with the reason, and the
+// table as it was, for anything else.
+bool RestoreTableImage(CTableWizard& table, const uint8_t* image, size_t size,
+                       std::string* error = nullptr);
+
+// The import dialog, then the chosen file read, checked and built. Errors
+// are told to the user; the table changes only for a good file. True when a
+// table was built.
+bool OpenTableFile(CTableWizard& table);
+
+// A new sprite: the frame picture with the table's beams and every part that
+// shows its placed look drawn into it where they lie on the screen; -1 when
+// no sprite can be made. The caller disposes of it.
+int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture);
+
+// The export dialog, then the table's picture written as BMP or PCX.
+// Returns the writer's result (0 also when cancelled); errors are told.
+int32_t ExportTablePicture(const CTableWizard& table);
+
+struct ProbeReading
+{
+    int16_t picture = kProbeOffPicture;
+    CPoint16 hotSpot = kProbeHotSpot;
+};
+
+// What the probe shows for a pointer over the table.
+ProbeReading ReadProbe(int16_t surfaceSprite, CPoint16 screenPoint);
+// Moves and changes the probe's animation for the reading; true when it
+// changed (the screen has then been updated).
+bool UpdateProbeAnim(CCorAnim* probeAnim, int16_t& probePicture, CPoint16& probeHotSpot,
+                     const ProbeReading& reading, CPoint16 screenPoint);
+
+// How many example tables there are: 'LTB' 400 and on, without gaps.
+int16_t CountExampleLayouts();
+// The example after (or before) `index`, wrapping round; -1 is none yet.
+int16_t NextExampleIndex(int16_t index, int16_t count, bool backwards);
+// Empties the table and loads example `index`, every element placed.
+void ShowExampleLayout(CTableWizard& table, int16_t index);
+
+// Prints the table in its frame (the beams-only frame when asked); a printer
+// that fails is told to the user by the print layer.
+void PrintTableFrame(CTableWizard& table, bool beamsOnly);
+
+// For the challenge: movable placed parts; targets, with the colour and
+// required hits of the last one (left as they were without targets).
+int16_t CountPlacedParts(const CTableWizard& table);
+int16_t CountTargets(const CTableWizard& table, uint8_t& colour, int16_t& requiredHits);
+// Blinks an outline behind the first target (nothing without one); anim and
+// picture are the caller's to dispose of.
+void BlinkTargetMarker(const CTableWizard& table, CCorAnim*& anim, int16_t& picture);

@@ -1,0 +1,259 @@
+#include "optics_fixture.h"
+
+#include "engine/runtime/ScreenApi.h"
+#include "framework/SpritePixels.h"
+#include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/table/LayoutRecords.h"
+#include "labs/rovar/table/TableFileCommands.h"
+#include "labs/rovar/table/TableWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace opticstest;
+
+class TickingClock final : public platform::Clock
+{
+public:
+    uint32_t Milliseconds() override { return m_now += 5; }
+    void Sleep(uint32_t ms) override { m_now += ms; }
+
+private:
+    uint32_t m_now = 1000;
+};
+
+CLayoutRecord Rec(int16_t type, int16_t kind, int16_t angle, int16_t x, int16_t y,
+                  uint16_t colour = 0, uint16_t hits = 0)
+{
+    CLayoutRecord r;
+    r.type = type;
+    r.classKind = kind;
+    r.angle = angle;
+    r.x = x;
+    r.y = y;
+    r.colour = colour;
+    r.requiredHits = hits;
+    return r;
+}
+
+CLayout Sample()
+{
+    CLayout l;
+    l.first = {Rec(13, 1, 0, 0, 200, 7)};
+    l.second = {Rec(10, 4, 4500, 200, 200), Rec(12, 2, 0, 200, 350, 3, 2),
+                Rec(12, 2, 0, 300, 100, 5, 1), Rec(9, 4, 0, 100, 100)};
+    return l;
+}
+
+class TableCommandsTest : public OpticsTest
+{
+protected:
+    TickingClock ticking;
+    platform::ScopedClock useTicking{ticking};
+
+    TableCommandsTest()
+    {
+        LoadWithPictures();
+        table = std::make_unique<CTableWizard>();
+        table->Init(kLabTableFrame);
+    }
+    ~TableCommandsTest() override { table.reset(); }
+
+    std::vector<uint8_t> Records() const
+    {
+        CLayout l = table->SaveLayout();
+        return WriteSavedTable(l);
+    }
+
+    std::unique_ptr<CTableWizard> table;
+};
+
+TEST_F(TableCommandsTest, ProbeReadsTheBeamColourAndTheHalfOfTheTable)
+{
+    // Beam pixels written straight into the surface under two pointers.
+    const int16_t surface = table->GetSurfaceSprite();
+    auto put = [&](CPoint16 screen, uint8_t index) {
+        SpritePixels px(surface);
+        const CPoint16 at = screen - kTableTopLeft + kTableToSurface;
+        px.At(at.x, at.y) = index;
+    };
+    const struct
+    {
+        CPoint16 point;
+        uint8_t index;
+        int16_t picture;
+        CPoint16 hotSpot;
+    } cases[] = {
+        {{418, 200}, 26, 6920, kProbeHotSpotLeftHalf},  // red, shade 0, left
+        {{419, 200}, 31, 6927, kProbeHotSpotRightHalf}, // red, shade 5, right
+        {{300, 100}, 26 + 6 * 3 + 2, 6923, kProbeHotSpotLeftHalf},
+        {{600, 300}, 67, 6933, kProbeHotSpotRightHalf},     // white, last shade
+        {{250, 250}, 0, kProbeOffPicture, kProbeHotSpot},   // no beam
+        {{260, 250}, 100, kProbeOffPicture, kProbeHotSpot}, // not a beam colour
+    };
+    for (const auto& c : cases)
+        put(c.point, c.index);
+    for (const auto& c : cases) {
+        const ProbeReading r = ReadProbe(surface, c.point);
+        EXPECT_EQ(r.picture, c.picture) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(r.hotSpot, c.hotSpot) << c.point.x << "," << c.point.y;
+    }
+    EXPECT_EQ(ReadProbe(surface, CPoint16(5, 5)).picture, kProbeOffPicture);
+
+    CCorAnim* probe = NewAnim(0, 0, kNoSpriteId);
+    int16_t picture = kNoSpriteId;
+    CPoint16 hotSpot;
+    const ProbeReading r = ReadProbe(surface, CPoint16(419, 200));
+    EXPECT_TRUE(UpdateProbeAnim(probe, picture, hotSpot, r, CPoint16(419, 200)));
+    EXPECT_EQ(picture, 6927);
+    EXPECT_EQ(hotSpot, kProbeHotSpotRightHalf);
+    int16_t h = 0, v = 0;
+    GetAnimLocation(probe, &h, &v);
+    EXPECT_EQ(CPoint16(h, v), CPoint16(419 - 174, 200 - 67));
+    EXPECT_FALSE(UpdateProbeAnim(probe, picture, hotSpot, r, CPoint16(419, 200)));
+    DisposeAnim(probe);
+}
+
+TEST(ExampleStepTest, WrapsRoundBothWays)
+{
+    const struct
+    {
+        int16_t index, count;
+        bool backwards;
+        int16_t next;
+    } cases[] = {
+        {-1, 5, false, 0}, {-1, 5, true, 4}, {4, 5, false, 0},  {0, 5, true, 4},
+        {2, 5, false, 3},  {2, 5, true, 1},  {-1, 0, false, 0}, {-1, 0, true, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextExampleIndex(c.index, c.count, c.backwards), c.next)
+            << c.index << " of " << c.count << (c.backwards ? " back" : "");
+}
+
+TEST_F(TableCommandsTest, ABadImageLeavesTheTableAndTheOtherByteOrderGivesTheSame)
+{
+    table->BuildFromLayout(Sample(), 0, nullptr, 0);
+    const std::vector<uint8_t> before = Records();
+    std::vector<uint8_t> bad = before;
+    bad[0] = 'X';
+    std::string error;
+    EXPECT_FALSE(RestoreTableImage(*table, bad.data(), bad.size(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(RestoreTableImage(*table, before.data(), before.size() - 3));
+    EXPECT_EQ(Records(), before);
+
+    // The same table written the other way round.
+    std::vector<uint8_t> twin = before;
+    for (size_t i = 4; i + 1 < twin.size(); i += 2)
+        std::swap(twin[i], twin[i + 1]);
+    twin[1] = 0x49;
+    twin[2] = 0x54;
+    table->Reset();
+    ASSERT_TRUE(RestoreTableImage(*table, twin.data(), twin.size(), &error)) << error;
+    EXPECT_EQ(Records(), before);
+}
+
+TEST_F(TableCommandsTest, SnapshotShowsPartsOnlyInTheirPlacedLook)
+{
+    table->BuildFromLayout(Sample(), 0, nullptr, 0);
+    table->ShowAllPlaced();
+    table->TraceRays(0);
+    const int16_t frame = NewSprite(440, 434, 0);
+    {
+        SpritePixels px(frame);
+        std::memset(px.Bits(), 90, size_t(px.ByteCount()));
+    }
+    auto count = [](int16_t sprite, uint8_t index) {
+        SpritePixels px(sprite);
+        int n = 0;
+        for (int y = 0; y < px.Height(); ++y)
+            for (int x = 0; x < px.Width(); ++x)
+                n += px.At(x, y) == index ? 1 : 0;
+        return n;
+    };
+    const int16_t placed = RenderTableSnapshot(*table, frame);
+    ASSERT_GE(placed, 0);
+    table->ShowAllInBin(); // the beams-only view
+    const int16_t beamsOnly = RenderTableSnapshot(*table, frame);
+    ASSERT_GE(beamsOnly, 0);
+    // The element pictures are drawn in index 30; beams are 26 and up too,
+    // so compare what differs: only the parts went.
+    EXPECT_GT(count(placed, 30), count(beamsOnly, 30));
+    EXPECT_GT(count(beamsOnly, 90), count(placed, 90));
+    EXPECT_EQ(RenderTableSnapshot(*table, 999), -1); // no frame picture
+    DisposeSprite(placed);
+    DisposeSprite(beamsOnly);
+    DisposeSprite(frame);
+}
+
+TEST_F(TableCommandsTest, ChallengeCounts)
+{
+    uint8_t colour = 99;
+    int16_t hits = 99;
+    EXPECT_EQ(CountTargets(*table, colour, hits), 0);
+    EXPECT_EQ(colour, 99);
+    EXPECT_EQ(hits, 99);
+    CCorAnim* anim = nullptr;
+    int16_t picture = -7;
+    BlinkTargetMarker(*table, anim, picture);
+    EXPECT_EQ(anim, nullptr);
+    EXPECT_EQ(picture, -7);
+
+    table->BuildFromLayout(Sample(), 0, nullptr, 0);
+    table->ShowAllPlaced();
+    EXPECT_EQ(CountTargets(*table, colour, hits), 2);
+    EXPECT_EQ(colour, 5); // the last target's
+    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(CountPlacedParts(*table), 1); // the mirror; type 9 is not counted
+    BlinkTargetMarker(*table, anim, picture);
+    ASSERT_NE(anim, nullptr);
+    EXPECT_NE(picture, kNoSpriteId);
+    DisposeAnim(anim);
+    DisposeSprite(picture);
+}
+
+} // namespace
+
+namespace {
+
+CLayout Labelled(int n)
+{
+    CLayout l;
+    for (int i = 0; i < n; ++i) {
+        CLayoutRecord r = Rec(i % 2 ? 10 : 9, 4, 0, int16_t(40 + 50 * i), 200);
+        r.label = uint16_t(i + 1);
+        l.second.push_back(r);
+    }
+    return l;
+}
+
+TEST_F(TableCommandsTest, FlashObjectsBlinksFlaggedPartsAndAClickCutsItShort)
+{
+    table->BuildFromLayout(Labelled(7), 0, nullptr, 0);
+    table->ShowAllPlaced();
+    int16_t labels[7 * 4] = {};
+    for (int i = 0; i < 7; ++i)
+        labels[i * 4 + 3] = 1;
+    const uint32_t start = ticking.Milliseconds();
+    table->FlashObjects(labels, 7, 3, 25);
+    // Three blinks of 25 + 25 ticks ran to their end.
+    EXPECT_GE(ticking.Milliseconds() - start, 3u * 50 * 1000 / 60);
+
+    queue.InjectMouseDown(platform::NullEventQueue::Button::Left, 300, 300);
+    queue.InjectMouseUp(platform::NullEventQueue::Button::Left, 300, 300);
+    const uint32_t clicked = ticking.Milliseconds();
+    table->FlashObjects(labels, 7, 3, 25);
+    EXPECT_LT(ticking.Milliseconds() - clicked, 1000u);
+    EXPECT_EQ(GetMouseClick(0), 0); // the click was taken with the rest of the input
+
+    // Without flagged labels nothing blinks, and nothing waits.
+    int16_t none[7 * 4] = {};
+    table->FlashObjects(none, 7, 3, 25);
+    table->FlashObjects(nullptr, 0, 3, 25);
+}
+
+} // namespace
