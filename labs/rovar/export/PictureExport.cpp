@@ -1,6 +1,6 @@
 #include "labs/rovar/export/PictureExport.h"
 
-#include "framework/PaletteHelpers.h"
+#include "framework/ModalPanels.h"
 #include "framework/SpritePixels.h"
 #include "platform/files.h"
 #include "platform/trace.h"

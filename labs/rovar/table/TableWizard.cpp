@@ -5,7 +5,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/DrawingHelpers.h"
-#include "framework/Waits.h"
+#include "framework/SpriteGlue.h"
 #include "labs/rovar/BeamSegment.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/optics/PlaneObstacle.h"

@@ -2,7 +2,7 @@
 #include "engine/media/CDibG.h"
 #include "engine/media/CPalId.h"
 #include "engine/runtime/ScreenApi.h"
-#include "framework/PaletteHelpers.h"
+#include "framework/ModalPanels.h"
 #include "framework/SpritePixels.h"
 #include "labs/rovar/export/PictureExport.h"
 #include "platform/files.h"
