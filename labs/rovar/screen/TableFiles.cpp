@@ -1,15 +1,20 @@
 // The file, slot-dialog, example, print and probe commands of the table
-// screen. Until their dialogs and services exist they answer as cancelled and
-// leave the table as it was.
+// screen. Until the slot dialogs exist they answer as cancelled, and the open
+// button goes straight to the file import.
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/screen/UserTableWizard.h"
+#include "labs/rovar/table/TableFileCommands.h"
 
 void CUserTableWizard::UpdateProbe(CPoint16 point)
 {
-    ShowProbeOffTable(point);
+    if (IsGhostActive())
+        return;
+    UpdateProbeAnim(m_probeAnim, m_probePicture, m_probeHotSpot,
+                    ReadProbe(GetSurfaceSprite(), point), point);
 }
 
 void CUserTableWizard::ShowProbeOffTable(CPoint16 point)
@@ -24,21 +29,49 @@ void CUserTableWizard::ShowProbeOffTable(CPoint16 point)
     UpdateScreen(0);
 }
 
-void CUserTableWizard::StepExampleLayout(int16_t)
+void CUserTableWizard::StepExampleLayout(int16_t backwards)
 {
+    LabBeginBusy();
+    m_exampleIndex = NextExampleIndex(m_exampleIndex, m_exampleCount, backwards != 0);
+    ShowExampleLayout(*this, m_exampleIndex);
+    LabEndBusy();
 }
 
 void CUserTableWizard::PrintTable()
 {
+    LabBeginBusy();
+    PrintTableFrame(*this, m_overlayAnim && GetAnimSprite(m_overlayAnim) != kNoSpriteId);
+    LabEndBusy();
 }
 
 void CUserTableWizard::ExportPicture()
 {
+    m_fileDialogOpen = 1;
+    ExportTablePicture(*this);
     Release(TableButton::Export);
+    m_fileDialogOpen = 0;
+}
+
+void CUserTableWizard::OpenTable()
+{
+    m_openMode = 0;
+    m_fileDialogOpen = 1;
+    LabBeginBusy();
+    if (OpenTableFile(*this))
+        m_openMode = 1;
+    LabEndBusy();
+    Release(TableButton::Open);
+    m_fileDialogOpen = 0;
 }
 
 bool CUserTableWizard::ShowSavedWork()
 {
+    if (IsBeamSwitchDown()) {
+        OverlayOffIfOn();
+        ClearRays();
+        SetBeamButtons(0);
+    }
+    OpenTable();
     return false;
 }
 

@@ -114,6 +114,7 @@ public:
     void StepExampleLayout(int16_t backwards);
     void PrintTable();
     void ExportPicture();
+    void OpenTable();
     // Each opens its dialog; false when none stays open (then the command
     // is over and the table as it was).
     bool ShowSavedWork();
