@@ -1,6 +1,6 @@
 #include "support/temp_dir.h"
-#include "tools/resbuild/Book.h"
 #include "tools/glyphsheet/GlyphSheet.h"
+#include "tools/resbuild/Book.h"
 #include "tools/resbuild/Error.h"
 #include "tools/resbuild/Picture.h"
 #include "tools/resbuild/Validator.h"
@@ -150,6 +150,9 @@ protected:
         dir.write("pic.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
                              "<rect width='8' height='8' fill='#fff'/></svg>");
         dir.write("s.snd", "tone 440 20\n");
+        dir.write("walk.txt", "sprite 5030\nwait 2\ntop: sprite 5030\nwait 1\nloop 3 top\n"
+                              "move 4 0\nwait 1\n");
+        dir.write("loop.txt", "sprite 5030\ntop: move 4 0\nwait 1\nloop 3 top\n");
     }
 
     std::string Book(
@@ -170,6 +173,8 @@ protected:
                                    "> and <#5030,5091>.\n";
                 std::string record = "text " + std::to_string(id) + " base 5030" +
                                      (page == 1 ? " kind 1" : " type 1 demo 5030 1 2");
+                if (s.base == 5400 && page == 2)
+                    record = "text 5402 base 5030 type 4 demo 5460 1 1";
                 edit(s.base, page, text, record);
                 std::string name = "t" + std::to_string(id) + ".txt";
                 dir.write(name, text);
@@ -180,6 +185,9 @@ protected:
             }
             dir.write("c" + std::to_string(s.base) + ".txt", contents);
             dir.write("l" + std::to_string(s.base) + ".txt", "1: One\n2: Two\n");
+            if (s.base == 5400)
+                manifest +=
+                    std::string("ANI 5460 ") + (loopedMove ? "loop.txt" : "walk.txt") + "\n";
             manifest += "IST " + std::to_string(s.base + 1) + " c" + std::to_string(s.base) +
                         ".txt\nIN# " + std::to_string(s.base + 1) + " =" + table + "\n" + "IST " +
                         std::to_string(s.base) + " l" + std::to_string(s.base) + ".txt\n";
@@ -219,6 +227,7 @@ protected:
     }
 
     int fontAscent = 0, fontDescent = 0;
+    bool loopedMove = false;
 
     kvtest::TempDir dir;
 };
@@ -302,5 +311,13 @@ TEST_F(ResbuildBookValidate, TheTextFontSetsTheLinePitchAndTheLinkPictureHeight)
     fontAscent = 7;
     fontDescent = 3;
     EXPECT_NE(Book(same).find("font 5070 has a line pitch of 13 pixels, the page text needs 14"),
+              std::string::npos);
+}
+
+TEST_F(ResbuildBookValidate, ADemoScriptMayNotJumpAcrossAMove)
+{
+    loopedMove = true;
+    EXPECT_NE(Book([](int, int, std::string&, std::string&) {
+              }).find("ANI 5460 jumps across a move at instruction 4"),
               std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include "tools/resbuild/Book.h"
 
 #include "book/BookFormat.h"
+#include "engine/media/AnimOps.h"
 #include "platform/byteorder.h"
 #include "platform/strings.h"
 #include "tools/resbuild/Error.h"
@@ -235,6 +236,34 @@ struct Section
 constexpr Section kSections[] = {
     {"light", 5100, 21}, {"sound", 5400, 15}, {"electricity", 5700, 23}};
 
+// The book runs its demonstration scripts through the framework, which
+// follows every move it passes on with an instruction of its own: a jump
+// across a move then lands elsewhere than the script says. The index of the
+// first such jump, or -1.
+int JumpAcrossMove(const std::vector<uint8_t>& script)
+{
+    const int rows = static_cast<int>(script.size() / 6);
+    auto op = [&](int row) { return platform::LoadU16LE(script.data() + 6 * row); };
+    auto arg = [&](int row) { return platform::LoadU32LE(script.data() + 6 * row + 2); };
+    for (int at = 0; at < rows && op(at) != 0xFFFF; ++at) {
+        int32_t jump = 0;
+        if (op(at) == kAnimLoop)
+            jump = static_cast<int8_t>(arg(at) >> 24);
+        else if (op(at) == kAnimIfSound)
+            jump = static_cast<int32_t>(arg(at));
+        else if (op(at) == kAnimWaitMark)
+            jump = static_cast<int16_t>(arg(at) >> 16);
+        else
+            continue;
+        const int target = at + jump + 1;
+        for (int row = std::max(0, std::min(target, at));
+             row < std::min(rows, std::max(target, at)); ++row)
+            if (op(row) == kAnimMoveBy || op(row) == kAnimMoveTo)
+                return at;
+    }
+    return -1;
+}
+
 class BookChecker
 {
 public:
@@ -335,6 +364,7 @@ private:
                                      " label is longer than " + std::to_string(kDemoLabelMax) +
                                      " characters");
             }
+            CheckScripts(r);
             const BuiltItem* text = Find("CST", r.textId);
             if (!text)
                 continue; // the reference check names it
@@ -354,6 +384,27 @@ private:
             }
         }
         CheckContents(s, name, titles);
+    }
+
+    void CheckScripts(const FBPageRecord& r)
+    {
+        if (r.demoType < 3)
+            return;
+        std::vector<int> ids;
+        for (const FBDemoEntry& d : r.demos)
+            for (int j = 0; d.id > 0 && j < d.count; ++j)
+                ids.push_back(d.id + j);
+        for (int j = 0; r.demoType == 6 && r.introId > 0 && j < r.introCount; ++j)
+            ids.push_back(r.introId + j);
+        for (int id : ids) {
+            const BuiltItem* script = Find("ANI", id);
+            const int at = script ? JumpAcrossMove(script->data) : -1;
+            if (at >= 0)
+                Fault(*script, "ANI " + std::to_string(id) +
+                                   " jumps across a move at instruction " + std::to_string(at + 1) +
+                                   "; the book's demonstrations add an instruction after each "
+                                   "move, so write the moves out");
+        }
     }
 
     void CheckContents(const Section& s, const std::string& name,
