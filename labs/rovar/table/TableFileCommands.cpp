@@ -4,6 +4,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/Printing.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/CCoreBtn.h"
 #include "framework/DrawingHelpers.h"
 #include "framework/SpriteGlue.h"
 #include "framework/SpritePixels.h"
@@ -24,6 +25,27 @@ constexpr uint32_t kResTypeLayout = MakeResType("LTB");
 constexpr uint16_t kAllEvents = 0xFFFF;
 constexpr uint8_t kOutlineColour = 24;
 constexpr int16_t kBlinkTicks = 25;
+constexpr int16_t kOutlineBrush = 829;
+
+// Shows the picture, then nothing, `times` times over, at the animation's
+// pace; the call returns at once.
+void Blink(CCorAnim* anim, int16_t picture, int times)
+{
+    for (int i = 0; i < times; ++i) {
+        AnimAddSetSprite(anim, picture);
+        AnimAddWait(anim, kBlinkTicks);
+        AnimAddSetSprite(anim, kNoSpriteId);
+        AnimAddWait(anim, kBlinkTicks);
+    }
+}
+
+void PlaceBlinker(CCorAnim*& anim, CPoint16 at)
+{
+    if (!anim)
+        anim = NewAnim(at.x, at.y, kNoSpriteId);
+    else
+        AnimAddMoveTo(anim, at.x, at.y);
+}
 // The table area of the surface, without its margin, and where it lands in
 // the frame picture.
 constexpr CRect16 kSurfaceTableArea(10, 10, 408, 406);
@@ -261,17 +283,17 @@ void BlinkTargetMarker(const CTableWizard& table, CCorAnim*& anim, int16_t& pict
             continue;
         const CPoint16 at = e->GetTopLeft() - CPoint16(4, 4);
         picture = GrowMask(e->GetMainSpriteId(), kOutlineColour);
-        if (!anim)
-            anim = NewAnim(at.x, at.y, kNoSpriteId);
-        else
-            AnimAddMoveTo(anim, at.x, at.y);
+        PlaceBlinker(anim, at);
         e->PlaceSpriteAbove(anim);
-        for (int i = 0; i < 3; ++i) {
-            AnimAddSetSprite(anim, picture);
-            AnimAddWait(anim, kBlinkTicks);
-            AnimAddSetSprite(anim, kNoSpriteId);
-            AnimAddWait(anim, kBlinkTicks);
-        }
+        Blink(anim, picture, 3);
         return;
     }
+}
+
+void BlinkButton(const CCoreBtn& button, CCorAnim*& anim, int16_t& picture)
+{
+    CPoint16 at;
+    picture = button.CreateImageSprite(kOutlineBrush, &at);
+    PlaceBlinker(anim, at);
+    Blink(anim, picture, 4);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+class CCoreBtn;
 class CCorAnim;
 class CTableWizard;
 
@@ -88,3 +89,6 @@ int16_t CountTargets(const CTableWizard& table, uint8_t& colour, int16_t& requir
 // Blinks an outline behind the first target (nothing without one); anim and
 // picture are the caller's to dispose of.
 void BlinkTargetMarker(const CTableWizard& table, CCorAnim*& anim, int16_t& picture);
+// Blinks an outline of the button (its current cell stamped with the brush
+// picture 829); anim and picture as for BlinkTargetMarker.
+void BlinkButton(const CCoreBtn& button, CCorAnim*& anim, int16_t& picture);

@@ -1,6 +1,7 @@
 #include "optics_fixture.h"
 
 #include "engine/runtime/ScreenApi.h"
+#include "framework/CCoreBtn.h"
 #include "framework/SpritePixels.h"
 #include "labs/rovar/BeamSegment.h"
 #include "labs/rovar/optics/Obstacle.h"
@@ -212,6 +213,19 @@ TEST_F(TableCommandsTest, ChallengeCounts)
     BlinkTargetMarker(*table, anim, picture);
     ASSERT_NE(anim, nullptr);
     EXPECT_NE(picture, kNoSpriteId);
+    DisposeAnim(anim);
+    DisposeSprite(picture);
+
+    // A button's outline: its cell stamped with the brush, 2 pixels out.
+    CCoreBtn button;
+    button.Create(530, 100, 200, 40, 10);
+    button.Draw();
+    anim = nullptr;
+    BlinkButton(button, anim, picture);
+    ASSERT_NE(anim, nullptr);
+    int16_t h = 0, v = 0;
+    GetAnimLocation(anim, &h, &v);
+    EXPECT_EQ(CPoint16(h, v), CPoint16(98, 198));
     DisposeAnim(anim);
     DisposeSprite(picture);
 }
