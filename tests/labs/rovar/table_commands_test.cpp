@@ -1,4 +1,4 @@
-#include "optics_fixture.h"
+#include "screen_fixture.h"
 
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
@@ -16,16 +16,7 @@
 namespace {
 
 using namespace opticstest;
-
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
+using screentest::TickingClock;
 
 CLayoutRecord Rec(int16_t type, int16_t kind, int16_t angle, int16_t x, int16_t y,
                   uint16_t colour = 0, uint16_t hits = 0)
