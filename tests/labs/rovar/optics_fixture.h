@@ -158,9 +158,11 @@ protected:
     // Like LoadStandard, with solid pictures for the fixture's sprite ids and
     // the screen's objects, so that elements have picture sizes and
     // animations.
-    void LoadWithPictures()
+    void LoadWithPictures(const std::function<void(reswriter::ResFileWriter&)>& more = {})
     {
-        Load(FixtureContent::Standard(), [](reswriter::ResFileWriter& w) {
+        Load(FixtureContent::Standard(), [&more](reswriter::ResFileWriter& w) {
+            if (more)
+                more(w);
             for (int id = 500; id < 508; ++id)
                 w.Add("SPR", uint16_t(4000 + id), SolidSprite(72, 72, 30));
             for (int id = 520; id < 528; ++id)

@@ -1,5 +1,7 @@
 #include "screen_fixture.h"
 
+#include "engine/media/CDibG.h"
+#include "engine/media/CPalId.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
 #include "framework/SpritePixels.h"
@@ -49,7 +51,9 @@ protected:
 
     TableCommandsTest()
     {
-        LoadWithPictures();
+        // The export frame, with the table's place in it painted 90.
+        LoadWithPictures(
+            [](reswriter::ResFileWriter& w) { w.Add("SPR", 4026, SolidSprite(440, 434, 90)); });
         table = std::make_unique<CTableWizard>();
         table->Init(kLabTableFrame);
     }
@@ -259,6 +263,50 @@ TEST_F(TableCommandsTest, FlashObjectsBlinksFlaggedPartsAndAClickCutsItShort)
     int16_t none[7 * 4] = {};
     table->FlashObjects(none, 7, 3, 25);
     table->FlashObjects(nullptr, 0, 3, 25);
+}
+
+// The whole export and import as the buttons run them, through a scripted
+// file dialog.
+TEST_F(TableCommandsTest, ExportAndImportThroughTheDialog)
+{
+    platform::ScriptedFileDialog& dialog = headless.fileDialog;
+    table->BuildFromLayout(Sample(), 0, nullptr, 0);
+    table->ShowAllPlaced();
+    table->TraceRays(0);
+    const std::vector<uint8_t> built = Records();
+
+    dialog.Choose(dir.str() + "/picture", 1);
+    EXPECT_EQ(ExportTablePicture(*table), 0);
+    CDibG dib;
+    CPalId palette;
+    dib.LoadFromBmpFile(dir.str() + "/picture", &palette);
+    EXPECT_EQ(dib.GetWidth(), 440);
+    EXPECT_EQ(dib.GetHeight(), 434);
+    EXPECT_EQ(dib.GetPixel(5, 5), 90); // the frame
+    EXPECT_TRUE(box.Log().empty());
+
+    // A saved table in the other byte order, and a file that is not one.
+    std::vector<uint8_t> twin = built;
+    for (size_t i = 4; i + 1 < twin.size(); i += 2)
+        std::swap(twin[i], twin[i + 1]);
+    twin[1] = 0x49;
+    twin[2] = 0x54;
+    dir.write("big.ltb", std::string(twin.begin(), twin.end()));
+    dir.write("notes.txt", "not a table at all");
+    table->Reset();
+    dialog.Choose(dir.str() + "/big.ltb", 1);
+    EXPECT_TRUE(OpenTableFile(*table));
+    EXPECT_EQ(Records(), built);
+
+    dialog.Choose(dir.str() + "/notes.txt", 1);
+    EXPECT_FALSE(OpenTableFile(*table));
+    EXPECT_EQ(Records(), built) << "the table stays as it was";
+    ASSERT_EQ(box.Log().size(), 1u);
+    EXPECT_EQ(box.Log()[0].text.rfind("Error: 0.", 0), 0u) << box.Log()[0].text;
+
+    dialog.Cancel();
+    EXPECT_FALSE(OpenTableFile(*table));
+    EXPECT_EQ(box.Log().size(), 1u) << "a cancelled dialog says nothing";
 }
 
 } // namespace
