@@ -30,7 +30,11 @@ QString QtFilter(const FileFilter& filter)
         if (pattern.toUpper() != pattern)
             patterns << pattern.toUpper();
     }
-    return FromEngine(filter.description) + " (" + patterns.join(' ') + ")";
+    // The description names its own patterns; they give way to the list.
+    QString description = FromEngine(filter.description).trimmed();
+    if (description.endsWith(')') && description.lastIndexOf('(') > 0)
+        description = description.left(description.lastIndexOf('(')).trimmed();
+    return description + " (" + patterns.join(' ') + ")";
 }
 
 class CheckingFileDialog final : public QFileDialog
