@@ -375,7 +375,10 @@ void EScrollbar::ThumbToEnd()
 
 void EScrollbar::FollowThumb()
 {
-    ScrollToThumb(GetThumbOffset());
+    // A thumb where the content puts it already needs no move: the mapping
+    // back from the thumb truncates and would step the content back.
+    if (GetThumbOffset() != GetThumbTarget())
+        ScrollToThumb(GetThumbOffset());
     SyncThumb();
 }
 
