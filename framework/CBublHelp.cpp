@@ -29,7 +29,10 @@ CBublHelp::CBublHelp(int16_t tableId, int16_t listId, int16_t base, int16_t font
                      int16_t fontParameter, int16_t colour)
     : pictureBase(base), helpTableId(tableId), stringListId(listId)
 {
+    // Neither the bubble nor its text takes a click meant for what lies
+    // under them.
     bubbleAnim = NewAnim(0, 0, kNoSpriteId);
+    SetAnimClickable(bubbleAnim, 0);
     if (colour != -1) {
         const uint8_t pairs[4] = {1, 0, kBubbleFill, uint8_t(colour)};
         SetAnimColorRemap(bubbleAnim, pairs);
@@ -38,6 +41,7 @@ CBublHelp::CBublHelp(int16_t tableId, int16_t listId, int16_t base, int16_t font
     text = std::make_unique<CEmbedableString>();
     textBox = std::make_unique<CTextBox>(text.get(), font.get(), CPoint16(0, 0), kBubbleNarrowRect,
                                          kBubbleTextFlags);
+    SetAnimClickable(textBox->GetAnim(), 0);
 
     // A count of values, then rows of three; a short or missing item gives
     // the rows it holds.
