@@ -20,7 +20,7 @@ public:
     virtual CPoint16 GetClickPoint() = 0;
     virtual int16_t GetMouseButton() = 0;
     virtual CPoint16 GetMousePos() = 0;
-    virtual int16_t IsGhostActive() = 0;
+    virtual bool IsGhostActive() = 0;
     virtual void RaiseCursorLayer(int16_t layer) = 0;
     // The rim side (0 none, 1 left, 2 bottom, 3 right, 4 top) under the
     // pointer in `side`; nonzero when it changed since the last call.

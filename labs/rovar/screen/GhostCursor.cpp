@@ -1,4 +1,5 @@
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/screen/UserTableWizard.h"
 
@@ -36,8 +37,13 @@ bool GhostHotSpot(int16_t picture, CPoint16* hot)
 
 int16_t CUserTableWizard::GetMouseButton()
 {
-    if (!m_ghostOn)
+    if (!m_ghostOn) {
+        // The window's own events carry the button's release.
+        CModalLoop::ServeWindow();
+        if (CModalLoop::CloseWaiting())
+            return 0;
         return IsMouseButtonDown();
+    }
     // A real press takes the simulated button away from the tour.
     if (GetMouseClick(0))
         m_ghostButton = 0;
@@ -156,4 +162,36 @@ void CUserTableWizard::AdvanceGlide()
     } else if (m_ghostButton) {
         m_ghostButton = 0;
     }
+}
+
+// --- the elements' view of the pointer ------------------------------------------------------
+
+CPoint16 CTablePointer::GetClickPoint()
+{
+    return m_table.GetClickPoint();
+}
+
+int16_t CTablePointer::GetMouseButton()
+{
+    return m_table.GetMouseButton();
+}
+
+CPoint16 CTablePointer::GetMousePos()
+{
+    return m_table.GetMousePos();
+}
+
+bool CTablePointer::IsGhostActive()
+{
+    return m_table.IsGhostActive() != 0;
+}
+
+void CTablePointer::RaiseCursorLayer(int16_t layer)
+{
+    m_table.RaiseCursorLayer(layer);
+}
+
+int16_t CTablePointer::TrackRimSide(CObstacle* source, CPoint16 pointer, int16_t* side)
+{
+    return m_table.TrackRimSide(source, pointer, side);
 }

@@ -35,7 +35,7 @@ CUserTableWizard::CUserTableWizard() = default;
 
 CUserTableWizard::~CUserTableWizard()
 {
-    if (GetObstaclePointer() == this)
+    if (GetObstaclePointer() == &m_pointer)
         SetObstaclePointer(nullptr);
     if (g_LabTable == this)
         g_LabTable = nullptr;
@@ -83,7 +83,7 @@ void CUserTableWizard::Init(const CRect16& area)
     while (kFirstExample + m_exampleCount <= kLastExample &&
            ResourceExists(MakeResType("LTB"), int16_t(kFirstExample + m_exampleCount)))
         ++m_exampleCount;
-    SetObstaclePointer(this);
+    SetObstaclePointer(&m_pointer);
     g_LabTable = this;
 }
 

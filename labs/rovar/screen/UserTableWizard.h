@@ -75,7 +75,25 @@ inline constexpr double kGlideNormal = 17.0;
 inline constexpr double kGlideSlow = 8.0;
 inline constexpr int32_t kGlideEvent = 3;
 
-class CUserTableWizard : public CTableWizard, public IObstaclePointer, public LabTableHook
+class CUserTableWizard;
+
+// What the elements' drag loops read: the table screen's virtual mouse.
+class CTablePointer final : public IObstaclePointer
+{
+public:
+    explicit CTablePointer(CUserTableWizard& table) : m_table(table) {}
+    CPoint16 GetClickPoint() override;
+    int16_t GetMouseButton() override;
+    CPoint16 GetMousePos() override;
+    bool IsGhostActive() override;
+    void RaiseCursorLayer(int16_t layer) override;
+    int16_t TrackRimSide(CObstacle* source, CPoint16 pointer, int16_t* side) override;
+
+private:
+    CUserTableWizard& m_table;
+};
+
+class CUserTableWizard : public CTableWizard, public LabTableHook
 {
 public:
     CUserTableWizard();
@@ -139,7 +157,7 @@ public:
     int16_t OverlapsOthers(CObstacle* part, CRect16 at, CRect16* hitRect, CPoint16* hitPos);
     CPoint16 SnapOrClamp(CRect16 bounds, CPoint16 point) const;
     CPoint16 PlaceOnRim(CObstacle* part, CPoint16 point) const;
-    int16_t TrackRimSide(CObstacle* part, CPoint16 point, int16_t* side) override;
+    int16_t TrackRimSide(CObstacle* part, CPoint16 point, int16_t* side);
     int StartDirection(int classCode, CPoint16 partPos, CPoint16 hitPos) const;
     int16_t IsRimDirection(int direction) const;
     int16_t FitsRim(CPoint16 point, CRect16 rect) const;
@@ -152,10 +170,10 @@ public:
     // --- the virtual mouse and the ghost cursor ----------------------------------------
     int16_t IsGhostActive() override { return m_ghostOn; }
     int16_t GetMouseButton() override;
-    CPoint16 GetMousePos() override;
+    CPoint16 GetMousePos();
     void GetMousePos(int16_t* x, int16_t* y) override;
-    CPoint16 GetClickPoint() override;
-    void RaiseCursorLayer(int16_t layer) override;
+    CPoint16 GetClickPoint();
+    void RaiseCursorLayer(int16_t layer);
     void SetCursorShape(int16_t picture, int16_t arg);
     void StartGhostMove(CPoint16 from, CPoint16 to, double speed, int16_t animate);
     void MoveGhostAnim();
@@ -236,6 +254,7 @@ protected:
     bool m_realCursorHidden = false;
     // The table from before the tour.
     std::optional<CLayout> m_tourCopy;
+    CTablePointer m_pointer{*this};
 };
 
 // Sound played when a click on the table retraces after a turn or drop.

@@ -22,7 +22,7 @@ public:
         ++next;
         return p;
     }
-    int16_t IsGhostActive() override { return ghost ? 1 : 0; }
+    bool IsGhostActive() override { return ghost; }
     void RaiseCursorLayer(int16_t layer) override { raised = layer; }
     int16_t TrackRimSide(CObstacle*, CPoint16, int16_t* side) override
     {
