@@ -1,6 +1,5 @@
 #include "labs/rovar/screen/UserTableWizard.h"
 
-#include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScanApi.h"
@@ -11,6 +10,7 @@
 #include "labs/rovar/optics/TargetObstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
+#include "labs/rovar/table/TableFileCommands.h"
 
 int16_t g_RetraceAfterOpen = 0;
 
@@ -19,8 +19,6 @@ namespace {
 constexpr int16_t kOverlayPicture = 48;
 constexpr int16_t kClipTooManyRays = 4320;
 constexpr int16_t kClipNoLight = 4323;
-constexpr int16_t kFirstExample = 400;
-constexpr int16_t kLastExample = 424;
 
 template <class F> void ForTargets(const std::vector<CObstacle*>& list, F f)
 {
@@ -79,10 +77,7 @@ void CUserTableWizard::Init(const CRect16& area)
         EnableSpot(spot, 1);
     m_rotating = 0;
     m_exampleIndex = -1;
-    m_exampleCount = 0;
-    while (kFirstExample + m_exampleCount <= kLastExample &&
-           ResourceExists(MakeResType("LTB"), int16_t(kFirstExample + m_exampleCount)))
-        ++m_exampleCount;
+    m_exampleCount = CountExampleLayouts();
     SetObstaclePointer(&m_pointer);
     g_LabTable = this;
 }
