@@ -66,12 +66,15 @@ void CUserTableWizard::OpenTable()
 
 bool CUserTableWizard::ShowSavedWork()
 {
-    if (IsBeamSwitchDown()) {
+    // The beam stays on: the opened table (or the old one) is traced again.
+    const bool beam = IsBeamSwitchDown();
+    if (beam) {
         OverlayOffIfOn();
         ClearRays();
-        SetBeamButtons(0);
     }
     OpenTable();
+    if (beam)
+        TraceRays(0);
     return false;
 }
 
