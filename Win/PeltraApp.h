@@ -61,7 +61,6 @@ void BootModuleExit();
 extern ModuleJumpTable HomeModuleJumpTable;
 // Module 2 has a table without entries.
 extern ModuleJumpTable EmptyModuleJumpTable;
-// The light lab's and the reference book's tables. They are filled by those
-// modules; until those exist every entry is null.
+// The light lab's and the reference book's tables, each the module's own.
 extern ModuleJumpTable LabModuleJumpTable;
 extern ModuleJumpTable BookModuleJumpTable;

@@ -64,12 +64,11 @@ std::string UserPrefsPath(const std::string& name)
     std::string ini = base + StringOr(61241, "Zudur.ini");
     std::string entry =
         platform::ReadProfileString(ini, StringOr(61207, "User List"), name, std::string());
-    if (!IsSafeRelative(entry))
+    // An entry cut to fit would name some other folder: one too long for
+    // the path is not followed either.
+    if (!IsSafeRelative(entry) || base.size() + entry.size() >= kMaxPath)
         entry.clear();
-    std::string folder = base + entry;
-    if (folder.size() >= kMaxPath)
-        folder.resize(kMaxPath - 1);
-    return folder;
+    return base + entry;
 }
 
 void GetUserPrefsPath(std::string name, char* out)

@@ -24,8 +24,11 @@ namespace {
 class PeltraAppTest : public ::testing::Test
 {
 protected:
-    PeltraAppTest() : m_clock(clock)
+    PeltraAppTest() : m_clock(clock), m_labTable(LabModuleJumpTable)
     {
+        // These tests look at module switching only: the lab's entries are
+        // replaced by spies.
+        LabModuleJumpTable = ModuleJumpTable{};
         ResetCoreGlobals();
         GetCoreGlobals().installPath = [this] { return dir.str() + "/"; };
         app.SetResourcePath(dir.str() + "/");
@@ -33,7 +36,7 @@ protected:
     }
     ~PeltraAppTest() override
     {
-        LabModuleJumpTable = ModuleJumpTable{};
+        LabModuleJumpTable = m_labTable;
         ResetCoreGlobals();
     }
 
@@ -55,6 +58,7 @@ protected:
 
 private:
     platform::ScopedClock m_clock;
+    ModuleJumpTable m_labTable;
 };
 
 TEST_F(PeltraAppTest, ProductValuesShapeTheRunningEngine)

@@ -5,6 +5,7 @@
 // of rays waiting to be traced.
 
 #include "engine/runtime/Geometry.h"
+#include "labs/rovar/LabConstants.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/table/LayoutRecords.h"
 
@@ -18,8 +19,6 @@ class CBeamSegment;
 class CCorAnim;
 class CObstacle;
 
-inline constexpr CRect16 kTableRect(219, 24, 617, 420);
-inline constexpr CRect16 kSourceSnapRect(218, 22, 615, 419);
 inline constexpr int kSurfaceMargin = 10;
 inline constexpr uint32_t kElementStorage = 148;
 inline constexpr uint32_t kSegmentStorage = 448;

@@ -98,14 +98,22 @@ struct FixtureContent
 
     void Write(reswriter::ResFileWriter& w) const
     {
+        WriteTo([&w](const char* type, uint16_t id, std::vector<uint8_t> data) {
+            w.Add(type, id, data);
+        });
+    }
+
+    // The same items through any adder of (type, id, data).
+    template <typename Add> void WriteTo(Add&& w) const
+    {
         std::vector<ShapeRecord> list;
         for (const auto& [key, r] : records)
             list.push_back(r);
-        w.Add("BY#", 4000 + optics::kShapeRecordsId, optics::EncodeShapeRecordItem(list));
-        w.Add("IN#", 4000 + optics::kConicRowsId, optics::EncodeConicRowItem(rows));
+        w("BY#", uint16_t(4000 + optics::kShapeRecordsId), optics::EncodeShapeRecordItem(list));
+        w("IN#", uint16_t(4000 + optics::kConicRowsId), optics::EncodeConicRowItem(rows));
         for (const auto& [type, p] : params)
-            w.Add("IN#", uint16_t(4000 + optics::kShapeParamsBaseId + type),
-                  optics::EncodeShapeParamsItem(p));
+            w("IN#", uint16_t(4000 + optics::kShapeParamsBaseId + type),
+              optics::EncodeShapeParamsItem(p));
         std::vector<uint8_t> dotItem;
         auto word = [&](int16_t v) {
             dotItem.push_back(uint8_t(v & 0xFF));
@@ -114,7 +122,7 @@ struct FixtureContent
         word(static_cast<int16_t>(dots.size()));
         for (int16_t v : dots)
             word(v);
-        w.Add("IN#", 4000 + optics::kTargetDotTableId, dotItem);
+        w("IN#", uint16_t(4000 + optics::kTargetDotTableId), dotItem);
     }
 };
 

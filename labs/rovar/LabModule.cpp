@@ -1,0 +1,458 @@
+#include "labs/rovar/LabModule.h"
+
+#include "engine/media/SoundApi.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ModalLoop.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/CBublHelpManager.h"
+#include "framework/CCoreBtn.h"
+#include "framework/SpriteGlue.h"
+#include "labs/rovar/GagPlayer.h"
+#include "labs/rovar/LabTableScreen.h"
+#include "labs/rovar/LabUserPrefs.h"
+#include "labs/rovar/PartsBin.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/optics/ObstacleHost.h"
+#include "labs/rovar/optics/ShapeTables.h"
+#include "labs/rovar/optics/TargetObstacle.h"
+#include "labs/rovar/table/TableWizard.h"
+#include "platform/msgbox.h"
+
+#include <memory>
+#include <string>
+
+ILabTableScreen* g_LabTableScreen = nullptr;
+CPartsBin* g_PartsBin = nullptr;
+CGagPlayer* g_GagPlayer = nullptr;
+CCoreBtn* g_LabExitButton = nullptr;
+CBublHelpManager* g_LabBubbleHelp = nullptr;
+
+int16_t g_LabIdleBusy = 1;
+int16_t g_LabBusyReleased = 0;
+int16_t g_LabBubbleHelpAvailable = 0;
+int16_t g_LabBubbleHelpOn = 0;
+int16_t g_LabCursorShape = 0;
+int16_t g_LabSuspendedForBook = 0;
+int16_t g_QuickPanelOpen = 0;
+int16_t g_SlowMachine = 0;
+int16_t g_RetraceAfterOpen = 0;
+
+namespace {
+
+constexpr int16_t kSlowSetUpTicks = 85;
+constexpr int16_t kSoundExit = 8980;
+constexpr int16_t kSoundProbeOff = 882;
+constexpr int16_t kAfterClickSprite = 49;
+constexpr int16_t kExitPicture = 10;
+constexpr int16_t kHelpTable = 360;
+constexpr int16_t kHelpStrings = 800;
+constexpr int16_t kBubblePictures = 7900;
+constexpr int16_t kBubbleFont = 831;
+constexpr int16_t kBubbleColour = 52;
+
+// Owned here; the globals above point into them.
+std::unique_ptr<ILabTableScreen> s_table;
+std::unique_ptr<CPartsBin> s_bin;
+std::unique_ptr<CCoreBtn> s_exitButton;
+std::unique_ptr<CBublHelpManager> s_bubbleHelp;
+std::string s_entryError;
+
+// The elements' pointer while no table screen answers for it: the real
+// mouse.
+class CRealPointer final : public IObstaclePointer
+{
+public:
+    CPoint16 GetClickPoint() override
+    {
+        int16_t h = 0, v = 0;
+        GetClickLocation(&h, &v);
+        return CPoint16(h, v);
+    }
+    int16_t GetMouseButton() override
+    {
+        // The window's own events carry the button's release.
+        CModalLoop::ServeWindow();
+        if (CModalLoop::CloseWaiting())
+            return 0;
+        return LabMouseButton() ? 1 : 0;
+    }
+    CPoint16 GetMousePos() override { return LabMousePoint(); }
+    bool IsGhostActive() override { return false; }
+    void RaiseCursorLayer(int16_t) override {}
+    int16_t TrackRimSide(CObstacle*, CPoint16, int16_t* side) override
+    {
+        if (side)
+            *side = 0;
+        return 0;
+    }
+};
+CRealPointer s_realPointer;
+
+void DeleteObjects()
+{
+    delete g_GagPlayer;
+    g_GagPlayer = nullptr;
+    s_bubbleHelp.reset();
+    g_LabBubbleHelp = nullptr;
+    s_bin.reset();
+    g_PartsBin = nullptr;
+    g_LabTable = nullptr;
+    s_table.reset();
+    g_LabTableScreen = nullptr;
+    s_exitButton.reset();
+    g_LabExitButton = nullptr;
+}
+
+void RefuseEntry(const std::string& why)
+{
+    s_entryError = why;
+    platform::MessageBox("The light lab cannot start: " + why,
+                         g_CoreApp ? g_CoreApp->GetTitle() : "",
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+ModuleJumpTable LabModuleJumpTable = [] {
+    ModuleJumpTable t{};
+    t.Init = LabModuleInit;
+    t.Start = LabModuleStart;
+    t.Idle = LabModuleIdle;
+    t.KeyDown = LabModuleKeyDown;
+    t.AnimClicked = LabModuleAnimClicked;
+    t.Exit = LabModuleExit;
+    t.Notify = LabModuleNotify;
+    t.AnimEvent = LabModuleAnimEvent;
+    t.MouseDown = LabModuleMouseDown;
+    return t;
+}();
+
+// --- brackets ---------------------------------------------------------------------------
+
+void BeginLabBusy()
+{
+    if (g_LabBusyReleased) {
+        StartWatchCursor();
+        g_LabBusyReleased = 0;
+    }
+}
+
+void EndLabBusy()
+{
+    if (!g_LabBusyReleased) {
+        StopWatchCursor();
+        g_LabBusyReleased = 1;
+    }
+}
+
+void EnableLabBubbleHelp()
+{
+    if (g_LabBubbleHelpOn)
+        return;
+    if (g_LabTableScreen && (g_LabTableScreen->IsBusy() || g_LabTableScreen->GetToolMode() == 2 ||
+                             g_LabTableScreen->IsGhostActive()))
+        return;
+    if (g_LabBubbleHelpAvailable && g_LabBubbleHelp)
+        g_LabBubbleHelp->Enable();
+    g_LabBubbleHelpOn = 1;
+}
+
+void DisableLabBubbleHelp()
+{
+    if (!g_LabBubbleHelpOn)
+        return;
+    if (g_LabBubbleHelpAvailable && g_LabBubbleHelp)
+        g_LabBubbleHelp->Disable();
+    g_LabBubbleHelpOn = 0;
+}
+
+void AddLabBubbleSprite(CCorAnim* sprite)
+{
+    if (g_LabBubbleHelp && sprite)
+        g_LabBubbleHelp->AddSprite(sprite);
+}
+
+void QuickPanelClosed()
+{
+    g_QuickPanelOpen = 0;
+}
+
+// --- the pointer ------------------------------------------------------------------------
+
+void LabSetCursorShape(int16_t shape)
+{
+    if (g_LabTableScreen)
+        g_LabTableScreen->SetCursorShape(shape, 0);
+    else
+        SetMouseCursorSprite(shape, 0);
+}
+
+int16_t ILabTableScreen::GetMouseButton()
+{
+    int16_t h = 0, v = 0;
+    return GetMouse(&h, &v) ? 1 : 0;
+}
+
+void ILabTableScreen::GetMousePos(int16_t* x, int16_t* y)
+{
+    GetMouse(x, y);
+}
+
+void ILabTableScreen::SetCursorShape(int16_t shape, int16_t immediate)
+{
+    SetMouseCursorSprite(shape, immediate);
+}
+
+void ILabTableScreen::DropFromBin(std::unique_ptr<CObstacle>)
+{
+}
+
+const char* LabEntryError()
+{
+    return s_entryError.c_str();
+}
+
+// --- entries --------------------------------------------------------------------------------
+
+void LabModuleInit()
+{
+    g_LabBubbleHelpAvailable = 1;
+    const uint32_t started = TickCount();
+    g_TraceStatus = 0;
+    g_QuickPanelOpen = 0;
+    g_LabBubbleHelpOn = 0;
+    g_LabSuspendedForBook = 0;
+    g_RetraceAfterOpen = 0;
+    g_LabCursorShape = 0;
+    s_entryError.clear();
+
+    SetAnimFrameDelay(0);
+    SetTableGeometry(kLabTableSize, kLabTableOrigin);
+
+    std::string error;
+    ClearObstacleShapes();
+    if (!LoadObstacleShapes(&error)) {
+        RefuseEntry(error);
+        return;
+    }
+    ClearTargetDotTable();
+    if (!LoadTargetDotTable(&error)) {
+        FreeObstacleShapes();
+        RefuseEntry(error);
+        return;
+    }
+
+    s_bubbleHelp = std::make_unique<CBublHelpManager>(kHelpTable, kHelpStrings, kBubblePictures,
+                                                      kBubbleFont, 12, kBubbleColour);
+    g_LabBubbleHelp = s_bubbleHelp.get();
+    PreloadAnimResources(101);
+    PreloadAnimResources(102);
+
+    s_table = CreateLabTableScreen();
+    g_LabTableScreen = s_table.get();
+    g_LabTable = g_LabTableScreen;
+    if (g_LabTableScreen)
+        g_LabTableScreen->CreateControls();
+    else
+        SetObstaclePointer(&s_realPointer);
+
+    s_exitButton = std::make_unique<CCoreBtn>();
+    s_exitButton->Create(kExitPicture, 29, 445, 51, 31);
+    g_LabExitButton = s_exitButton.get();
+    AddLabBubbleSprite(g_LabExitButton->GetAnim());
+
+    s_bin = std::make_unique<CPartsBin>();
+    g_PartsBin = s_bin.get();
+    g_PartsBin->Create(CPoint16(0, 0), 2);
+    g_PartsBin->FillDrawers(nullptr);
+    g_PartsBin->SelectDrawer(1);
+    g_PartsBin->OpenDrawer();
+
+    EnableSpot(0, 1);
+    Delay(0);
+    UpdateScreen(0);
+    g_SlowMachine = TickCount() - started > kSlowSetUpTicks ? 1 : 0;
+}
+
+void LabModuleStart()
+{
+    if (!s_entryError.empty()) {
+        // Nothing of the lab was made: back to where the child came from.
+        RequestQuit();
+        return;
+    }
+    g_LabBusyReleased = 0;
+    FlushEvents(0xFFFF);
+    if (g_LabTableScreen)
+        g_LabTableScreen->Init(kLabTableFrame);
+    if (WaitSoundsOrClick())
+        DumpSounds();
+    EnableLabBubbleHelp();
+    g_LabBusyReleased = 1;
+    StartWatchCursor();
+    g_LabIdleBusy = 0;
+}
+
+void LabModuleIdle()
+{
+    if (g_LabIdleBusy || !g_PartsBin)
+        return;
+    g_LabIdleBusy = 1;
+    if (g_LabTableScreen && g_LabTableScreen->IsBeamSwitchDown())
+        g_LabTableScreen->CheckTargetHolds();
+    if (g_LabTableScreen && g_LabTableScreen->IsBusy()) {
+        if (g_LabCursorShape != 0) {
+            LabSetCursorShape(0);
+            g_LabCursorShape = 0;
+        }
+        g_LabIdleBusy = 0;
+        return;
+    }
+
+    int16_t shape = 0;
+    int16_t hover = -1;
+    bool found = false;
+    for (int16_t pass = 0; pass < 2 && !found; ++pass) {
+        found = g_PartsBin->HoverTest(pass, &shape, &hover) != 0;
+        if (!found && g_LabTableScreen)
+            found = g_LabTableScreen->HoverQuery(pass, &shape, &hover);
+    }
+    if (!found)
+        hover = -1;
+    if (found && shape != g_LabCursorShape) {
+        LabSetCursorShape(shape);
+        g_LabCursorShape = shape;
+    } else if (!found && g_LabCursorShape != 0) {
+        LabSetCursorShape(0);
+        g_LabCursorShape = 0;
+    }
+
+    if (!g_PartsBin->IsCarrying() && !(g_LabTableScreen && (g_LabTableScreen->HasPendingObject() ||
+                                                            g_LabTableScreen->IsRotating())))
+        g_PartsBin->ShowHoverLabel(hover);
+    if (g_LabBubbleHelp)
+        g_LabBubbleHelp->Idle();
+    g_LabIdleBusy = 0;
+}
+
+void LabModuleKeyDown(int16_t key)
+{
+    DisableLabBubbleHelp();
+    if (g_LabTableScreen)
+        g_LabTableScreen->HandleKey(key);
+    EnableLabBubbleHelp();
+}
+
+int16_t LabModuleAnimClicked(CCorAnim* anim, int16_t spriteId)
+{
+    if (!g_PartsBin)
+        return 0;
+    DisableLabBubbleHelp();
+    if (g_LabTableScreen)
+        g_LabTableScreen->ResetTargets(1);
+
+    if (g_LabExitButton && g_LabExitButton->OwnsSprite(anim)) {
+        PlaySound(kSoundExit, 0, 0);
+        if (g_LabExitButton->Track()) {
+            if (WaitSoundsOrClick())
+                DumpSounds();
+            RequestQuit();
+        }
+        return 1;
+    }
+
+    int16_t handled = 0;
+    if (g_PartsBin->HandleClick(anim, spriteId)) {
+        if (std::unique_ptr<CObstacle> part = g_PartsBin->TakeCarriedItem()) {
+            if (g_LabTableScreen)
+                g_LabTableScreen->DropFromBin(std::move(part));
+        }
+        handled = 1;
+    } else if (g_LabTableScreen && g_LabTableScreen->HandleCommand(anim, spriteId)) {
+        if (g_LabSuspendedForBook)
+            return 1;
+        g_LabTableScreen->DropHeld();
+        handled = 1;
+    }
+
+    EnableLabBubbleHelp();
+    if (handled) {
+        if (LabGhostActive() && GetMouseClick(0) && g_LabTableScreen)
+            g_LabTableScreen->RequestGhostStop();
+        FlushEvents(0xFFFF);
+    }
+    PreLoadSprite(kAfterClickSprite);
+    return handled;
+}
+
+int16_t LabModuleMouseDown(CPoint16 point)
+{
+    if (!g_LabTableScreen)
+        return 0;
+    if (g_LabTableScreen->GetToolMode() == 2) {
+        PlaySound(kSoundProbeOff, 0, 0);
+        g_LabTableScreen->SetToolMode(1);
+        return 1;
+    }
+    if (g_LabTableScreen->IsPanelShown() && !g_LabTableScreen->IsBusy())
+        return g_LabTableScreen->HitsOverlayMask(point) ? 0 : 1;
+    return 0;
+}
+
+void LabModuleAnimEvent(CCorAnim* anim, int32_t value)
+{
+    if (!g_LabTableScreen)
+        return;
+    switch (value) {
+    case 1:
+        g_LabTableScreen->NoteTargetAnimEvent(anim);
+        break;
+    case 2:
+        g_LabTableScreen->NoteDotAnimEvent(anim);
+        break;
+    case 3:
+        g_LabTableScreen->AdvanceGlide();
+        break;
+    default:
+        break;
+    }
+}
+
+void LabModuleNotify(int16_t code)
+{
+    LoadUserPrefs();
+    if (code == kNotifyResumed) {
+        g_LabSuspendedForBook = 0;
+        EnableLabBubbleHelp();
+    }
+}
+
+void LabModuleExit()
+{
+    // Elements hold pointers into the shape tables: they go first.
+    DeleteObjects();
+    if (GetObstaclePointer() == &s_realPointer)
+        SetObstaclePointer(nullptr);
+    FreeObstacleShapes();
+    FreeTargetDotTable();
+    g_LabIdleBusy = 1;
+    g_LabBubbleHelpOn = 0;
+    g_LabCursorShape = 0;
+}
+
+// --- small helpers ------------------------------------------------------------------------
+
+int16_t AbsShort(int16_t v)
+{
+    return v < 0 ? static_cast<int16_t>(-v) : v;
+}
+
+float AbsFloat(float v)
+{
+    return v < 0 ? -v : v;
+}
+
+double AbsDouble(double v)
+{
+    return v < 0 ? -v : v;
+}

@@ -1,0 +1,6 @@
+#include "labs/rovar/LabTableScreen.h"
+
+std::unique_ptr<ILabTableScreen> CreateLabTableScreen()
+{
+    return nullptr;
+}
