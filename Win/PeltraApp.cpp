@@ -1,5 +1,6 @@
 #include "Win/PeltraApp.h"
 
+#include "book/FBook.h"
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CMciAvi.h"
 #include "engine/media/CSoundMgr.h"
@@ -8,7 +9,9 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/LaunchIntegration.h"
 #include "engine/runtime/Printing.h"
+#include "engine/runtime/ScreenApi.h"
 #include "engine/runtime/UserPrefsPath.h"
+#include "labs/rovar/LabModule.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -32,6 +35,14 @@ ModuleJumpTable EmptyModuleJumpTable{};
 CPeltraApp::CPeltraApp()
 {
     ResetAppPrefsRecord();
+    // The lab's book button opens the book on its light section, over the lab.
+    LabNeighbours neighbours;
+    neighbours.enterBook = [] {
+        g_BookSection = 4;
+        g_BookPage = 1;
+        PushModule(kBookModule);
+    };
+    SetLabNeighbours(neighbours);
 }
 
 void CPeltraApp::OnStartApplication()

@@ -59,3 +59,15 @@ inline CPoint16 LabToScreen(CPoint16 p)
     return CPoint16(static_cast<int16_t>(p.x + kLabTableOrigin.x),
                     static_cast<int16_t>(kLabTableOrigin.y + kLabTableSize.y - p.y));
 }
+
+// Pointer shapes: module ids of the 'CUR' items and, for the ghost cursor,
+// of their pictures.
+enum : int16_t {
+    kCursorNormal = 0,
+    kCursorOpenHand = 921,
+    kCursorClosedHand = 922,
+    kCursorTurn = 923,
+    kCursorFixed = 924,
+    kCursorProbe = 926,
+    kCursorGhostPointer = 930,
+};

@@ -2,26 +2,25 @@
 
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
-#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CBublHelpManager.h"
 #include "framework/CCoreBtn.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/GagPlayer.h"
-#include "labs/rovar/LabTableScreen.h"
 #include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/PartsBin.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/optics/ShapeTables.h"
 #include "labs/rovar/optics/TargetObstacle.h"
+#include "labs/rovar/screen/UserTableWizard.h"
 #include "labs/rovar/table/TableWizard.h"
 #include "platform/msgbox.h"
 
 #include <memory>
 #include <string>
 
-ILabTableScreen* g_LabTableScreen = nullptr;
+CUserTableWizard* g_LabTableScreen = nullptr;
 CPartsBin* g_PartsBin = nullptr;
 CGagPlayer* g_GagPlayer = nullptr;
 CCoreBtn* g_LabExitButton = nullptr;
@@ -35,7 +34,6 @@ int16_t g_LabCursorShape = 0;
 int16_t g_LabSuspendedForBook = 0;
 int16_t g_QuickPanelOpen = 0;
 int16_t g_SlowMachine = 0;
-int16_t g_RetraceAfterOpen = 0;
 
 namespace {
 
@@ -51,42 +49,12 @@ constexpr int16_t kBubbleFont = 831;
 constexpr int16_t kBubbleColour = 52;
 
 // Owned here; the globals above point into them.
-std::unique_ptr<ILabTableScreen> s_table;
+std::unique_ptr<CUserTableWizard> s_table;
+LabNeighbours s_neighbours;
 std::unique_ptr<CPartsBin> s_bin;
 std::unique_ptr<CCoreBtn> s_exitButton;
 std::unique_ptr<CBublHelpManager> s_bubbleHelp;
 std::string s_entryError;
-
-// The elements' pointer while no table screen answers for it: the real
-// mouse.
-class CRealPointer final : public IObstaclePointer
-{
-public:
-    CPoint16 GetClickPoint() override
-    {
-        int16_t h = 0, v = 0;
-        GetClickLocation(&h, &v);
-        return CPoint16(h, v);
-    }
-    int16_t GetMouseButton() override
-    {
-        // The window's own events carry the button's release.
-        CModalLoop::ServeWindow();
-        if (CModalLoop::CloseWaiting())
-            return 0;
-        return LabMouseButton() ? 1 : 0;
-    }
-    CPoint16 GetMousePos() override { return LabMousePoint(); }
-    bool IsGhostActive() override { return false; }
-    void RaiseCursorLayer(int16_t) override {}
-    int16_t TrackRimSide(CObstacle*, CPoint16, int16_t* side) override
-    {
-        if (side)
-            *side = 0;
-        return 0;
-    }
-};
-CRealPointer s_realPointer;
 
 void DeleteObjects()
 {
@@ -177,6 +145,19 @@ void QuickPanelClosed()
     g_QuickPanelOpen = 0;
 }
 
+void SetLabNeighbours(const LabNeighbours& neighbours)
+{
+    s_neighbours = neighbours;
+}
+
+void LabEnterBook()
+{
+    if (!s_neighbours.enterBook)
+        return;
+    g_LabSuspendedForBook = 1;
+    s_neighbours.enterBook();
+}
+
 // --- the pointer ------------------------------------------------------------------------
 
 void LabSetCursorShape(int16_t shape)
@@ -185,26 +166,6 @@ void LabSetCursorShape(int16_t shape)
         g_LabTableScreen->SetCursorShape(shape, 0);
     else
         SetMouseCursorSprite(shape, 0);
-}
-
-int16_t ILabTableScreen::GetMouseButton()
-{
-    int16_t h = 0, v = 0;
-    return GetMouse(&h, &v) ? 1 : 0;
-}
-
-void ILabTableScreen::GetMousePos(int16_t* x, int16_t* y)
-{
-    GetMouse(x, y);
-}
-
-void ILabTableScreen::SetCursorShape(int16_t shape, int16_t immediate)
-{
-    SetMouseCursorSprite(shape, immediate);
-}
-
-void ILabTableScreen::DropFromBin(std::unique_ptr<CObstacle>)
-{
 }
 
 const char* LabEntryError()
@@ -248,13 +209,9 @@ void LabModuleInit()
     PreloadAnimResources(101);
     PreloadAnimResources(102);
 
-    s_table = CreateLabTableScreen();
+    s_table = std::make_unique<CUserTableWizard>();
     g_LabTableScreen = s_table.get();
-    g_LabTable = g_LabTableScreen;
-    if (g_LabTableScreen)
-        g_LabTableScreen->CreateControls();
-    else
-        SetObstaclePointer(&s_realPointer);
+    g_LabTableScreen->CreateControls();
 
     s_exitButton = std::make_unique<CCoreBtn>();
     s_exitButton->Create(kExitPicture, 29, 445, 51, 31);
@@ -315,7 +272,7 @@ void LabModuleIdle()
     for (int16_t pass = 0; pass < 2 && !found; ++pass) {
         found = g_PartsBin->HoverTest(pass, &shape, &hover) != 0;
         if (!found && g_LabTableScreen)
-            found = g_LabTableScreen->HoverQuery(pass, &shape, &hover);
+            found = g_LabTableScreen->HoverQuery(pass, &shape, &hover) != 0;
     }
     if (!found)
         hover = -1;
@@ -364,8 +321,9 @@ int16_t LabModuleAnimClicked(CCorAnim* anim, int16_t spriteId)
     int16_t handled = 0;
     if (g_PartsBin->HandleClick(anim, spriteId)) {
         if (std::unique_ptr<CObstacle> part = g_PartsBin->TakeCarriedItem()) {
+            // The table screen places the part or sends it back (deletes it).
             if (g_LabTableScreen)
-                g_LabTableScreen->DropFromBin(std::move(part));
+                g_LabTableScreen->DropFromBin(part.release());
         }
         handled = 1;
     } else if (g_LabTableScreen && g_LabTableScreen->HandleCommand(anim, spriteId)) {
@@ -394,8 +352,11 @@ int16_t LabModuleMouseDown(CPoint16 point)
         g_LabTableScreen->SetToolMode(1);
         return 1;
     }
+    // Nothing shows the overlay panel, so there is no picture on it that a
+    // press could be meant for: while it would be up, presses are swallowed.
+    (void)point;
     if (g_LabTableScreen->IsPanelShown() && !g_LabTableScreen->IsBusy())
-        return g_LabTableScreen->HitsOverlayMask(point) ? 0 : 1;
+        return 1;
     return 0;
 }
 
@@ -431,8 +392,6 @@ void LabModuleExit()
 {
     // Elements hold pointers into the shape tables: they go first.
     DeleteObjects();
-    if (GetObstaclePointer() == &s_realPointer)
-        SetObstaclePointer(nullptr);
     FreeObstacleShapes();
     FreeTargetDotTable();
     g_LabIdleBusy = 1;

@@ -16,7 +16,7 @@ class CCorAnim;
 class CCoreBtn;
 class CPartsBin;
 class CGagPlayer;
-class ILabTableScreen;
+class CUserTableWizard;
 
 // The module's table, as the application object hands it to the engine.
 extern ModuleJumpTable LabModuleJumpTable;
@@ -24,7 +24,7 @@ extern ModuleJumpTable LabModuleJumpTable;
 // Module-lifetime objects: null while the lab is not entered. The table
 // screen is also the framework's g_LabTable, through which sprite buttons
 // read the pointer.
-extern ILabTableScreen* g_LabTableScreen;
+extern CUserTableWizard* g_LabTableScreen;
 extern CPartsBin* g_PartsBin;
 extern CGagPlayer* g_GagPlayer;
 extern CCoreBtn* g_LabExitButton;
@@ -41,14 +41,6 @@ extern int16_t g_QuickPanelOpen;
 extern int16_t g_SlowMachine;
 // Set by the table screen when a table was opened while the beam was off.
 extern int16_t g_RetraceAfterOpen;
-
-// The cursor shapes the lab's hover feedback sets (module ids).
-inline constexpr int16_t kCursorOpenHand = 921;
-inline constexpr int16_t kCursorClosedHand = 922;
-inline constexpr int16_t kCursorTurn = 923;
-inline constexpr int16_t kCursorFixed = 924;
-inline constexpr int16_t kCursorProbe = 926;
-inline constexpr int16_t kCursorGhost = 930;
 
 // The entries.
 void LabModuleInit();
@@ -74,6 +66,17 @@ void AddLabBubbleSprite(CCorAnim* sprite);
 
 // The close callback of a slide-in panel the lab opened.
 void QuickPanelClosed();
+
+// What the lab asks of its neighbours, which the program installs: entering
+// the reference book on its light section. Without it the book command does
+// nothing.
+struct LabNeighbours
+{
+    void (*enterBook)() = nullptr;
+};
+void SetLabNeighbours(const LabNeighbours& neighbours);
+// The table screen's book command.
+void LabEnterBook();
 
 // The pointer as the lab reads it (LabMousePos of the framework's hook):
 // the ghost cursor's while the demonstration runs, else the real mouse.

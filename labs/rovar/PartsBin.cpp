@@ -11,13 +11,13 @@
 #include "framework/CTxtFont.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/LabModule.h"
-#include "labs/rovar/LabTableScreen.h"
 #include "labs/rovar/optics/MixerObstacle.h"
 #include "labs/rovar/optics/PlaneObstacle.h"
 #include "labs/rovar/optics/QdraticObstacle.h"
 #include "labs/rovar/optics/ShapeTables.h"
 #include "labs/rovar/optics/SourceObstacle.h"
 #include "labs/rovar/optics/TargetObstacle.h"
+#include "labs/rovar/screen/UserTableWizard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -261,15 +261,17 @@ void CPartsBin::RaiseOverBin()
     if (m_label)
         AnimBringToFront(m_label->GetAnim());
     if (g_LabTableScreen) {
-        for (int16_t button : {15, 9, 10, 11, 12})
-            g_LabTableScreen->BringButtonToFront(button);
+        for (TableButton place : {TableButton::Tour, TableButton::Open, TableButton::Save,
+                                  TableButton::NextExample, TableButton::Print})
+            if (CCoreBtn* button = g_LabTableScreen->GetButton(place))
+                button->BringToFront();
         g_LabTableScreen->RaiseCursorLayer(3);
     }
 }
 
 void CPartsBin::FillDrawers(const int16_t* allowance)
 {
-    IRayQueue* table = g_LabTableScreen ? g_LabTableScreen->GetRayQueue() : nullptr;
+    IRayQueue* table = g_LabTableScreen;
     m_counting = allowance != nullptr;
     for (Drawer& d : m_drawers) {
         for (Slot& s : d.slots)
@@ -798,6 +800,11 @@ int16_t CPartsBin::FirstStockedDrawer() const
         if (m_drawers[size_t(d)].count > 0)
             return static_cast<int16_t>(d);
     return 7;
+}
+
+bool CPartsBin::IsGliding() const
+{
+    return m_wheel && GetAnimStatus(m_wheel) == 0;
 }
 
 int16_t CPartsBin::GetItemCount(int drawer) const

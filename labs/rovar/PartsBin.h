@@ -101,6 +101,8 @@ public:
     int16_t GetStock(int drawer, int slot) const;
     bool IsOpen() const { return m_open != 0; }
     bool IsSwitching() const { return m_switching != 0; }
+    // The window's parts are still gliding after a scroll step.
+    bool IsGliding() const;
     int16_t GetLastHoverCode() const { return m_lastHoverCode; }
     const char* GetLabelText() const { return m_labelText.data(); }
     bool IsUpEnabled() const { return m_upEnabled; }

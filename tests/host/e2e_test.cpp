@@ -134,6 +134,8 @@ protected:
         return child;
     }
 
+    static constexpr double kLabShare = 0.8;
+
     // Waits until the first program shows the lab's background (the start-up,
     // with its saves of the preferences, is then over); the share of its
     // pixels on screen, 0 when the program ended first.
@@ -156,8 +158,9 @@ protected:
                 QImage image;
                 if (fs::exists(shot) && image.load(QString::fromStdString(shot.string())))
                     share = ShareOfBackground(image, background);
-                // Room for the control-bar icons drawn over the background.
-                return share > 0.9;
+                // Room for the control-bar icons, the lab's buttons and the
+                // parts in the bin drawn over the background.
+                return share > kLabShare;
             },
             30000);
         return share;
@@ -191,7 +194,7 @@ TEST_F(ProgramTest, SecondStartEndsAtOnceAndTheExitPathSavesAndTellsTheLauncher)
     ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
 
     const fs::path prefs = root / "data" / "Zudur.PRF";
-    ASSERT_GT(WaitForLab(), 0.9);
+    ASSERT_GT(WaitForLab(), kLabShare);
     ASSERT_TRUE(fs::exists(prefs));
     const std::string prefsBefore = kvtest::TempDir::read(prefs);
     const auto timeBefore = fs::last_write_time(prefs);
@@ -225,7 +228,7 @@ TEST_F(ProgramTest, ShowsTheLabBackground)
     ASSERT_TRUE(first);
     const double share = WaitForLab();
     ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
-    EXPECT_GT(share, 0.9) << "the lab's background is not what the window shows";
+    EXPECT_GT(share, kLabShare) << "the lab's background is not what the window shows";
     ::kill(first->Pid(), SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000)) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0);
@@ -235,7 +238,7 @@ TEST_F(ProgramTest, AStartKilledOutrightLeavesNothingThatStopsTheNext)
 {
     first = Start();
     ASSERT_TRUE(first);
-    ASSERT_GT(WaitForLab(), 0.9);
+    ASSERT_GT(WaitForLab(), kLabShare);
     // Killed without a chance to clean up: its lock and socket stay behind.
     ::kill(first->Pid(), SIGKILL);
     first->Wait();
@@ -244,7 +247,7 @@ TEST_F(ProgramTest, AStartKilledOutrightLeavesNothingThatStopsTheNext)
 
     first = Start();
     ASSERT_TRUE(first);
-    EXPECT_GT(WaitForLab(), 0.9) << "the next start did not take over";
+    EXPECT_GT(WaitForLab(), kLabShare) << "the next start did not take over";
     ASSERT_FALSE(first->HasExited());
     // It answers at its socket: a further start finds it and ends at once.
     second = Start();

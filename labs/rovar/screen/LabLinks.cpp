@@ -1,88 +1,97 @@
-// The table screen's view of the rest of the lab. Until the lab module and
-// its parts bin are in, the bin is empty and the lab's flags live here.
+// The table screen's view of the rest of the lab: the parts bin, the lab's
+// flags and brackets and the lab module's own input entries.
 
 #include "labs/rovar/screen/LabLinks.h"
 
-namespace {
-int16_t s_shape = 0;
-int16_t s_idle = 0;
-} // namespace
+#include "engine/runtime/CorPrefs.h"
+#include "framework/CCoreBtn.h"
+#include "labs/rovar/LabModule.h"
+#include "labs/rovar/PartsBin.h"
+
 bool LabBinIsCarrying()
 {
-    return false;
+    return g_PartsBin && g_PartsBin->IsCarrying();
 }
 int LabBinCountItems()
 {
-    return 0;
+    return g_PartsBin ? g_PartsBin->CountItems() : 0;
 }
 void LabBinRefreshDrawer()
 {
+    if (g_PartsBin)
+        g_PartsBin->RefreshDrawer();
 }
 void LabBinOpenDrawer()
 {
+    if (g_PartsBin)
+        g_PartsBin->OpenDrawer();
 }
 void LabBinCloseDrawer()
 {
+    if (g_PartsBin)
+        g_PartsBin->CloseDrawer();
 }
 int16_t LabBinCurrentDrawer()
 {
-    return 1;
+    return g_PartsBin ? static_cast<int16_t>(g_PartsBin->GetCurrentDrawer()) : 1;
 }
-bool LabBinShowsDrawerStart(int16_t)
+bool LabBinShowsDrawerStart(int16_t drawer)
 {
-    return true;
+    return !g_PartsBin ||
+           (g_PartsBin->GetCurrentDrawer() == drawer && g_PartsBin->GetFirstVisible() == 0);
 }
-void LabBinSelectDrawer(int16_t)
+void LabBinSelectDrawer(int16_t drawer)
 {
+    if (g_PartsBin)
+        g_PartsBin->SelectDrawer(drawer);
 }
 bool LabBinAnimationsRunning()
 {
-    return false;
+    return g_PartsBin && g_PartsBin->IsGliding();
 }
-CPoint16 LabBinTourPoint(int16_t)
+CPoint16 LabBinTourPoint(int16_t target)
 {
-    return CPoint16(100, 200);
+    return g_PartsBin ? g_PartsBin->GetItemPos(target) : CPoint16(100, 200);
 }
-CCorAnim* LabBinTourSprite(int16_t)
+CCorAnim* LabBinTourSprite(int16_t target)
 {
-    return nullptr;
+    return g_PartsBin ? g_PartsBin->GetItemAnim(target) : nullptr;
 }
-int16_t LabBinClick(CCorAnim*, int16_t)
+int16_t LabBinClick(CCorAnim* anim, int16_t spriteId)
 {
-    return 0;
+    return g_PartsBin ? g_PartsBin->HandleClick(anim, spriteId) : 0;
 }
-int16_t LabAnimClicked(CCorAnim*, int16_t)
+int16_t LabAnimClicked(CCorAnim* anim, int16_t spriteId)
 {
-    return 0;
+    return LabModuleAnimClicked(anim, spriteId);
 }
-int16_t LabMouseDown(CPoint16)
+int16_t LabMouseDown(CPoint16 point)
 {
-    return 0;
+    return LabModuleMouseDown(point);
 }
 int16_t LabCursorShape()
 {
-    return s_shape;
+    return g_LabCursorShape;
 }
-void SetLabCursorShape(int16_t s)
+void SetLabCursorShape(int16_t shape)
 {
-    s_shape = s;
+    g_LabCursorShape = shape;
 }
 void LabBeginBusy()
 {
+    BeginLabBusy();
 }
 void LabEndBusy()
 {
+    EndLabBusy();
 }
-void LabSetIdleBusy(int16_t b)
+void LabSetIdleBusy(int16_t busy)
 {
-    s_idle = b;
+    g_LabIdleBusy = busy;
 }
 int16_t LabIdleBusy()
 {
-    return s_idle;
-}
-void LabEnterBook()
-{
+    return g_LabIdleBusy;
 }
 int16_t LabChallengeOption()
 {
@@ -90,18 +99,20 @@ int16_t LabChallengeOption()
 }
 bool LabPrefsAllowSave()
 {
-    return true;
+    return GetPrefsField52() != 0;
 }
 bool LabPrefsAllowPrint()
 {
-    return true;
+    return GetPrefsField8() != 0;
 }
 bool LabDialogOpen()
 {
     return false;
 }
-void LabAddBubbleHelp(CCoreBtn*)
+void LabAddBubbleHelp(CCoreBtn* button)
 {
+    if (button && g_LabBubbleHelpAvailable)
+        AddLabBubbleSprite(button->GetAnim());
 }
 void LabShowQuickPanel(int16_t)
 {

@@ -43,22 +43,8 @@ enum class TableButton : int16_t {
 };
 inline constexpr int kTableButtonPlaces = 18;
 
-// Pointer shapes of the table (module ids of 'CUR' items and pictures).
-enum : int16_t {
-    kCursorNormal = 0,
-    kCursorOpenHand = 921,
-    kCursorClosedHand = 922,
-    kCursorTurn = 923,
-    kCursorFixed = 924,
-    kCursorProbe = 926,
-    kCursorGhostPointer = 930,
-};
-
 inline constexpr int kMaxTableParts = 75;
 inline constexpr int kMaxTableTargets = 30;
-inline constexpr CPoint16 kRimMarkerPos(214, 19);
-inline constexpr CPoint16 kBeamsOverlayPos(203, 9);
-inline constexpr CPoint16 kGridOrigin(247, 52);
 inline constexpr int16_t kGridCell = 20;
 inline constexpr int16_t kGridCells = 18;
 inline constexpr CRect16 kGridPlacementRect(237, 42, 597, 402);

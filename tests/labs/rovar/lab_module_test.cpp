@@ -11,12 +11,12 @@
 #include "engine/runtime/UserPrefsPath.h"
 #include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/LabModule.h"
-#include "labs/rovar/LabTableScreen.h"
 #include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/PartsBin.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/optics/ShapeTables.h"
+#include "labs/rovar/screen/UserTableWizard.h"
 #include "optics_fixture.h"
 #include "platform/byteorder.h"
 #include "support/engine_app.h"
@@ -436,7 +436,7 @@ public:
     {
         return CPoint16(static_cast<int16_t>(m_at.x + 10 * polls), m_at.y);
     }
-    bool IsGhostActive() override { return false; }
+    int16_t IsGhostActive() override { return 0; }
     void RaiseCursorLayer(int16_t) override {}
     int16_t TrackRimSide(CObstacle*, CPoint16, int16_t* side) override
     {

@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Writes the pictures of the lab's cabinet: the drawer buttons, the scroll
-buttons, the exit button, the window cover, the rim highlight, the
-beams-only backdrop, the pointers and the ghost pointer.
+buttons, the exit button, the window cover and the light probe's pointer.
 
     python3 make_lab_art.py
 
@@ -152,56 +151,6 @@ def cover():
     return svg(w, h, body)
 
 
-def rim():
-    # The highlight of a rim side, clipped to that side: a bright band along
-    # the whole border of the table.
-    n = 406
-    body = ('<rect x="1.5" y="1.5" width="%d" height="%d" fill="none" stroke="%s" stroke-width="3"/>'
-            % (n - 3, n - 3, YELLOW))
-    return svg(n, n, body)
-
-
-def backdrop():
-    # Behind everything while only the beams show: the table's dark.
-    w, h = 428, 426
-    return svg(w, h, '<rect x="0" y="0" width="%d" height="%d" fill="#10141e"/>' % (w, h))
-
-
-# --- pointers, 32 x 32 --------------------------------------------------
-
-def hand(closed):
-    if closed:
-        body = ('<path d="M 6 14 Q 6 9 10 9 L 22 9 Q 26 9 26 14 L 26 22 Q 26 29 18 29 L 14 29 '
-                'Q 6 29 6 22 Z" fill="%s" stroke="%s" stroke-width="1.5"/>' % (CREAM, OUTLINE))
-        for x in (10, 14, 18, 22):
-            body += '<path d="M %d 9 v 5" stroke="%s" stroke-width="1"/>' % (x, OUTLINE)
-        return body
-    body = ('<path d="M 8 16 L 8 6 Q 8 4 10 4 Q 12 4 12 6 L 12 14 L 12 3 Q 12 1 14 1 Q 16 1 16 3 '
-            'L 16 14 L 16 4 Q 16 2 18 2 Q 20 2 20 4 L 20 15 L 20 7 Q 20 5 22 5 Q 24 5 24 7 '
-            'L 24 21 Q 24 29 16 29 L 14 29 Q 9 29 6 23 L 2 15 Q 1 12 4 12 Q 6 12 8 16 Z" '
-            'fill="%s" stroke="%s" stroke-width="1.5"/>' % (CREAM, OUTLINE))
-    return body
-
-
-def turn():
-    return ('<path d="M 7 12 A 9 9 0 0 1 23 9" fill="none" stroke="%s" stroke-width="5"/>'
-            '<path d="M 7 12 A 9 9 0 0 1 23 9" fill="none" stroke="%s" stroke-width="2.5"/>'
-            '<path d="M 25 20 A 9 9 0 0 1 9 23" fill="none" stroke="%s" stroke-width="5"/>'
-            '<path d="M 25 20 A 9 9 0 0 1 9 23" fill="none" stroke="%s" stroke-width="2.5"/>'
-            '<path d="M 19 4 L 27 9 L 20 14 Z" fill="%s" stroke="%s"/>'
-            '<path d="M 13 18 L 5 23 L 12 28 Z" fill="%s" stroke="%s"/>'
-            % (OUTLINE, YELLOW, OUTLINE, YELLOW, YELLOW, OUTLINE, YELLOW, OUTLINE))
-
-
-def fixed():
-    # A padlock: this part stays where it is.
-    return ('<path d="M 10 14 V 10 A 6 6 0 0 1 22 10 V 14" fill="none" stroke="%s" stroke-width="5"/>'
-            '<path d="M 10 14 V 10 A 6 6 0 0 1 22 10 V 14" fill="none" stroke="%s" stroke-width="2.5"/>'
-            '<rect x="6" y="14" width="20" height="14" rx="2" fill="%s" stroke="%s" stroke-width="1.5"/>'
-            '<circle cx="16" cy="20" r="2" fill="%s"/>'
-            % (OUTLINE, GREY_LIGHT, BRASS, OUTLINE, OUTLINE))
-
-
 def probe():
     # A light meter on a stick: the point (14, 0) is where it reads.
     return ('<path d="M 14 0 L 14 12" stroke="%s" stroke-width="3"/>'
@@ -210,11 +159,6 @@ def probe():
             '<rect x="7" y="15" width="14" height="7" fill="#10141e"/>'
             '<rect x="8" y="16" width="8" height="5" fill="%s"/>'
             % (OUTLINE, YELLOW, STEEL, OUTLINE, "#6afcff"))
-
-
-def pointer():
-    return ('<path d="M 1 1 L 1 22 L 7 17 L 11 27 L 15 25 L 11 16 L 19 16 Z" fill="%s" '
-            'stroke="%s" stroke-width="1.5" stroke-linejoin="round"/>' % (WHITE, OUTLINE))
 
 
 def main():
@@ -227,11 +171,7 @@ def main():
     write("scroll_down.svg", strip(70, 22, lambda top, k: arrow_cell(70, 22, top, False, k)))
     write("exit.svg", strip(51, 31, lambda top, k: exit_cell(51, 31, top, k)))
     write("cover.svg", cover())
-    write("rim.svg", rim())
-    write("beams_backdrop.svg", backdrop())
-    for name, body in [("hand_open", hand(False)), ("hand_closed", hand(True)), ("turn", turn()),
-                       ("fixed", fixed()), ("probe", probe()), ("pointer", pointer())]:
-        write(name + ".svg", svg(32, 32, body))
+    write("probe.svg", svg(32, 32, probe()))
 
 
 if __name__ == "__main__":
