@@ -6,6 +6,7 @@
 // screen calls them inside its busy bracket and keeps its buttons itself.
 
 #include "engine/runtime/Geometry.h"
+#include "labs/rovar/LabConstants.h"
 
 #include <cstdint>
 #include <string>
@@ -21,7 +22,6 @@ inline constexpr int16_t kExportFramePicture = 26;
 inline constexpr int16_t kPrintFramePicture = 43;
 inline constexpr int16_t kPrintBeamsOnlyFramePicture = 44;
 inline constexpr int16_t kLabPrintSpot = 5;
-inline constexpr CPoint16 kTablePicturePos(197, 3);
 inline constexpr int16_t kAlertTextList = 101;
 inline constexpr int16_t kAlertPlaceList = 100;
 
@@ -29,11 +29,6 @@ inline constexpr int16_t kAlertPlaceList = 100;
 inline constexpr int16_t kProbeOffPicture = 926;
 inline constexpr int16_t kProbeLeftPictures = 6920;
 inline constexpr int16_t kProbeRightPictures = 6927;
-inline constexpr CPoint16 kProbeHotSpot(14, 0);
-inline constexpr CPoint16 kProbeHotSpotLeftHalf(14, 67);
-inline constexpr CPoint16 kProbeHotSpotRightHalf(174, 67);
-inline constexpr CRect16 kLabProbeRect(419, 24, 618, 420);
-inline constexpr CPoint16 kTableTopLeft(219, 24);
 
 inline constexpr int16_t kFirstExampleLayout = 400;
 inline constexpr int16_t kMaxExampleLayouts = 25;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the pictures of the lab's cabinet: the drawer buttons, the scroll
-buttons, the exit button, the window cover and the light probe's pointer.
+buttons, the exit button, and the window cover.
 
     python3 make_lab_art.py
 
@@ -151,16 +151,6 @@ def cover():
     return svg(w, h, body)
 
 
-def probe():
-    # A light meter on a stick: the point (14, 0) is where it reads.
-    return ('<path d="M 14 0 L 14 12" stroke="%s" stroke-width="3"/>'
-            '<path d="M 14 0 L 14 12" stroke="%s" stroke-width="1.5"/>'
-            '<rect x="4" y="12" width="20" height="17" rx="3" fill="%s" stroke="%s" stroke-width="1.5"/>'
-            '<rect x="7" y="15" width="14" height="7" fill="#10141e"/>'
-            '<rect x="8" y="16" width="8" height="5" fill="%s"/>'
-            % (OUTLINE, YELLOW, STEEL, OUTLINE, "#6afcff"))
-
-
 def main():
     sizes = [(72, 27), (75, 24), (76, 24), (76, 24), (76, 24), (72, 36)]
     for d, (w, h) in enumerate(sizes):
@@ -171,7 +161,6 @@ def main():
     write("scroll_down.svg", strip(70, 22, lambda top, k: arrow_cell(70, 22, top, False, k)))
     write("exit.svg", strip(51, 31, lambda top, k: exit_cell(51, 31, top, k)))
     write("cover.svg", cover())
-    write("probe.svg", svg(32, 32, probe()))
 
 
 if __name__ == "__main__":
