@@ -436,7 +436,7 @@ public:
     {
         return CPoint16(static_cast<int16_t>(m_at.x + 10 * polls), m_at.y);
     }
-    int16_t IsGhostActive() override { return 0; }
+    bool IsGhostActive() override { return false; }
     void RaiseCursorLayer(int16_t) override {}
     int16_t TrackRimSide(CObstacle*, CPoint16, int16_t* side) override
     {
