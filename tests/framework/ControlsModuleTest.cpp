@@ -3,7 +3,7 @@
 // presses, drags and releases as the view delivers them.
 
 #include "FrameworkFixture.h"
-#include "GlyphFont.h"
+#include "ListFixture.h"
 
 #include "framework/EFilmStripButton.h"
 #include "framework/EScrollableTextList.h"
@@ -90,7 +90,7 @@ public:
     ContentsList* list;
 };
 
-class ControlsModuleTest : public TextTest
+class ControlsModuleTest : public ListTest
 {
 protected:
     // A press at `at` that the module's idle turns move to `to` after three
@@ -130,22 +130,10 @@ protected:
 
 TEST_F(ControlsModuleTest, ButtonsAndAScrolledListAnswerThePointer)
 {
-    std::vector<glyphsheet::Glyph> glyphs = TestGlyphs();
-    glyphs.push_back(Solid(ETextListItem::kEllipsis, 3, 1, 0));
-    FontItems font = MakeFont(glyphs);
-    AddItem(2, "SPR", 2000 + kFont, std::move(font.sheet));
-    AddItem(2, "IST", 2000 + kFont, std::move(font.order));
+    AddListContent(kFont, kArrow);
     AddItem(2, "SPR", 2000 + kButtons,
             SpriteItem(30, 60, [](int, int y) { return uint8_t(50 + y / 20); }));
-    AddItem(2, "SPR", 2000 + kArrow,
-            SpriteItem(10, 30, [](int, int y) { return uint8_t(40 + y / 10); }));
-    std::vector<uint8_t> lines{30, 0};
-    for (int i = 1; i <= 30; ++i) {
-        const std::string s = "Topic " + std::to_string(i);
-        lines.insert(lines.end(), s.begin(), s.end());
-        lines.push_back(0);
-    }
-    AddItem(2, "IST", 2000 + kLines, lines);
+    AddItem(2, "IST", 2000 + kLines, StringList(Numbered("Topic ", 30)));
     Start();
     app.EnterModule(1, 1);
     static ControlsDirector* d;

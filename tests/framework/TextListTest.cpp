@@ -3,7 +3,7 @@
 // shortened with an ellipsis.
 
 #include "FrameworkFixture.h"
-#include "GlyphFont.h"
+#include "ListFixture.h"
 
 #include "framework/EScrollableTextList.h"
 #include "framework/FontRegistry.h"
@@ -27,16 +27,6 @@ constexpr EFilmStripSpec kTallSpec{kTall, 3, 1, 10, 60};
 constexpr uint8_t kColours[4] = {30, 31, 32, 33};
 constexpr uint8_t kHighlight = 90;
 
-std::vector<uint8_t> StringList(const std::vector<std::string>& entries)
-{
-    std::vector<uint8_t> item{uint8_t(entries.size()), uint8_t(entries.size() >> 8)};
-    for (const std::string& e : entries) {
-        item.insert(item.end(), e.begin(), e.end());
-        item.push_back(0);
-    }
-    return item;
-}
-
 class LogList : public EScrollableTextList
 {
 public:
@@ -47,24 +37,15 @@ public:
     }
 };
 
-class TextListTest : public TextTest
+class TextListTest : public ListTest
 {
 protected:
     LogDirector* Enter()
     {
-        std::vector<glyphsheet::Glyph> glyphs = TestGlyphs();
-        glyphs.push_back(Solid(ETextListItem::kEllipsis, 3, 1, 0));
-        FontItems font = MakeFont(glyphs);
-        AddItem(2, "SPR", 2000 + kFont, std::move(font.sheet));
-        AddItem(2, "IST", 2000 + kFont, std::move(font.order));
-        AddItem(2, "SPR", 2000 + kArrow,
-                SpriteItem(10, 30, [](int, int y) { return uint8_t(40 + y / 10); }));
+        AddListContent(kFont, kArrow);
         AddItem(2, "SPR", 2000 + kTall,
                 SpriteItem(10, 180, [](int, int y) { return uint8_t(40 + y / 60); }));
-        std::vector<std::string> lines;
-        for (int i = 1; i <= 20; ++i)
-            lines.push_back("Line " + std::to_string(i));
-        AddItem(2, "IST", 2000 + kLines20, StringList(lines));
+        AddItem(2, "IST", 2000 + kLines20, StringList(Numbered("Line ", 20)));
         Start();
         static LogDirector* a;
         EnterFramework([] { return a = new LogDirector("A"); });
