@@ -5,6 +5,8 @@
 #include "FrameworkFixture.h"
 
 #include "engine/media/SoundApi.h"
+#include "engine/runtime/CScanMgr.h"
+#include "engine/runtime/ScanApi.h"
 #include "framework/EFilmStrip.h"
 #include "framework/EFilmStripButton.h"
 
@@ -330,6 +332,24 @@ TEST_F(FilmStripTest, DisabledButtonsShowRowTwoOrHideAndTakeNoPress)
     EXPECT_TRUE(two.IsVisible());
     EXPECT_EQ(Work(205, 105), 53) << "shown again in its state row";
     EXPECT_TRUE(three.IsEnabled());
+}
+
+TEST_F(FilmStripTest, WhileScanningAPressCompletesAtOnceWithTheInsideCell)
+{
+    LogDirector* a = Enter();
+    ASSERT_NE(app.GetScanMgr(), nullptr);
+    app.GetScanMgr()->SetActive(1);
+    ASSERT_TRUE(IsScanningOn());
+    EFilmStrip strip(a, kWindow, kThreeRowSpec, 5, 0, 0, 0, 1);
+    // The button is not even held: a switch press stands for the click.
+    EXPECT_EQ(strip.TrackCellWhilePressed(CPoint16(105, 105), 0, 1, 0, 0, 0), 1);
+    EXPECT_EQ(strip.GetRow(), 1);
+    RepeatLog repeat(a, CPoint16(200, 100), kThreeRowSpec, 5, 2, 2);
+    EXPECT_EQ(repeat.MouseDown(CPoint16(205, 105), 0), 1);
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"action@" + std::to_string(TickCount()), "released"}))
+        << "no repeats while scanning";
+    app.GetScanMgr()->SetActive(0);
 }
 
 TEST_F(FilmStripTest, ANonTrackingButtonCompletesOnThePress)
