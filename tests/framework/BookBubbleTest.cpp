@@ -3,6 +3,7 @@
 
 #include "FrameworkFixture.h"
 #include "GlyphFont.h"
+#include "TestItems.h"
 
 #include "framework/BubbleLayout.h"
 #include "framework/EVisualLayer.h"
@@ -16,16 +17,6 @@ using namespace fwtest;
 
 namespace {
 
-std::vector<uint8_t> StringList(const std::vector<std::string>& strings)
-{
-    std::vector<uint8_t> item{uint8_t(strings.size()), 0};
-    for (const std::string& s : strings) {
-        item.insert(item.end(), s.begin(), s.end());
-        item.push_back(0);
-    }
-    return item;
-}
-
 constexpr int16_t kStrings = 50, kFont = 40, kBase = 80, kLayer = 300;
 
 class BookBubbleTest : public FrameworkTest
@@ -36,7 +27,7 @@ protected:
         const FontItems font = MakeFont({Solid('A', 30, 6, 1), Solid(' ', 4, 0, 0)});
         AddItem(2, "SPR", 2000 + kFont, font.sheet);
         AddItem(2, "IST", 2000 + kFont, font.order);
-        AddItem(2, "IST", 2000 + kStrings, StringList({"A", "A A A A A"}));
+        AddItem(2, "IST", 2000 + kStrings, StringListItem({"A", "A A A A A"}));
         for (int i = 0; i < 8; ++i) // wide 140 x 40, narrow 100 x 30
             AddItem(2, "SPR", 2000 + kBase + i,
                     kvtest::SolidSprite(i % 2 ? 100 : 140, i % 2 ? 30 : 40, 16));

@@ -3,6 +3,7 @@
 
 #include "FrameworkFixture.h"
 #include "GlyphFont.h"
+#include "TestItems.h"
 
 #include "framework/BubbleLayout.h"
 #include "framework/CBublHelpManager.h"
@@ -36,17 +37,6 @@ TEST(BubblePlacement, FlipsAwayFromTheRightAndBottomEdges)
     }
 }
 
-// 'IST' items: a count, then the strings with their NULs.
-std::vector<uint8_t> StringList(const std::vector<std::string>& strings)
-{
-    std::vector<uint8_t> item{uint8_t(strings.size()), 0};
-    for (const std::string& s : strings) {
-        item.insert(item.end(), s.begin(), s.end());
-        item.push_back(0);
-    }
-    return item;
-}
-
 constexpr int16_t kTable = 360, kStrings = 800, kBase = 900, kFont = 40, kStrip = 10;
 constexpr int16_t kX = 100, kY = 100;
 
@@ -59,7 +49,7 @@ protected:
         const FontItems font = MakeFont({Solid('A', 30, 6, 1), Solid(' ', 4, 0, 0)});
         AddItem(3, "SPR", 3000 + kFont, font.sheet);
         AddItem(3, "IST", 3000 + kFont, font.order);
-        AddItem(3, "IST", 3000 + kStrings, StringList({"A", "A A A A A", "A A"}));
+        AddItem(3, "IST", 3000 + kStrings, StringListItem({"A", "A A A A A", "A A"}));
         // picture 10 at rest: text 1; pressed: text 2; disabled: text 3.
         AddItem(3, "IN#", 3000 + kTable,
                 kvtest::Words({9, kStrip, 0, 1, kStrip, 1, 2, kStrip, 2, 3}));

@@ -1,6 +1,7 @@
 // The sprite toolbox: outlines made from a picture's shape, pixel by pixel.
 
 #include "FrameworkFixture.h"
+#include "TestItems.h"
 
 #include "engine/media/CCorAnim.h"
 
@@ -9,14 +10,13 @@
 #include "framework/SpritePixels.h"
 #include "framework/ToolboxText.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 using namespace fwtest;
 
 namespace {
-
-using Picture = std::vector<std::string>;
 
 class SpriteToolboxTest : public FrameworkTest
 {
@@ -36,18 +36,7 @@ protected:
                 px.At(int(x), int(y)) = rows[y][x] == '.' ? 0 : uint8_t(rows[y][x] - '0');
         return id;
     }
-    static Picture Read(int16_t id)
-    {
-        SpritePixels px(id);
-        Picture rows;
-        for (int y = 0; y < px.Height(); ++y) {
-            std::string row;
-            for (int x = 0; x < px.Width(); ++x)
-                row += px.At(x, y) == 0 ? '.' : char('0' + px.At(x, y));
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    static Picture Read(int16_t id) { return ReadPicture(id); }
 };
 
 TEST_F(SpriteToolboxTest, GrowMaskRingsTheShapeWithoutTheSquaresCorners)
@@ -150,6 +139,24 @@ TEST_F(SpriteToolboxTest, DissolvesCheckTheirSizesAndStepCounts)
     EXPECT_EQ(Read(target), (Picture{"..", ".."}));
 }
 
+TEST_F(SpriteToolboxTest, ShufflesStayInsideTheArrayAndMapsStretch)
+{
+    NArray<int16_t> values(5, 5);
+    for (int16_t i = 0; i < 5; ++i)
+        values.GetAt(i) = i;
+    ShuffleRange(values, -3, 99);
+    std::vector<int16_t> seen;
+    for (int16_t i = 0; i < 5; ++i)
+        seen.push_back(values.GetAt(i));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<int16_t>{0, 1, 2, 3, 4})) << "a permutation of the same values";
+
+    const int16_t stretched = MapSpriteToRect(Make({"12", "34"}), 4, 4);
+    ASSERT_GT(stretched, 0);
+    EXPECT_GE(GetSpriteWidth(stretched), 4);
+    EXPECT_GE(GetSpriteHeight(stretched), 4);
+}
+
 TEST(ToolboxRectangles, EdgesCountAsTheTableSays)
 {
     const CRect16 screen(0, 0, 640, 480);
@@ -211,28 +218,15 @@ TEST_F(SpriteToolboxTest, FillsFramesLinesAndClearsOnSmallSprites)
     EXPECT_EQ(Read(clear2), (Picture{"9999", "9..9", "9999"})) << "both far edges included";
 }
 
-// 'ANI' rows of (opcode, argument).
-std::vector<uint8_t> Script(const std::vector<std::pair<uint16_t, uint32_t>>& rows)
-{
-    std::vector<uint8_t> out;
-    for (auto [code, arg] : rows) {
-        out.push_back(uint8_t(code));
-        out.push_back(uint8_t(code >> 8));
-        for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(arg >> (8 * i)));
-    }
-    return out;
-}
-
 class GlueWaitTest : public FrameworkTest
 {
 protected:
     void SetUp() override
     {
-        AddItem(3, "ANI", 3500, Script({{3, 6}, {0, 0}, {0xFFFF, 0}})); // wait 6 ticks
+        AddItem(3, "ANI", 3500, ScriptItem({{3, 6}, {0, 0}, {0xFFFF, 0}})); // wait 6 ticks
         AddItem(3, "IST", 3988, {1, 0, 'N', 'o', ' ', 'f', 'i', 'l', 'e', 0});
         AddItem(3, "IST", 3100, {2, 0, 'A', 0, 'B', 'C', 0});
-        AddItem(3, "ANI", 3501, Script({{3, 12}, {0, 0}, {0xFFFF, 0}})); // wait 12 ticks
+        AddItem(3, "ANI", 3501, ScriptItem({{3, 12}, {0, 0}, {0xFFFF, 0}})); // wait 12 ticks
         Start();
         app.EnterModule(3, 1);
     }

@@ -4,6 +4,7 @@
 // the engine's waits while more input arrives.
 
 #include "GlyphFont.h"
+#include "TestItems.h"
 #include "support/engine_app.h"
 
 #include "engine/runtime/CoreApi.h"
@@ -25,16 +26,6 @@ namespace {
 
 constexpr int16_t kStrip = 10, kTable = 360, kStrings = 800, kBase = 900, kFont = 40;
 constexpr int kPushX = 100, kPushY = 100, kToggleX = 200, kToggleY = 100, kW = 20, kH = 10;
-
-std::vector<uint8_t> StringList(const std::vector<std::string>& strings)
-{
-    std::vector<uint8_t> item{uint8_t(strings.size()), 0};
-    for (const std::string& s : strings) {
-        item.insert(item.end(), s.begin(), s.end());
-        item.push_back(0);
-    }
-    return item;
-}
 
 // What the module made and what it saw.
 struct Lab
@@ -118,7 +109,7 @@ protected:
         const FontItems font = MakeFont({Solid('A', 30, 6, 1), Solid(' ', 4, 0, 0)});
         AddItem(4, "SPR", 4000 + kFont, font.sheet);
         AddItem(4, "IST", 4000 + kFont, font.order);
-        AddItem(4, "IST", 4000 + kStrings, StringList({"A", "A A"}));
+        AddItem(4, "IST", 4000 + kStrings, StringListItem({"A", "A A"}));
         AddItem(4, "IN#", 4000 + kTable, kvtest::Words({6, kStrip, 0, 1, kStrip, 1, 2}));
         for (int i = 0; i < 8; ++i)
             AddItem(4, "SPR", 4000 + kBase + i, kvtest::SolidSprite(i % 2 ? 100 : 140, 40, 26));

@@ -3,6 +3,7 @@
 // the highlight made from the current cell.
 
 #include "FrameworkFixture.h"
+#include "TestItems.h"
 
 #include "framework/CCoreBtn.h"
 #include "framework/CTwoStateBtn.h"
@@ -18,29 +19,6 @@ using namespace fwtest;
 using Button = platform::NullEventQueue::Button;
 
 namespace {
-
-using Picture = std::vector<std::string>;
-
-// '.' is 0, a digit its value.
-std::vector<uint8_t> PictureItem(const Picture& rows)
-{
-    return kvtest::SpriteItem(int(rows[0].size()), int(rows.size()), [&rows](int x, int y) {
-        return rows[y][x] == '.' ? uint8_t(0) : uint8_t(rows[y][x] - '0');
-    });
-}
-
-Picture Read(int16_t id)
-{
-    SpritePixels px(id);
-    Picture rows;
-    for (int y = 0; y < px.Height(); ++y) {
-        std::string row;
-        for (int x = 0; x < px.Width(); ++x)
-            row += px.At(x, y) == 0 ? '.' : char('0' + px.At(x, y));
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // A strip of four 6 x 4 cells, each a solid block of its own colour, with a
 // different shape in the disabled cell.
@@ -280,18 +258,18 @@ TEST_F(SpriteButtonTest, TheHighlightOutlinesTheCellOfTheState)
     CPoint16 at(0, 0);
     const int16_t outline = b.CreateImageSprite(brush, &at);
     EXPECT_EQ(at, CPoint16(kX - 2, kY - 2));
-    EXPECT_EQ(Read(outline), (Picture{
-                                 "........",
-                                 ".9999...",
-                                 ".9999...",
-                                 "........",
-                                 "........",
-                                 "........",
-                             }))
+    EXPECT_EQ(ReadPicture(outline), (Picture{
+                                        "........",
+                                        ".9999...",
+                                        ".9999...",
+                                        "........",
+                                        "........",
+                                        "........",
+                                    }))
         << "the disabled cell's shape";
     b.Enable();
     b.Press();
-    EXPECT_EQ(Read(b.CreateImageSprite(brush, &at))[0], "999999..") << "the pressed cell";
+    EXPECT_EQ(ReadPicture(b.CreateImageSprite(brush, &at))[0], "999999..") << "the pressed cell";
 }
 
 } // namespace
