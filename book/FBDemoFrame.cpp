@@ -1,18 +1,40 @@
 #include "book/FBDemoFrame.h"
 
 #include "book/BookLayout.h"
+#include "book/BookStrips.h"
 #include "book/DemoPlan.h"
+#include "book/FBButtons.h"
 #include "book/FBModule.h"
+#include "book/FBook.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/EAnimation.h"
+#include "framework/EFilmStrip.h"
+#include "framework/EGraphicText.h"
 
 #include <new>
 
 namespace {
 
 constexpr int16_t kSlotLayer = 6;
+constexpr int16_t kWindowLayer = 2;
+constexpr int16_t kButtonLayer = 4;
+constexpr int16_t kLabelLayer = 6;
+constexpr int16_t kLabelFont = 70;
+constexpr uint8_t kLabelCentred = 68;
+
+EFilmStripSpec WindowStrip()
+{
+    switch (g_BookSection) {
+    case kBookSoundSection:
+        return kBookDemoWindowStripSound;
+    case kBookElecSection:
+        return kBookDemoWindowStripElec;
+    default:
+        return kBookDemoWindowStripRovar;
+    }
+}
 
 } // namespace
 
@@ -21,11 +43,50 @@ FBDemoFrame::FBDemoFrame(EDirector* parent) : EDirector(parent)
     for (EAnimation*& slot : m_Slots)
         slot =
             new (std::nothrow) EAnimation(this, kBookDemoSlotPoint, kSlotLayer, kNoPicture, 0, 1);
+    m_pWindow = new (std::nothrow)
+        EFilmStrip(this, kBookDemoWindowPoint, WindowStrip(), kWindowLayer, 0, 0, 1, 0);
+    const bool rovar = g_BookSection == kBookRovarSection;
+    for (int16_t n = 1; n <= kBookDemoCount; ++n) {
+        const CPoint16 at = kBookDemoButtonPoints[n - 1];
+        FBDemoBtn* button = nullptr;
+        switch (n) {
+        case 1:
+            button = new (std::nothrow) FBDemo1Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            break;
+        case 2:
+            button = new (std::nothrow) FBDemo2Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            break;
+        case 3:
+            button = new (std::nothrow) FBDemo3Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            break;
+        default:
+            button = new (std::nothrow) FBDemo4Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            break;
+        }
+        if (button)
+            button->SetPicture(PageResourceIdFor(g_BookSection, 9), 0);
+        m_Buttons[n - 1] = button;
+        const CPoint16 labelAt =
+            rovar ? kBookDemoLabelPointsRovar[n - 1] : kBookDemoLabelPoints[n - 1];
+        m_Labels[n - 1] = new (std::nothrow)
+            EGraphicText(this, labelAt, kLabelLayer, int16_t(rovar ? 126 : 131), 19, kLabelFont,
+                         kLabelCentred, 0, CPoint16(0, 0), -1, -1);
+    }
     m_Played.fill(-1);
 }
 
 FBDemoFrame::~FBDemoFrame()
 {
+    for (FBDemoBtn*& button : m_Buttons) {
+        delete button;
+        button = nullptr;
+    }
+    for (EGraphicText*& label : m_Labels) {
+        delete label;
+        label = nullptr;
+    }
+    delete m_pWindow;
+    m_pWindow = nullptr;
     for (EAnimation*& slot : m_Slots) {
         delete slot;
         slot = nullptr;
@@ -40,18 +101,27 @@ const FBPageRecord* FBDemoFrame::Record() const
 
 int16_t FBDemoFrame::GetButtonState(int16_t n) const
 {
-    return n >= 1 && n <= kBookDemoCount ? m_ButtonRows[n - 1] : 0;
+    if (n < 1 || n > kBookDemoCount || !m_Buttons[n - 1])
+        return 0;
+    return m_Buttons[n - 1]->GetStateRow();
 }
 
 void FBDemoFrame::SetButtonState(int16_t n, int16_t row)
 {
-    if (n >= 1 && n <= kBookDemoCount)
-        m_ButtonRows[n - 1] = row;
+    if (n >= 1 && n <= kBookDemoCount && m_Buttons[n - 1])
+        m_Buttons[n - 1]->SetStateRow(row, 1);
 }
 
 void FBDemoFrame::ResetDemoButtons()
 {
-    m_ButtonRows.fill(0);
+    for (int16_t n = 1; n <= kBookDemoCount; ++n) {
+        if (FBDemoBtn* button = m_Buttons[n - 1]) {
+            // Enabling only a disabled button keeps the hidden ones hidden.
+            if (button->IsDisabled())
+                button->Enable();
+            button->SetStateRow(0, 1);
+        }
+    }
 }
 
 void FBDemoFrame::SelectDemoButton(int16_t n)
@@ -63,9 +133,40 @@ void FBDemoFrame::SelectDemoButton(int16_t n)
 int16_t FBDemoFrame::GetCombination(int16_t count) const
 {
     bool on[kBookDemoCount];
-    for (int i = 0; i < kBookDemoCount; ++i)
-        on[i] = m_ButtonRows[i] == 1;
+    for (int16_t i = 1; i <= kBookDemoCount; ++i)
+        on[i - 1] = GetButtonState(i) == 1;
     return DemoCombination(on, count);
+}
+
+void FBDemoFrame::DemoButtonAction(int16_t n)
+{
+    const FBPageRecord* record = Record();
+    switch (record ? record->demoType : 0) {
+    case 1:
+        SelectDemoButton(n);
+        PlayDemo(n);
+        break;
+    case 2:
+        PlayDemo(n);
+        break;
+    case 3:
+        StartWatchCursor();
+        SetButtonState(n, 0);
+        PlayDemo(n);
+        StopWatchCursor();
+        break;
+    case 4:
+    case 6:
+        StartWatchCursor();
+        SelectDemoButton(n);
+        PlayDemo(n);
+        StopWatchCursor();
+        break;
+    default:
+        break;
+    }
+    DumpSounds();
+    FlushEvents(0xFFFF);
 }
 
 void FBDemoFrame::ClearSlots()
@@ -84,12 +185,40 @@ void FBDemoFrame::LoadPageDemos()
     m_nPlayedCount = 0;
     m_Played.fill(-1);
     const FBPageRecord* record = Record();
+    for (int i = 0; i < kBookDemoCount; ++i) {
+        if (m_Buttons[i]) {
+            m_Buttons[i]->Enable();
+            m_Buttons[i]->Hide(0);
+        }
+        if (m_Labels[i])
+            m_Labels[i]->ClearText();
+    }
+    if (m_pWindow && (!record || record->demos[0].id == 0))
+        m_pWindow->Hide(0);
     ClearSlots();
-    if (!record)
+    if (!record) {
+        for (EGraphicText* label : m_Labels) {
+            if (label)
+                label->Render();
+        }
         return;
-    for (const FBDemoEntry& demo : record->demos) {
-        if (demo.id > 0)
-            ++m_nDemoCount;
+    }
+    const int16_t labels = BookSectionBase(g_BookSection);
+    const int16_t labelCount = CountIndexedStrings(labels);
+    for (int k = 1; k <= kBookDemoCount; ++k) {
+        const FBDemoEntry& demo = record->demos[k - 1];
+        if (demo.id <= 0)
+            continue;
+        if (m_pWindow)
+            m_pWindow->SetCell(int16_t(record->demoType != 0 ? k : 0), 0);
+        if (record->demoType != 0 && m_Buttons[k - 1])
+            m_Buttons[k - 1]->Show(0);
+        // A label index the list lacks shows no label.
+        char label[kDemoLabelMax + 1] = {};
+        if (demo.label >= 1 && demo.label <= labelCount && m_Labels[k - 1] &&
+            GetIndexedString(label, sizeof label, labels, int16_t(demo.label)))
+            m_Labels[k - 1]->SetText(label);
+        ++m_nDemoCount;
     }
     if (m_Slots[0]) {
         m_Slots[0]->SetPosition(kBookDemoSlotPoint);
@@ -99,6 +228,12 @@ void FBDemoFrame::LoadPageDemos()
         SelectDemoButton(1);
     else
         ResetDemoButtons();
+    if (m_pWindow && record->demos[0].id > 0)
+        m_pWindow->Show(0);
+    for (EGraphicText* label : m_Labels) {
+        if (label)
+            label->Render();
+    }
 }
 
 void FBDemoFrame::PlayDemo(int16_t n)

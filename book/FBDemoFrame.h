@@ -11,6 +11,9 @@
 #include <cstdint>
 
 class EAnimation;
+class EFilmStrip;
+class EGraphicText;
+class FBDemoBtn;
 
 inline constexpr int kBookPlayedMax = 80;
 
@@ -34,6 +37,11 @@ public:
     // Button n's state row (1 down), for the demo types that read it.
     int16_t GetButtonState(int16_t n) const;
     void SetButtonState(int16_t n, int16_t row);
+    // What a click on demo button n does, by the page's demo type.
+    void DemoButtonAction(int16_t n);
+    EFilmStrip* GetWindow() const { return m_pWindow; }
+    FBDemoBtn* GetButton(int16_t n) const { return m_Buttons[n - 1]; }
+    EGraphicText* GetLabel(int16_t n) const { return m_Labels[n - 1]; }
 
 private:
     const FBPageRecord* Record() const;
@@ -41,7 +49,9 @@ private:
     void WaitForSlots(int used);
 
     std::array<EAnimation*, kBookDemoSlots> m_Slots{};
-    std::array<int16_t, kBookDemoCount> m_ButtonRows{};
+    EFilmStrip* m_pWindow = nullptr;
+    std::array<FBDemoBtn*, kBookDemoCount> m_Buttons{};
+    std::array<EGraphicText*, kBookDemoCount> m_Labels{};
     std::array<int16_t, kBookPlayedMax> m_Played{};
     int16_t m_nPlayedCount = 0;
     int16_t m_nDemoCount = 0;

@@ -1,5 +1,8 @@
 #include "book/FBModule.h"
 
+#include "book/BookLayout.h"
+#include "book/BookStrips.h"
+#include "book/FBButtons.h"
 #include "book/FBDemoFrame.h"
 #include "book/FBNotesFrame.h"
 #include "book/FBook.h"
@@ -8,12 +11,19 @@
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
+#include "engine/runtime/LabLevels.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/EAnimation.h"
+#include "framework/EFilmStrip.h"
+#include "framework/EGraphicText.h"
 #include "framework/EObjectCORE.h"
 #include "framework/EResources.h"
+#include "framework/ESoundPlayer.h"
 #include "framework/FontRegistry.h"
 
+#include <array>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -29,9 +39,55 @@ constexpr int16_t kSoundExit = 5093;
 constexpr int16_t kExitChannel = 3;
 constexpr int16_t kTitleBase = 5000;
 
+constexpr int16_t kButtonLayer = 8;
+constexpr int16_t kTitleItemLayer = 2;
+constexpr int16_t kBackdropLayer = 4;
+constexpr int16_t kBackdropPicture = 65;
+constexpr int16_t kPrintSpot = 25;
+constexpr int16_t kSheetLines = 27;
+constexpr int16_t kNotesSheetLines = 29;
+
+constexpr std::array<std::array<int16_t, 8>, 3> kTitlePictureIds{{
+    {{5042, 5037, 5043, 5040, 5038, 5048, 5039, 5041}},
+    {{5025, 5029, 5026, 5030, 5027, 5031, 5028, 5032}},
+    {{5033, 5047, 5034, 5046, 5036, 5045, 5035, 5044}},
+}};
+constexpr uint16_t kTitleFirstHelpId = 15;
+
 bool IsSubjectSection(int16_t section)
 {
     return BookPageCount(section) > 0;
+}
+
+void ShowItem(EVisualItem* item, bool shown)
+{
+    if (!item)
+        return;
+    if (shown)
+        item->Show(0);
+    else
+        item->Hide(0);
+}
+
+void EnableItem(EVisualItem* item, bool enabled)
+{
+    if (!item)
+        return;
+    if (enabled)
+        item->Enable();
+    else
+        item->Disable();
+}
+
+// Moves a text item and gives its box a new size.
+void PlaceText(EGraphicText* item, CPoint16 at, int16_t width, int16_t height)
+{
+    if (!item)
+        return;
+    item->GetTextBox().MoveTo(at.x, at.y);
+    item->GetTextBox().SetBounds(CRect16(0, 0, width, height));
+    item->Invalidate();
+    item->Render();
 }
 
 } // namespace
@@ -53,9 +109,36 @@ FBModule::FBModule(EDirector* parent) : EDirector(parent)
             g_BookPage = 1;
     }
     g_BookScreen = this;
+    m_pExitBtn =
+        new (std::nothrow) FBExitBtn(this, kBookExitPointTitle, kBookExitStrip, kButtonLayer);
+    if (m_pExitBtn) {
+        struct ExitLook
+        {
+            int16_t section, column, help;
+        };
+        const ExitLook looks[] = {{kBookTitleSection, 1, int16_t(m_bNested ? 5 : 1)},
+                                  {kBookRovarSection, 2, 2},
+                                  {kBookSoundSection, 3, 4},
+                                  {kBookElecSection, 4, 3}};
+        for (const ExitLook& look : looks) {
+            if (look.section == g_BookSection) {
+                m_pExitBtn->SetCell(m_pExitBtn->GetRow(), look.column);
+                m_pExitBtn->SetHelpId(uint16_t(look.help));
+            }
+        }
+    }
+    m_pRovarTab = new (std::nothrow)
+        FBRovarSectionBtn(this, kBookRovarTabPoint, kBookRovarTabStrip, kButtonLayer);
+    m_pElecTab = new (std::nothrow)
+        FBElecSectionBtn(this, kBookElecTabPoint, kBookElecTabStrip, kButtonLayer);
+    m_pSoundTab = new (std::nothrow)
+        FBSoundSectionBtn(this, kBookSoundTabPoint, kBookSoundTabStrip, kButtonLayer);
+    m_pTitleTab = new (std::nothrow)
+        FBTitleSectionBtn(this, kBookTitleTabPoint, kBookTitleTabStrip, kButtonLayer);
     RegisterFont(70, 13, 1);
     RegisterFont(71, 13, 1);
     RegisterFont(72, 12, 1);
+    CreatePageButtons();
     const int16_t page = g_BookPage;
     SwitchSection(g_BookSection, 1, 1);
     if (m_bNested && g_BookSection != kBookTitleSection) {
@@ -72,11 +155,135 @@ FBModule::~FBModule()
 {
     if (m_bNested && g_BookSection != m_nEntrySection)
         g_BookSection = m_nEntrySection;
+    EVisualItem* buttons[] = {m_pRovarTab, m_pElecTab, m_pSoundTab, m_pTitleTab, m_pExitBtn,
+                              m_pBackBtn,  m_pPrevBtn, m_pNextBtn,  m_pPrintBtn};
+    for (EVisualItem* button : buttons)
+        delete button;
+    for (int r = 0; r < kBookTitleRows; ++r) {
+        for (int c = 0; c < kBookTitleColumns; ++c) {
+            delete m_TitlePictures[r][c];
+            delete m_TitleLamps[r][c];
+        }
+    }
     m_PageRecord.reset();
     SetDemoFrame(0);
     SetNotesFrame(0);
     if (g_BookScreen == this)
         g_BookScreen = nullptr;
+}
+
+void FBModule::CreatePageButtons()
+{
+    m_pBackBtn = new (std::nothrow) FBBackBtn(this, kBookBackPoint, kBookBackStrip, kButtonLayer);
+    m_pPrevBtn = new (std::nothrow) FBPrevPgBtn(this, kBookPrevPoint, kBookPrevStrip, kButtonLayer);
+    m_pNextBtn = new (std::nothrow) FBNextPgBtn(this, kBookNextPoint, kBookNextStrip, kButtonLayer);
+    m_pPrintBtn =
+        new (std::nothrow) FBPrintBtn(this, kBookPrintPoint, kBookPrintStrip, kButtonLayer);
+    const std::pair<EVisualItem*, uint16_t> helps[] = {
+        {m_pBackBtn, 9}, {m_pPrevBtn, 11}, {m_pNextBtn, 10}, {m_pPrintBtn, 6}};
+    for (const auto& [button, help] : helps) {
+        if (button)
+            button->SetHelpId(help);
+    }
+    EnableItem(m_pBackBtn, false);
+    EnableItem(m_pPrevBtn, false);
+    EnableItem(m_pNextBtn, false);
+    EnableItem(m_pPrintBtn, GetPrefsField8() != 0);
+}
+
+FBSectionBtn* FBModule::GetTab(int16_t section) const
+{
+    switch (section) {
+    case kBookRovarSection:
+        return m_pRovarTab;
+    case kBookElecSection:
+        return m_pElecTab;
+    case kBookSoundSection:
+        return m_pSoundTab;
+    case kBookTitleSection:
+        return m_pTitleTab;
+    default:
+        return nullptr;
+    }
+}
+
+void FBModule::SetSectionLook(int16_t section)
+{
+    const bool title = section == kBookTitleSection;
+    if (m_pExitBtn) {
+        m_pExitBtn->SetPicture(PageResourceIdFor(section, 21), 0);
+        m_pExitBtn->SetPosition(title ? kBookExitPointTitle : kBookExitPointSection);
+    }
+    const std::pair<FBSectionBtn*, int16_t> tabs[] = {
+        {m_pTitleTab, int16_t(title ? 18 : PageResourceIdFor(section, 8))},
+        {m_pRovarTab, int16_t(title ? 15 : PageResourceIdFor(section, 5))},
+        {m_pSoundTab, int16_t(title ? 16 : PageResourceIdFor(section, 6))},
+        {m_pElecTab, int16_t(title ? 17 : PageResourceIdFor(section, 7))}};
+    for (const auto& [tab, picture] : tabs) {
+        if (!tab)
+            continue;
+        tab->SetPicture(picture, 0);
+        // The light section offers no way into another section.
+        ShowItem(tab, section != kBookRovarSection);
+        EnableItem(tab, tab != GetTab(section));
+    }
+}
+
+void FBModule::ShowPageButtons(int16_t)
+{
+    const std::pair<EFilmStripButton*, int16_t> buttons[] = {
+        {m_pBackBtn, 10}, {m_pPrevBtn, 12}, {m_pNextBtn, 13}, {m_pPrintBtn, 16}};
+    for (const auto& [button, n] : buttons) {
+        if (!button)
+            continue;
+        button->SetPicture(PageResourceIdFor(g_BookSection, n), 0);
+        button->Show(0);
+    }
+}
+
+void FBModule::HidePageButtons(int16_t)
+{
+    EVisualItem* buttons[] = {m_pBackBtn, m_pPrevBtn, m_pNextBtn, m_pPrintBtn};
+    for (EVisualItem* button : buttons)
+        ShowItem(button, false);
+}
+
+void FBModule::HideTitleItems()
+{
+    for (int r = 0; r < kBookTitleRows; ++r) {
+        for (int c = 0; c < kBookTitleColumns; ++c) {
+            ShowItem(m_TitlePictures[r][c], false);
+            ShowItem(m_TitleLamps[r][c], false);
+        }
+    }
+}
+
+void FBModule::BuildTitlePage()
+{
+    const int16_t levels[kBookTitleRows] = {CLabLevels::GetLab4Level(), CLabLevels::GetLab2Level(),
+                                            CLabLevels::GetLab3Level()};
+    for (int r = 0; r < kBookTitleRows; ++r) {
+        if (!m_TitlePictures[r][0]) {
+            for (int c = 0; c < kBookTitleColumns; ++c) {
+                EAnimation* picture =
+                    new (std::nothrow) EAnimation(this, kBookTitlePicturePoints[r][c],
+                                                  kTitleItemLayer, kTitlePictureIds[r][c], 1, 0);
+                if (picture)
+                    picture->SetHelpId(uint16_t(kTitleFirstHelpId + r * kBookTitleColumns + c));
+                m_TitlePictures[r][c] = picture;
+                m_TitleLamps[r][c] = new (std::nothrow) EFilmStrip(
+                    this, kBookTitleLampPoints[r][c], kBookLampStrip, kTitleItemLayer, 0, 0, 1, 0);
+            }
+        }
+        for (int c = 0; c < kBookTitleColumns; ++c) {
+            const bool reached = c < levels[r];
+            ShowItem(m_TitlePictures[r][c], reached);
+            if (EFilmStrip* lamp = m_TitleLamps[r][c]) {
+                lamp->SetCell(reached ? 1 : 0, 0);
+                lamp->Show(0);
+            }
+        }
+    }
 }
 
 void FBModule::SetNotesFrame(int16_t create)
@@ -103,18 +310,24 @@ void FBModule::SwitchSection(int16_t section, int16_t notes, int16_t demo)
         SetDemoFrame(0);
     m_PageRecord.reset();
     m_nShownPage = 0;
+    HideTitleItems();
     if (IsSubjectSection(section)) {
         g_BookSection = section;
         SetBackground(BookSectionBase(section));
         SetScreenPalette(BookSectionBase(section));
+        SetSectionLook(section);
         if (notes)
             SetNotesFrame(1);
         if (demo)
             SetDemoFrame(1);
+        ShowPageButtons(0);
     } else if (section == kBookTitleSection) {
         g_BookSection = kBookTitleSection;
         SetBackground(kTitleBase);
         SetScreenPalette(kTitleBase);
+        SetSectionLook(section);
+        HidePageButtons(0);
+        BuildTitlePage();
     }
 }
 
@@ -179,10 +392,16 @@ bool FBModule::CanPrint() const
 
 void FBModule::UpdatePageButtons()
 {
+    if (IsSubjectSection(g_BookSection)) {
+        EnableItem(m_pNextBtn, CanGoNext());
+        EnableItem(m_pPrevBtn, CanGoPrevious());
+    }
+    EnableItem(m_pPrintBtn, CanPrint());
 }
 
 void FBModule::UpdateBackButton()
 {
+    EnableItem(m_pBackBtn, CanGoBack());
 }
 
 void FBModule::RefreshPageControls()
@@ -288,15 +507,100 @@ void FBModule::SectionTabAction(int16_t section)
     UpdateScreen(0);
 }
 
-void FBModule::ExitAction()
+void FBModule::ExitAction(EFilmStripUpDownButton* button)
 {
     StartWatchCursor();
     PlayConsecutiveSound(kSoundExit, kExitChannel, 0);
     while (IsSoundActive(kExitChannel) && !GetMouseClick(1))
         Delay(0);
     DumpSounds();
+    if (button)
+        button->Release(1);
     StopWatchCursor();
     RequestQuitModule();
+}
+
+void FBModule::HideControlsForPrint()
+{
+    EVisualItem* controls[] = {
+        m_pExitBtn, m_pBackBtn,  m_pPrevBtn,
+        m_pNextBtn, m_pPrintBtn, m_pNotesFrame ? m_pNotesFrame->GetContentsButton() : nullptr};
+    for (EVisualItem* item : controls)
+        ShowItem(item, false);
+}
+
+void FBModule::ShowControlsAfterPrint()
+{
+    EVisualItem* controls[] = {
+        m_pExitBtn, m_pBackBtn,  m_pPrevBtn,
+        m_pNextBtn, m_pPrintBtn, m_pNotesFrame ? m_pNotesFrame->GetContentsButton() : nullptr};
+    for (EVisualItem* item : controls)
+        ShowItem(item, true);
+}
+
+void FBModule::SetPrintLayout()
+{
+    if (!m_pNotesFrame)
+        return;
+    PlaceText(m_pNotesFrame->GetTitleItem(), kBookPrintTitlePoint, 279, 28);
+    if (EGraphicText* text = m_pNotesFrame->GetTextItem()) {
+        text->SetBounds(IsNotesMode() ? kBookPrintNotesArea : kBookPrintTextArea);
+        PlaceText(text, kBookPrintTextPoint, 275, 1500);
+    }
+    PlaceText(m_pNotesFrame->GetSeeAlsoItem(), kBookPrintSeeAlsoPoint, 279, 28);
+}
+
+void FBModule::RestoreScreenLayout()
+{
+    if (!m_pNotesFrame)
+        return;
+    PlaceText(m_pNotesFrame->GetTitleItem(), kBookTitleTextPoint, 210, 28);
+    if (EGraphicText* text = m_pNotesFrame->GetTextItem()) {
+        text->SetBounds(IsNotesMode() ? kBookNotesArea : kBookTextArea);
+        text->GetTextBox().ScrollToLine(0);
+        PlaceText(text, kBookTextPoint, 185, 1500);
+    }
+    PlaceText(m_pNotesFrame->GetSeeAlsoItem(), kBookSeeAlsoPoint, 185, 28);
+    // The text is back at its home and top: so are the links.
+    m_pNotesFrame->ResetScroll();
+}
+
+bool FBModule::PrintAction()
+{
+    StartWatchCursor();
+    HideControlsForPrint();
+    SetPrintLayout();
+    EAnimation* backdrop =
+        new (std::nothrow) EAnimation(this, kBookZeroPoint, kBackdropLayer, kBackdropPicture, 0, 1);
+    EGraphicText* text = m_pNotesFrame ? m_pNotesFrame->GetTextItem() : nullptr;
+    const int16_t perSheet = IsNotesMode() ? kNotesSheetLines : kSheetLines;
+    int16_t top = 0;
+    const int16_t lines = text ? text->GetLineCount() : 0;
+    if (text)
+        text->GetTextBox().ScrollToLine(0);
+    bool printed = true;
+    m_nSheetsPrinted = 0;
+    for (;;) {
+        UpdateScreen(5);
+        // A sheet that fails is reported by the printing layer; the rest
+        // would fail the same way.
+        if (!PrintScreenArea(kPrintSpot, CRect16(0, 0, 640, 480))) {
+            printed = false;
+            break;
+        }
+        ++m_nSheetsPrinted;
+        if (!text || lines <= top + perSheet)
+            break;
+        text->GetTextBox().ScrollBy(perSheet);
+        text->Render();
+        top = static_cast<int16_t>(top + perSheet);
+    }
+    delete backdrop;
+    RestoreScreenLayout();
+    ShowControlsAfterPrint();
+    StopWatchCursor();
+    Delay(0);
+    return printed;
 }
 
 int16_t FBModule::KeyDown(int16_t key, int16_t)

@@ -8,13 +8,22 @@
 
 #include "book/BookFormat.h"
 #include "framework/EDirector.h"
+#include "framework/EFilmStripButton.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+class EAnimation;
+class EFilmStrip;
+class FBBackBtn;
 class FBDemoFrame;
+class FBExitBtn;
+class FBNextPgBtn;
 class FBNotesFrame;
+class FBPrevPgBtn;
+class FBPrintBtn;
+class FBSectionBtn;
 
 inline constexpr int kBookHistoryMax = 80;
 
@@ -36,6 +45,15 @@ public:
     void PushHistory();
     void SetNotesFrame(int16_t create);
     void SetDemoFrame(int16_t create);
+    void SetSectionLook(int16_t section);
+    void ShowPageButtons(int16_t effect);
+    void HidePageButtons(int16_t effect);
+    void BuildTitlePage();
+    void HideTitleItems();
+    void HideControlsForPrint();
+    void ShowControlsAfterPrint();
+    void SetPrintLayout();
+    void RestoreScreenLayout();
 
     // What the page buttons offer now.
     bool CanGoNext() const;
@@ -48,7 +66,11 @@ public:
     void PageStepAction(int16_t step, bool repeat);
     void ContentsAction();
     void SectionTabAction(int16_t section);
-    void ExitAction();
+    // `button` is shown up again before the book ends.
+    void ExitAction(EFilmStripUpDownButton* button = nullptr);
+    // Prints the page text on as many sheets as it needs; false when a
+    // sheet could not be printed (the user has been told why).
+    bool PrintAction();
 
     FBNotesFrame* GetNotesFrame() const { return m_pNotesFrame; }
     FBDemoFrame* GetDemoFrame() const { return m_pDemoFrame; }
@@ -59,13 +81,37 @@ public:
     int16_t GetHistorySection(int i) const { return m_HistorySections[i]; }
     int16_t GetHistoryPage(int i) const { return m_HistoryPages[i]; }
     int16_t GetEntrySection() const { return m_nEntrySection; }
+    FBExitBtn* GetExitButton() const { return m_pExitBtn; }
+    FBSectionBtn* GetTab(int16_t section) const;
+    FBBackBtn* GetBackButton() const { return m_pBackBtn; }
+    FBPrevPgBtn* GetPrevButton() const { return m_pPrevBtn; }
+    FBNextPgBtn* GetNextButton() const { return m_pNextBtn; }
+    FBPrintBtn* GetPrintButton() const { return m_pPrintBtn; }
+    EAnimation* GetTitlePicture(int row, int column) const { return m_TitlePictures[row][column]; }
+    EFilmStrip* GetTitleLamp(int row, int column) const { return m_TitleLamps[row][column]; }
+    // Sheets printed by the last print.
+    int16_t GetSheetsPrinted() const { return m_nSheetsPrinted; }
 
 private:
     bool IsNotesMode() const;
     void RefreshPageControls();
 
+    void CreatePageButtons();
+
     FBNotesFrame* m_pNotesFrame = nullptr;
     FBDemoFrame* m_pDemoFrame = nullptr;
+    FBExitBtn* m_pExitBtn = nullptr;
+    FBSectionBtn* m_pRovarTab = nullptr;
+    FBSectionBtn* m_pElecTab = nullptr;
+    FBSectionBtn* m_pSoundTab = nullptr;
+    FBSectionBtn* m_pTitleTab = nullptr;
+    FBBackBtn* m_pBackBtn = nullptr;
+    FBPrevPgBtn* m_pPrevBtn = nullptr;
+    FBNextPgBtn* m_pNextBtn = nullptr;
+    FBPrintBtn* m_pPrintBtn = nullptr;
+    std::array<std::array<EAnimation*, 8>, 3> m_TitlePictures{};
+    std::array<std::array<EFilmStrip*, 8>, 3> m_TitleLamps{};
+    int16_t m_nSheetsPrinted = 0;
     std::optional<FBPageRecord> m_PageRecord;
     int16_t m_nShownPage = 0;
     int16_t m_nEntrySection = 0;

@@ -1,6 +1,8 @@
 #include "book/FBNotesFrame.h"
 
 #include "book/BookLayout.h"
+#include "book/BookStrips.h"
+#include "book/FBButtons.h"
 #include "book/FBModule.h"
 #include "book/FBook.h"
 #include "engine/media/SoundApi.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr int16_t kTextLayer = 6;
 constexpr int16_t kBorderLayer = 2;
 constexpr int16_t kCaretLayer = 4;
+constexpr int16_t kContentsLayer = 4;
 constexpr int16_t kBorderPicture = 75;
 constexpr int16_t kCaretPicture = 62;
 constexpr int16_t kTextFont = 70;
@@ -54,6 +57,12 @@ EGraphicText* NewText(EDirector* owner, CPoint16 at, int16_t width, int16_t heig
 
 FBNotesFrame::FBNotesFrame(EDirector* parent) : EDirector(parent)
 {
+    m_pContentsBtn =
+        new (std::nothrow) FBTOCBtn(this, kBookContentsPoint, kBookContentsStrip, kContentsLayer);
+    if (m_pContentsBtn) {
+        m_pContentsBtn->SetPicture(PageResourceIdFor(g_BookSection, 20), 0);
+        m_pContentsBtn->SetHelpId(12);
+    }
     m_pUpperBorder = new (std::nothrow)
         EAnimation(this, kBookUpperBorderPoint, kBorderLayer, kBorderPicture, 0, 1);
     m_pLowerBorder = new (std::nothrow)
@@ -77,6 +86,7 @@ FBNotesFrame::FBNotesFrame(EDirector* parent) : EDirector(parent)
 FBNotesFrame::~FBNotesFrame()
 {
     HideContents();
+    delete m_pContentsBtn;
     delete m_pCaret;
     delete m_pUpperBorder;
     delete m_pLowerBorder;
@@ -263,6 +273,20 @@ void FBNotesFrame::HideContents()
 
 void FBNotesFrame::UpdateContentsButton()
 {
+    if (!m_pContentsBtn)
+        return;
+    if (!m_bContentsShown && !m_bNotesMode)
+        m_pContentsBtn->Enable();
+    else
+        m_pContentsBtn->Disable();
+}
+
+void FBNotesFrame::ResetScroll()
+{
+    if (m_pText)
+        m_pText->GetTextBox().MoveTo(kBookTextPoint.x, kBookTextPoint.y);
+    if (!m_bContentsShown)
+        LayoutLinks();
 }
 
 void FBNotesFrame::ShowPageItems(bool text)

@@ -14,6 +14,7 @@
 
 class EAnimation;
 class EGraphicText;
+class FBTOCBtn;
 
 struct FBLinkEntry
 {
@@ -46,6 +47,8 @@ public:
     void ScrollLinks(CPoint16 shift);
     // GoToPage's change between a contents page and a text page.
     void ShowPageItems(bool text);
+    // The text at its home position and first line, the links laid out for it.
+    void ResetScroll();
 
     int16_t IsNotesMode() const { return m_bNotesMode; }
     int16_t IsContentsShown() const { return m_bContentsShown; }
@@ -55,12 +58,14 @@ public:
     EGraphicText* GetTitleItem() const { return m_pTitle; }
     EGraphicText* GetTextItem() const { return m_pText; }
     EGraphicText* GetSeeAlsoItem() const { return m_pSeeAlso; }
+    FBTOCBtn* GetContentsButton() const { return m_pContentsBtn; }
 
 private:
     void FollowLink(const FBLinkEntry& link);
     void PlaySoundLink(const FBLinkEntry& link);
     CPoint16 PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index, int16_t width);
 
+    FBTOCBtn* m_pContentsBtn = nullptr;
     EGraphicText* m_pTitle = nullptr;
     EGraphicText* m_pText = nullptr;
     EGraphicText* m_pSeeAlso = nullptr;
