@@ -5,6 +5,7 @@
 #include "book/FBButtons.h"
 #include "book/FBDemoFrame.h"
 #include "book/FBNotesFrame.h"
+#include "book/FBTextScrollbar.h"
 #include "book/FBook.h"
 #include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
@@ -32,6 +33,13 @@ FBModule* g_BookScreen = nullptr;
 constexpr int16_t kKeyBackspace = 8;
 constexpr int16_t kKeyLeft = 37;
 constexpr int16_t kKeyRight = 39;
+constexpr int16_t kKeyPageUp = 33;
+constexpr int16_t kKeyPageDown = 34;
+constexpr int16_t kKeyEnd = 35;
+constexpr int16_t kKeyHome = 36;
+constexpr int16_t kKeyUp = 38;
+constexpr int16_t kKeyDown = 40;
+constexpr int32_t kKeysIgnoredFrom = 2000;
 
 constexpr int16_t kSoundBack = 5097;
 constexpr int16_t kSoundPageStep = 5098;
@@ -607,7 +615,35 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
 {
     if (g_BookSection == kBookTitleSection)
         return 1;
+    EGraphicText* text = m_pNotesFrame ? m_pNotesFrame->GetTextItem() : nullptr;
+    if (text && CEmbedableString::GetCharCount(text->GetText()) >= kKeysIgnoredFrom)
+        return 1;
+    FBTextScrollbar* bar = m_pNotesFrame ? m_pNotesFrame->GetScrollbar() : nullptr;
     switch (key) {
+    case kKeyPageUp:
+        if (bar)
+            bar->PageBackCommand();
+        break;
+    case kKeyPageDown:
+        if (bar)
+            bar->PageForwardCommand();
+        break;
+    case kKeyEnd:
+        if (bar)
+            bar->ThumbToEnd();
+        break;
+    case kKeyHome:
+        if (bar)
+            bar->ThumbToStart();
+        break;
+    case kKeyUp:
+        if (bar)
+            bar->ClickFirstArrow();
+        break;
+    case kKeyDown:
+        if (bar)
+            bar->ClickSecondArrow();
+        break;
     case kKeyBackspace:
         if (CanGoBack())
             BackAction(false);

@@ -4,6 +4,7 @@
 #include "book/BookStrips.h"
 #include "book/FBButtons.h"
 #include "book/FBModule.h"
+#include "book/FBTextScrollbar.h"
 #include "book/FBook.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
@@ -57,6 +58,16 @@ EGraphicText* NewText(EDirector* owner, CPoint16 at, int16_t width, int16_t heig
 
 FBNotesFrame::FBNotesFrame(EDirector* parent) : EDirector(parent)
 {
+    if (BookPageCount(g_BookSection) > 0) {
+        m_pScrollbar = new (std::nothrow) FBTextScrollbar(this, g_BookSection);
+        if (m_pScrollbar) {
+            m_pScrollbar->SetActive(0);
+            if (m_pScrollbar->GetFirstArrow())
+                m_pScrollbar->GetFirstArrow()->SetPicture(PageResourceIdFor(g_BookSection, 17), 0);
+            if (m_pScrollbar->GetSecondArrow())
+                m_pScrollbar->GetSecondArrow()->SetPicture(PageResourceIdFor(g_BookSection, 18), 0);
+        }
+    }
     m_pContentsBtn =
         new (std::nothrow) FBTOCBtn(this, kBookContentsPoint, kBookContentsStrip, kContentsLayer);
     if (m_pContentsBtn) {
@@ -86,6 +97,7 @@ FBNotesFrame::FBNotesFrame(EDirector* parent) : EDirector(parent)
 FBNotesFrame::~FBNotesFrame()
 {
     HideContents();
+    delete m_pScrollbar;
     delete m_pContentsBtn;
     delete m_pCaret;
     delete m_pUpperBorder;
@@ -147,8 +159,21 @@ void FBNotesFrame::LoadPageText(int16_t textId)
         m_pText->Render();
     if (m_pSeeAlso && !(m_bContentsShown && m_bNotesMode))
         m_pSeeAlso->Render();
+    if (m_pScrollbar)
+        m_pScrollbar->SetTopLine(0);
     if (!m_bContentsShown)
         LayoutLinks();
+    UpdateScrollbar();
+}
+
+void FBNotesFrame::UpdateScrollbar()
+{
+    if (!m_pScrollbar)
+        return;
+    const bool scrolls = !m_bContentsShown && m_pText && m_pText->GetLineCount() > kBookPageLines;
+    m_pScrollbar->SetActive(scrolls ? 1 : 0);
+    if (scrolls)
+        m_pScrollbar->Relayout();
 }
 
 CPoint16 FBNotesFrame::PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index,
@@ -285,8 +310,11 @@ void FBNotesFrame::ResetScroll()
 {
     if (m_pText)
         m_pText->GetTextBox().MoveTo(kBookTextPoint.x, kBookTextPoint.y);
+    if (m_pScrollbar)
+        m_pScrollbar->SetTopLine(0);
     if (!m_bContentsShown)
         LayoutLinks();
+    UpdateScrollbar();
 }
 
 void FBNotesFrame::ShowPageItems(bool text)

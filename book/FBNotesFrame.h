@@ -15,6 +15,7 @@
 class EAnimation;
 class EGraphicText;
 class FBTOCBtn;
+class FBTextScrollbar;
 
 struct FBLinkEntry
 {
@@ -49,6 +50,8 @@ public:
     void ShowPageItems(bool text);
     // The text at its home position and first line, the links laid out for it.
     void ResetScroll();
+    // Active for a text of more than a window of lines.
+    void UpdateScrollbar();
 
     int16_t IsNotesMode() const { return m_bNotesMode; }
     int16_t IsContentsShown() const { return m_bContentsShown; }
@@ -59,12 +62,14 @@ public:
     EGraphicText* GetTextItem() const { return m_pText; }
     EGraphicText* GetSeeAlsoItem() const { return m_pSeeAlso; }
     FBTOCBtn* GetContentsButton() const { return m_pContentsBtn; }
+    FBTextScrollbar* GetScrollbar() const { return m_pScrollbar; }
 
 private:
     void FollowLink(const FBLinkEntry& link);
     void PlaySoundLink(const FBLinkEntry& link);
     CPoint16 PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index, int16_t width);
 
+    FBTextScrollbar* m_pScrollbar = nullptr;
     FBTOCBtn* m_pContentsBtn = nullptr;
     EGraphicText* m_pTitle = nullptr;
     EGraphicText* m_pText = nullptr;

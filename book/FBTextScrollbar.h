@@ -1,0 +1,39 @@
+#pragma once
+
+// The page text's scroll bar: it moves the notes frame's text item by whole
+// lines of 14 pixels and maps the text's top line to the thumb.
+
+#include "framework/EScrollbar.h"
+
+#include <cstdint>
+
+class FBNotesFrame;
+
+class FBTextScrollbar : public EScrollbar
+{
+public:
+    // The book's bar in the section's colours, inactive.
+    FBTextScrollbar(FBNotesFrame* owner, int16_t section);
+
+    void LineBack() override;
+    void LineForward() override;
+    void PageBack() override;
+    void PageForward() override;
+    void ScrollToThumb(int16_t thumbOffset) override;
+    int16_t GetThumbTarget() override;
+    double GetScale() override;
+
+    int16_t GetTopLine() const { return m_nTopLine; }
+    void SetTopLine(int16_t line) { m_nTopLine = line; }
+
+private:
+    int Lines() const;
+    bool NotesMode() const;
+    // Moves the text and its links by `lines` lines (up for a positive count).
+    void MoveText(int lines);
+    void AfterStep();
+
+    FBNotesFrame* m_pNotes;
+    int16_t m_nTopLine = 0;
+    double m_dTrackFactor = 1.0;
+};
