@@ -9,6 +9,8 @@
 #include "framework/FontRegistry.h"
 #include "framework/SpritePixels.h"
 
+#include <memory>
+
 using namespace fwtest;
 
 namespace {
@@ -29,10 +31,10 @@ protected:
     }
     // A 60 x 20 text at (100, 50) in layer 1 with background colour number
     // `colour`.
-    EGraphicText* MakeText(int16_t colour = 0, int16_t font = 40)
+    std::unique_ptr<EGraphicText> MakeText(int16_t colour = 0, int16_t font = 40)
     {
-        return new EGraphicText(m_director, CPoint16(100, 50), 1, 60, 20, font, 17, colour,
-                                CPoint16(0, 0), -1, -1);
+        return std::make_unique<EGraphicText>(m_director, CPoint16(100, 50), 1, 60, 20, font, 17,
+                                              colour, CPoint16(0, 0), -1, -1);
     }
     static uint8_t At(const EGraphicText& text, int x, int y)
     {
@@ -45,7 +47,7 @@ protected:
 
 TEST_F(GraphicTextTest, TheTextWaitsAsideWhileTheItemIsHidden)
 {
-    EGraphicText* text = MakeText();
+    auto text = MakeText();
     EXPECT_EQ(text->IsEmpty(), 1);
     text->SetText("AB");
     text->Render();
@@ -73,7 +75,7 @@ TEST_F(GraphicTextTest, TheTextWaitsAsideWhileTheItemIsHidden)
 
 TEST_F(GraphicTextTest, TheBackgroundColourRedrawsOnlyWhenItChanges)
 {
-    EGraphicText* text = MakeText(5);
+    auto text = MakeText(5);
     EXPECT_EQ(text->GetBackColor(), 15);
     text->SetText("A");
     text->Render();
@@ -97,7 +99,7 @@ TEST_F(GraphicTextTest, TheBackgroundColourRedrawsOnlyWhenItChanges)
 
 TEST_F(GraphicTextTest, HitsNeedInkAndTheItemsBoundsCutTheText)
 {
-    EGraphicText* text = MakeText();
+    auto text = MakeText();
     text->SetText("A B");
     text->Render();
     RunTicks(1);
@@ -124,11 +126,11 @@ TEST_F(GraphicTextTest, HitsNeedInkAndTheItemsBoundsCutTheText)
 
 TEST_F(GraphicTextTest, ATextTakesItsPlaceInTheDrawingOrder)
 {
-    EGraphicText* text = MakeText();
+    auto text = MakeText();
     text->SetText("AB");
     text->Render();
     // A picture in the same layer joins in front of the text.
-    auto* picture = new EAnimation(m_director, CPoint16(100, 50), 1, 30, 0, 1);
+    auto picture = std::make_unique<EAnimation>(m_director, CPoint16(100, 50), 1, 30, 0, 1);
     RunTicks(2);
     EXPECT_EQ(Work(101, 51), 44);
     // The engine restacks without repainting; the item asks for it.
@@ -140,17 +142,17 @@ TEST_F(GraphicTextTest, ATextTakesItsPlaceInTheDrawingOrder)
     text->Invalidate();
     RunTicks(2);
     EXPECT_EQ(Work(101, 51), 44);
-    text->SetDrawOrder(picture);
-    picture->SetDrawOrder(text);
+    text->SetDrawOrder(picture.get());
+    picture->SetDrawOrder(text.get());
     text->Invalidate();
     RunTicks(2);
     EXPECT_EQ(Work(101, 51), 7) << "an animation moves behind a text";
-    EXPECT_EQ(EVisualItem::FromTag(GetAnimLayer(text->GetSprite())), text);
+    EXPECT_EQ(EVisualItem::FromTag(GetAnimLayer(text->GetSprite())), text.get());
 }
 
 TEST_F(GraphicTextTest, EmbeddedTextsKeepTheirZeroBytes)
 {
-    EGraphicText* text = MakeText();
+    auto text = MakeText();
     // A picture block whose offset and id hold zero bytes.
     const char bytes[] = {'A', '\xFF', 5, 0, 0, 30, 0, 'B'};
     text->SetEmbeddedText(bytes, sizeof bytes);
@@ -163,7 +165,7 @@ TEST_F(GraphicTextTest, EmbeddedTextsKeepTheirZeroBytes)
 
 TEST_F(GraphicTextTest, AFontThatIsNotRegisteredDrawsNothing)
 {
-    EGraphicText* text = MakeText(0, 41);
+    auto text = MakeText(0, 41);
     text->SetText("AB");
     text->Render();
     EXPECT_EQ(text->GetLineCount(), 0);

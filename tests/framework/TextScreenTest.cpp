@@ -15,6 +15,7 @@
 #include "tools/resbuild/Font.h"
 #include "tools/resbuild/Picture.h"
 
+#include <memory>
 #include <string>
 
 using namespace fwtest;
@@ -86,15 +87,15 @@ TEST_F(TextScreenTest, WrappedAlignedTextAndAnEditFieldShowInTheGeneratedFont)
     EXPECT_EQ(font->GetAscent() + font->GetFontDescent() + 3, 14);
 
     // Centred both ways on a coloured background.
-    auto* centred = new EGraphicText(m_director, CPoint16(20, 20), 1, 200, 90, kFont, 4 | 64, 5,
-                                     CPoint16(4, 2), -1, -1);
+    auto centred = std::make_unique<EGraphicText>(m_director, CPoint16(20, 20), 1, 200, 90, kFont,
+                                                  4 | 64, 5, CPoint16(4, 2), -1, -1);
     centred->SetText("Light travels in straight lines until it meets a mirror, a lens or a prism.");
     centred->Render();
     EXPECT_EQ(centred->GetLineCount(), 3);
 
     // Justified, with a picture inside the text.
-    auto* justified = new EGraphicText(m_director, CPoint16(240, 20), 1, 180, 90, kFont, 8 | 16, 0,
-                                       CPoint16(3, 0), -1, -1);
+    auto justified = std::make_unique<EGraphicText>(m_director, CPoint16(240, 20), 1, 180, 90,
+                                                    kFont, 8 | 16, 0, CPoint16(3, 0), -1, -1);
     const std::string text = "Mirrors " + std::string("\xFF\x05\x02\x00\x1E\x00", 6) +
                              " bounce light back. A lens bends it, and a prism splits it.";
     justified->SetEmbeddedText(text.data(), int32_t(text.size()));
