@@ -9,6 +9,7 @@
 #include "framework/CEmbedableString.h"
 #include "framework/CTextBox.h"
 #include "framework/CTxtFont.h"
+#include "framework/DrawingHelpers.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/optics/MixerObstacle.h"
@@ -30,6 +31,11 @@ constexpr int16_t kSoundTake = 894;
 constexpr int16_t kScrollPreload = 105;
 constexpr int16_t kItemCentreX = 50;
 constexpr int16_t kUpPicture = 40;
+constexpr int16_t kShowDrawerScript = 199;
+constexpr int16_t kHideDrawerScript = 209;
+constexpr int16_t kHintBrush = 829;
+constexpr int16_t kDrawerHintBase = 395;
+constexpr int16_t kBlinkTicks = 25;
 constexpr int16_t kDownPicture = 41;
 constexpr int16_t kLabelFont = 12;
 constexpr uint8_t kLabelColour = 56;
@@ -792,6 +798,79 @@ void CPartsBin::EmptyAll()
 void CPartsBin::ReleaseDrawerButtons()
 {
     PressDrawerButton(0);
+}
+
+void CPartsBin::ShowDrawerButtonsForChallenge()
+{
+    for (int d = 1; d < kBinDrawers; ++d) {
+        CCoreBtn* button = m_buttons[size_t(DrawerButton(d))].get();
+        if (!button)
+            continue;
+        if (m_drawers[size_t(d)].count == 0)
+            button->HideAnimated(static_cast<int16_t>(kHideDrawerScript + d));
+        else
+            button->ShowAnimated(static_cast<int16_t>(kShowDrawerScript + d));
+    }
+}
+
+namespace {
+
+// Shows the picture three times for 25 ticks, with 25 blank ticks between.
+void Blink(CCorAnim* anim, int16_t picture)
+{
+    for (int i = 0; i < 3; ++i) {
+        AnimAddSetSprite(anim, picture);
+        AnimAddWait(anim, kBlinkTicks);
+        AnimAddSetSprite(anim, kNoSprite);
+        AnimAddWait(anim, kBlinkTicks);
+    }
+}
+
+void WaitAndDispose(std::vector<CCorAnim*>& anims)
+{
+    for (int guard = 0; guard < 1000; ++guard) {
+        bool done = true;
+        for (CCorAnim* a : anims)
+            done = done && GetAnimStatus(a) != 0;
+        if (done)
+            break;
+        Delay(0);
+    }
+    for (CCorAnim* a : anims)
+        DisposeAnim(a);
+    anims.clear();
+}
+
+} // namespace
+
+void CPartsBin::BlinkWheelHint()
+{
+    const int16_t hint = CompositeMask(kBinCoverSprite, kHintBrush);
+    const CPoint16 at = m_origin + kBinItemOrigin + kBinHintOffset - CPoint16(2, 2);
+    std::vector<CCorAnim*> anims{NewAnim(at.x, at.y, kNoSprite)};
+    Blink(anims[0], hint);
+    WaitAndDispose(anims);
+    DisposeSprite(hint);
+}
+
+void CPartsBin::BlinkDrawerHints()
+{
+    static constexpr CPoint16 kOffsets[kBinDrawers] = {
+        CPoint16(0, 0),  CPoint16(-3, -2), CPoint16(-3, -2), CPoint16(-3, -1),
+        CPoint16(-3, 0), CPoint16(-3, 0),  CPoint16(-3, 0)};
+    std::vector<CCorAnim*> anims;
+    for (int d = 1; d < kBinDrawers; ++d) {
+        const CCoreBtn* button = m_buttons[size_t(DrawerButton(d))].get();
+        if (!button || !button->IsShown())
+            continue;
+        const int16_t picture = static_cast<int16_t>(kDrawerHintBase + d);
+        CPoint16 at = button->GetPosition() + kOffsets[d];
+        if (button->IsPressed())
+            at.y = static_cast<int16_t>(at.y - HalfHeight(picture));
+        anims.push_back(NewAnim(at.x, at.y, kNoSprite));
+        Blink(anims.back(), picture);
+    }
+    WaitAndDispose(anims);
 }
 
 int16_t CPartsBin::FirstStockedDrawer() const

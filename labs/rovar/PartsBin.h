@@ -94,6 +94,13 @@ public:
     void EmptyAll();
     void ReleaseDrawerButtons();
     int16_t FirstStockedDrawer() const;
+    // Hides the buttons of empty drawers and shows the others, each with its
+    // animation script.
+    void ShowDrawerButtonsForChallenge();
+    // Blinks a highlight round the scroll wheel, and one over each shown
+    // drawer button, three times.
+    void BlinkWheelHint();
+    void BlinkDrawerHints();
 
     // What the bin holds, for its owner and its tests.
     int16_t GetItemCount(int drawer) const;

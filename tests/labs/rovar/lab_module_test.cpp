@@ -9,6 +9,7 @@
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/ScreenApi.h"
 #include "engine/runtime/UserPrefsPath.h"
+#include "framework/CCoreBtn.h"
 #include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/LabUserPrefs.h"
@@ -76,7 +77,17 @@ private:
 class LabModuleTest : public kvtest::EngineAppTest
 {
 protected:
-    LabModuleTest() { app.tables[4] = LabModuleJumpTable; }
+    // Sounds, bubbles and the gags' pictures lie in blocks 6 to 8; their
+    // files must be there, or the engine asks for the program's CD.
+    LabModuleTest()
+    {
+        app.tables[4] = LabModuleJumpTable;
+        for (int block : {6, 7, 8}) {
+            reswriter::ResFileWriter w;
+            w.Add("SPR", uint16_t(block * 1000 + 999), SolidSprite(4, 4, 30));
+            w.Write(dir.str() + "/Zudur" + std::to_string(block) + ".res");
+        }
+    }
 
     TickingClock ticking;
     platform::ScopedClock useTicking{ticking};
@@ -425,16 +436,17 @@ TEST_F(LabModuleTest, StockThatRunsOutBlanksThePartInBothViews)
     EXPECT_FALSE(mirror->IsInBinLook());
 }
 
-// Ends a drag after a few looks at the button.
+// Ends a drag after a few looks at the button, the pointer moving right by
+// `step` at each look.
 class ScriptedPointer final : public IObstaclePointer
 {
 public:
-    explicit ScriptedPointer(CPoint16 at) : m_at(at) {}
+    explicit ScriptedPointer(CPoint16 at, int16_t step = 10) : m_at(at), m_step(step) {}
     CPoint16 GetClickPoint() override { return m_at; }
     int16_t GetMouseButton() override { return ++polls < 4 ? 1 : 0; }
     CPoint16 GetMousePos() override
     {
-        return CPoint16(static_cast<int16_t>(m_at.x + 10 * polls), m_at.y);
+        return CPoint16(static_cast<int16_t>(m_at.x + m_step * polls), m_at.y);
     }
     bool IsGhostActive() override { return false; }
     void RaiseCursorLayer(int16_t) override {}
@@ -447,6 +459,7 @@ public:
 
 private:
     CPoint16 m_at;
+    int16_t m_step;
 };
 
 TEST_F(LabModuleTest, APartIsPickedUpAsACloneThatFollowsThePointer)
@@ -487,6 +500,66 @@ TEST_F(LabModuleTest, APartIsPickedUpAsACloneThatFollowsThePointer)
     EXPECT_EQ(g_PartsBin->HandleClick(anim, 0), 0);
     queue.InjectMouseUp(Button::Left, at.x, at.y);
     SetObstaclePointer(before);
+}
+
+TEST_F(LabModuleTest, APartTakenFromTheBinIsPlacedOnTheTable)
+{
+    AddShapes();
+    AddDrawer(1, {9, 10});
+    EnterLab();
+    ASSERT_NE(g_LabTableScreen, nullptr);
+    RunTicks(2);
+    const CPoint16 at = ItemCentre(1);
+    PointAt(at);
+    RunTicks(1);
+    ASSERT_EQ(g_LabCursorShape, kCursorOpenHand);
+
+    // Dragged from the bin to the middle of the table and let go there.
+    ScriptedPointer pointer(at, 100);
+    IObstaclePointer* before = GetObstaclePointer();
+    SetObstaclePointer(&pointer);
+    queue.InjectMouseDown(Button::Left, at.x, at.y);
+    EXPECT_EQ(LabModuleAnimClicked(VisibleItemAnim(1), 0), 1);
+    queue.InjectMouseUp(Button::Left, at.x, at.y);
+    SetObstaclePointer(before);
+    EXPECT_FALSE(g_PartsBin->IsCarrying());
+    ASSERT_EQ(g_LabTableScreen->GetObjects().size(), 1u);
+    EXPECT_EQ(g_LabTableScreen->GetObjects()[0]->GetType(), 10);
+    EXPECT_EQ(app.GetBusyCount(), 0);
+}
+
+TEST_F(LabModuleTest, TheExitButtonQuitsOnlyWhenReleasedOverIt)
+{
+    AddShapes();
+    EnterLab();
+    ASSERT_NE(g_LabExitButton, nullptr);
+    CCorAnim* exitAnim = g_LabExitButton->GetAnim();
+    // Pressed, then let go away from the button: handled, the lab stays.
+    queue.InjectMouseDown(Button::Left, 40, 455);
+    queue.InjectMouseMove(300, 300);
+    queue.InjectMouseUp(Button::Left, 300, 300);
+    EXPECT_EQ(LabModuleAnimClicked(exitAnim, 0), 1);
+    RunTicks(3);
+    EXPECT_EQ(app.GetCurrentModule(), 4);
+    EXPECT_EQ(g_LabExitButton->IsPressed(), 0);
+}
+
+TEST_F(LabModuleTest, ChallengeHintsHideEmptyDrawersAndLeaveNothingBehind)
+{
+    AddShapes();
+    AddDrawer(1, {9});
+    AddDrawer(3, {10});
+    EnterLab();
+    ASSERT_NE(g_PartsBin, nullptr);
+    g_PartsBin->ShowDrawerButtonsForChallenge();
+    EXPECT_EQ(g_PartsBin->FirstStockedDrawer(), 1);
+    const size_t anims = app.GetAnimList()->GetCount();
+    g_PartsBin->BlinkWheelHint();
+    g_PartsBin->BlinkDrawerHints();
+    EXPECT_EQ(app.GetAnimList()->GetCount(), anims);
+    g_PartsBin->EmptyAll();
+    EXPECT_EQ(g_PartsBin->GetItemCount(0), 0);
+    EXPECT_EQ(g_PartsBin->FirstStockedDrawer(), 7);
 }
 
 TEST(BinItemCodes, PackTypeColourAndHits)
@@ -626,17 +699,6 @@ public:
 class GagTest : public LabModuleTest
 {
 protected:
-    // The characters' pictures lie in blocks 6 to 8; their files must be
-    // there, or the engine asks for the program's CD.
-    GagTest()
-    {
-        for (int block : {6, 7, 8}) {
-            reswriter::ResFileWriter w;
-            w.Add("SPR", uint16_t(block * 1000 + 999), SolidSprite(4, 4, 30));
-            w.Write(dir.str() + "/Zudur" + std::to_string(block) + ".res");
-        }
-    }
-
     size_t AnimCount() { return app.GetAnimList()->GetCount(); }
 };
 
