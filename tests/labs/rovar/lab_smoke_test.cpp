@@ -1,0 +1,230 @@
+// The light lab on its shipped content, driven as a child would drive it
+// through the engine's own loop: into the lab, a drawer opened, a mirror and
+// a white beam source dragged onto the table, the light switched on, the
+// beams drawn where the stored picture has them, and out through the exit
+// button.
+
+#include "../../engine/surfaces/surface_support.h"
+#include "support/engine_app.h"
+
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/CCoreBtn.h"
+#include "labs/rovar/LabModule.h"
+#include "labs/rovar/PartsBin.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/optics/ObstacleHost.h"
+#include "labs/rovar/render/BeamRasterizer.h"
+#include "labs/rovar/screen/UserTableWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Button = platform::NullEventQueue::Button;
+
+// Time that passes as it is read, as a real clock's does.
+class RunningClock final : public platform::Clock
+{
+public:
+    uint32_t Milliseconds() override { return m_now++; }
+    void Sleep(uint32_t ms) override { m_now += ms; }
+
+private:
+    uint32_t m_now = 5000;
+};
+
+// The table screen's pointer as the parts' drag loops read it, with input
+// that arrives while they run: one queued step before each look at the
+// button, as a hand moving the mouse would deliver it.
+class ArrivingInput final : public IObstaclePointer
+{
+public:
+    explicit ArrivingInput(IObstaclePointer* inner) : m_inner(inner) {}
+    CPoint16 GetClickPoint() override { return m_inner->GetClickPoint(); }
+    int16_t GetMouseButton() override
+    {
+        if (!steps.empty()) {
+            auto step = std::move(steps.front());
+            steps.pop_front();
+            step();
+        }
+        return m_inner->GetMouseButton();
+    }
+    CPoint16 GetMousePos() override { return m_inner->GetMousePos(); }
+    bool IsGhostActive() override { return m_inner->IsGhostActive(); }
+    void RaiseCursorLayer(int16_t layer) override { m_inner->RaiseCursorLayer(layer); }
+    int16_t TrackRimSide(CObstacle* source, CPoint16 pointer, int16_t* side) override
+    {
+        return m_inner->TrackRimSide(source, pointer, side);
+    }
+
+    std::deque<std::function<void()>> steps;
+
+private:
+    IObstaclePointer* m_inner;
+};
+
+class LabSmokeTest : public ::testing::Test
+{
+protected:
+    LabSmokeTest() : m_clock(clock)
+    {
+        ResetCoreGlobals();
+        app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
+        // Preferences and saved work go to the test's own folder.
+        app.SetProgramDir(dir.str() + "/");
+        for (int module : {1, 2, 3, 5})
+            app.tables[module] = ModuleJumpTable{};
+        app.tables[4] = LabModuleJumpTable;
+    }
+    ~LabSmokeTest() override
+    {
+        SetObstaclePointer(nullptr);
+        if (app.GetCurrentModule() == 4)
+            GoToModule(1);
+        app.ShutdownCore();
+        ResetCoreGlobals();
+    }
+
+    // What the view does: presses go to the engine, then idle turns.
+    void Turns(uint32_t ticks)
+    {
+        const uint32_t start = TickCount();
+        do {
+            platform::Message m;
+            while (queue.Peek(m, platform::kAnyWindow, 0, 0xFFFFFFFF, platform::PM_REMOVE))
+                if (m.message == platform::WM_LBUTTONDOWN)
+                    app.HandleMouseDown(
+                        CPoint32{int16_t(m.lParam & 0xFFFF), int16_t(m.lParam >> 16)});
+            app.IdleTask();
+        } while (TickCount() - start < ticks);
+    }
+    void Click(CPoint16 p)
+    {
+        queue.InjectMouseMove(p.x, p.y);
+        Turns(2);
+        queue.InjectMouseDown(Button::Left, p.x, p.y);
+        queue.InjectMouseUp(Button::Left, p.x, p.y);
+        Turns(20);
+    }
+    // Pressed at `from`, moved to `to` a step at a time while the drag loop
+    // follows, released there.
+    void Drag(CPoint16 from, CPoint16 to)
+    {
+        queue.InjectMouseMove(from.x, from.y);
+        Turns(30); // the hover feedback shows the open hand
+        queue.InjectMouseDown(Button::Left, from.x, from.y);
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            const int x = from.x + (to.x - from.x) * i / kSteps;
+            const int y = from.y + (to.y - from.y) * i / kSteps;
+            input->steps.push_back([this, x, y] { queue.InjectMouseMove(x, y); });
+            input->steps.push_back([] {});
+        }
+        input->steps.push_back([this, to] { queue.InjectMouseUp(Button::Left, to.x, to.y); });
+        Turns(30);
+        EXPECT_TRUE(input->steps.empty()) << "the drag loop took all the input";
+    }
+    static CPoint16 Centre(const CRect16& r)
+    {
+        return CPoint16(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2));
+    }
+    static CPoint16 ButtonCentre(CCoreBtn* b) { return b->GetCentre(); }
+    CObstacle* BinItem(int row)
+    {
+        return g_PartsBin->GetItem(int(g_PartsBin->GetCurrentDrawer()),
+                                   g_PartsBin->GetFirstVisible() + row);
+    }
+
+    RunningClock clock;
+    std::unique_ptr<ArrivingInput> input;
+    platform::HeadlessServices headless{kvtest::kScreenW, kvtest::kScreenH};
+    platform::NullEventQueue& queue = headless.events;
+    kvtest::TempDir dir;
+
+private:
+    platform::ScopedClock m_clock;
+
+protected:
+    kvtest::HeadlessApp app;
+};
+
+TEST_F(LabSmokeTest, PlaceAMirrorAndASourceAndSwitchTheLightOn)
+{
+    ASSERT_TRUE(app.OpenResourceFile(0, 0));
+    app.InitCore();
+    app.SetStartedFlag();
+    app.EnterModule(1, 1);
+    GoToModule(4);
+    ASSERT_EQ(app.GetCurrentModule(), 4) << LabEntryError();
+    ASSERT_NE(g_PartsBin, nullptr);
+    ASSERT_NE(g_LabTableScreen, nullptr);
+    CUserTableWizard& table = *g_LabTableScreen;
+    input = std::make_unique<ArrivingInput>(GetObstaclePointer());
+    SetObstaclePointer(input.get());
+    Turns(30);
+
+    // The mirrors' drawer, then its first part to the middle of the table.
+    int16_t h = 0, v = 0;
+    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
+    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+    ASSERT_EQ(g_PartsBin->GetCurrentDrawer(), 2);
+    Turns(60);
+    CObstacle* mirror = BinItem(0);
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_EQ(mirror->GetType(), 10);
+    Drag(Centre(mirror->GetBounds()), CPoint16(420, 220));
+    ASSERT_EQ(table.GetObjects().size(), 1u) << "the mirror is on the table";
+    const CObstacle* placed = table.GetObjects().front();
+    EXPECT_EQ(placed->GetType(), 10);
+
+    // The white beam from the light drawer onto the left rim, level with it.
+    GetAnimLocation(g_PartsBin->GetDrawerAnim(1), &h, &v);
+    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+    Turns(60);
+    CObstacle* source = BinItem(0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->GetType(), 13);
+    const CPoint16 mirrorAt = LabToScreen(placed->GetPosition());
+    Drag(Centre(source->GetBounds()), CPoint16(216, mirrorAt.y));
+    ASSERT_EQ(table.GetSources().size(), 1u) << "the source sits on the rim";
+    EXPECT_EQ(LabToScreen(table.GetSources().front()->GetPosition()).x, 218);
+
+    // Light on: the beam runs to the mirror and is turned.
+    Click(ButtonCentre(table.GetButton(TableButton::Beam)));
+    ASSERT_TRUE(table.IsBeamSwitchDown());
+    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_GE(table.GetSegments().size(), 2u);
+    Turns(10);
+    {
+        const BeamSurface surface = LockBeamSurface(table.GetSurfaceSprite());
+        ASSERT_NE(surface.bits, nullptr);
+        std::vector<uint8_t> pixels;
+        for (int y = 0; y < surface.height; ++y)
+            pixels.insert(pixels.end(), surface.bits + size_t(y) * surface.pitch,
+                          surface.bits + size_t(y) * surface.pitch + surface.width);
+        const int width = surface.width, height = surface.height;
+        ReleaseBeamSurface(table.GetSurfaceSprite());
+        std::string why;
+        EXPECT_TRUE(surftest::MatchesGolden("lab_smoke_beams.pgm", width, height, pixels, &why))
+            << why;
+    }
+    // And the screen shows it: a beam colour on the way to the mirror.
+    const uint8_t onScreen =
+        app.GetWorkPage()->GetPixel((kTableRect.left + mirrorAt.x) / 2, mirrorAt.y);
+    EXPECT_GE(onScreen, 26);
+    EXPECT_LE(onScreen, 67);
+
+    // Out through the exit button.
+    GetAnimLocation(g_LabExitButton->GetAnim(), &h, &v);
+    Click(CPoint16(int16_t(h + 25), int16_t(v + 15)));
+    Turns(60);
+    EXPECT_EQ(g_PartsBin, nullptr) << "the lab has been left";
+}
+
+} // namespace
