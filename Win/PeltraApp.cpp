@@ -1,6 +1,7 @@
 #include "Win/PeltraApp.h"
 
 #include "book/FBook.h"
+#include "book/FQuick.h"
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CMciAvi.h"
 #include "engine/media/CSoundMgr.h"
@@ -42,6 +43,7 @@ CPeltraApp::CPeltraApp()
         g_BookPage = 1;
         PushModule(kBookModule);
     };
+    neighbours.showQuickPanel = [](int16_t content) { ShowQuickPanel(content, QuickPanelClosed); };
     SetLabNeighbours(neighbours);
 }
 

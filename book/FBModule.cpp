@@ -498,6 +498,11 @@ void FBModule::ContentsAction()
 void FBModule::SectionTabAction(int16_t section)
 {
     StartWatchCursor();
+    if (IsNotesMode()) {
+        m_pNotesFrame->SaveNotes(0, 1);
+        if (FBTextScrollbar* bar = m_pNotesFrame->GetScrollbar())
+            bar->SetActive(1);
+    }
     if (g_BookSection != kBookTitleSection)
         PushHistory();
     g_BookPage = 1;
@@ -522,6 +527,8 @@ void FBModule::ExitAction(EFilmStripUpDownButton* button)
     while (IsSoundActive(kExitChannel) && !GetMouseClick(1))
         Delay(0);
     DumpSounds();
+    if (IsNotesMode())
+        m_pNotesFrame->SaveNotes(0, 1);
     if (button)
         button->Release(1);
     StopWatchCursor();
@@ -576,6 +583,8 @@ void FBModule::RestoreScreenLayout()
 bool FBModule::PrintAction()
 {
     StartWatchCursor();
+    if (IsNotesMode())
+        m_pNotesFrame->SaveNotes(0, 0);
     HideControlsForPrint();
     SetPrintLayout();
     EAnimation* backdrop =

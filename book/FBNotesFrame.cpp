@@ -4,18 +4,22 @@
 #include "book/BookStrips.h"
 #include "book/FBButtons.h"
 #include "book/FBModule.h"
+#include "book/FBScrollTOCList.h"
 #include "book/FBTextScrollbar.h"
 #include "book/FBook.h"
 #include "engine/media/SoundApi.h"
+#include "engine/runtime/CResFile.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CEmbedableString.h"
 #include "framework/EAnimation.h"
 #include "framework/EGraphicText.h"
 #include "framework/EResources.h"
+#include "framework/FontRegistry.h"
 
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,13 +290,23 @@ void FBNotesFrame::FollowLink(const FBLinkEntry& link)
     FlushEvents(0xFFFF);
 }
 
-void FBNotesFrame::ShowContents(int16_t)
+void FBNotesFrame::ShowContents(int16_t section)
 {
+    const int16_t highlight = section == kBookElecSection    ? 34
+                              : section == kBookSoundSection ? 58
+                                                             : 76;
+    SetDefaultTextColor(highlight, 1);
+    delete m_pContentsList;
+    m_pContentsList = new (std::nothrow) FBScrollTOCList(this, section);
+    if (m_pContentsList)
+        m_pContentsList->LoadStringList(PageResourceIdFor(section, kBookContentsItem), 0);
     m_bContentsShown = 1;
 }
 
 void FBNotesFrame::HideContents()
 {
+    delete m_pContentsList;
+    m_pContentsList = nullptr;
     m_bContentsShown = 0;
 }
 
@@ -315,6 +329,37 @@ void FBNotesFrame::ResetScroll()
     if (!m_bContentsShown)
         LayoutLinks();
     UpdateScrollbar();
+}
+
+bool FBNotesFrame::SaveNotes(int16_t id, int16_t clear)
+{
+    if (id == 0)
+        id = g_BookSection == kBookElecSection ? 51 : g_BookSection == kBookSoundSection ? 52 : 50;
+    bool saved = false;
+    if (m_pText) {
+        const CEmbedableString& text = m_pText->GetText();
+        CResFile file(5000, nullptr, 1, 0, 0);
+        if (file.IsFileOpen()) {
+            // The old notes are kept aside until the new ones are in.
+            std::vector<char> old;
+            if (file.HasResource(kResTypePageText, id)) {
+                const int32_t size = file.GetResourceSize(file.GetResource(kResTypePageText, id));
+                old.resize(size > 0 ? size_t(size) : 0);
+                if (!old.empty())
+                    file.ReadResource(old.data(), int32_t(old.size()), kResTypePageText, id);
+                file.RemoveRange(kResTypePageText, id, id);
+            }
+            saved = file.AddResourceData(text.GetBuffer(), text.GetLength(), kResTypePageText,
+                                         id) == kRscOk;
+            if (!saved && !old.empty())
+                file.AddResourceData(old.data(), int32_t(old.size()), kResTypePageText, id);
+        }
+    }
+    if (clear && m_pText) {
+        m_pText->ClearText();
+        m_pText->Render();
+    }
+    return saved;
 }
 
 void FBNotesFrame::ShowPageItems(bool text)

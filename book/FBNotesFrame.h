@@ -15,6 +15,7 @@
 class EAnimation;
 class EGraphicText;
 class FBTOCBtn;
+class FBScrollTOCList;
 class FBTextScrollbar;
 
 struct FBLinkEntry
@@ -53,6 +54,11 @@ public:
     // Active for a text of more than a window of lines.
     void UpdateScrollbar();
 
+    // Stores the page text as the section's notes (id 0: 50 light, 51
+    // electricity, 52 sound) in the book's saved-work file; `clear` empties
+    // the text afterwards. False when the notes could not be stored; the
+    // notes stored before are kept then.
+    bool SaveNotes(int16_t id, int16_t clear);
     int16_t IsNotesMode() const { return m_bNotesMode; }
     int16_t IsContentsShown() const { return m_bContentsShown; }
     const FBPageText& GetPageText() const { return m_Page; }
@@ -63,6 +69,7 @@ public:
     EGraphicText* GetSeeAlsoItem() const { return m_pSeeAlso; }
     FBTOCBtn* GetContentsButton() const { return m_pContentsBtn; }
     FBTextScrollbar* GetScrollbar() const { return m_pScrollbar; }
+    FBScrollTOCList* GetContentsList() const { return m_pContentsList; }
 
 private:
     void FollowLink(const FBLinkEntry& link);
@@ -70,6 +77,7 @@ private:
     CPoint16 PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index, int16_t width);
 
     FBTextScrollbar* m_pScrollbar = nullptr;
+    FBScrollTOCList* m_pContentsList = nullptr;
     FBTOCBtn* m_pContentsBtn = nullptr;
     EGraphicText* m_pTitle = nullptr;
     EGraphicText* m_pText = nullptr;

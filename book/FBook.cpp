@@ -7,11 +7,21 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/EMouseOver.h"
+#include "framework/PeMouseOverHelp.h"
 
 #include <new>
 
 int16_t g_BookSection = kBookRovarSection;
 int16_t g_BookPage = 1;
+
+namespace {
+
+constexpr int16_t kHelpTexts = 50;
+constexpr int16_t kHelpFont = 72;
+constexpr int16_t kHelpBubbles = 5080;
+constexpr int16_t kHelpLayer = 32000;
+
+} // namespace
 
 ModuleJumpTable BookModuleJumpTable = [] {
     ModuleJumpTable t{};
@@ -41,6 +51,14 @@ int16_t BookModuleTextClicked(CText*, int16_t)
 
 FBook::FBook(ModuleJumpTable* table) : EObjectCORE(table, nullptr, IsModulePushed() ? 1 : 0)
 {
+    PeMouseOverHelp* help =
+        new (std::nothrow) PeMouseOverHelp(kHelpTexts, kHelpFont, kHelpBubbles, kHelpLayer);
+    m_pHelp = help;
+    // Word 3 of the product's record is the user's help-bubble option.
+    uint16_t size = 0;
+    const uint8_t* record = static_cast<const uint8_t*>(GetAppPrefsRecord(&size));
+    if (help && record && size >= 8 && (record[6] | (record[7] << 8)) == 0)
+        help->SetEnabled(0);
     if (FBModule* screen = new (std::nothrow) FBModule(nullptr))
         PushDirector(screen);
     RunDeferredTransitions();

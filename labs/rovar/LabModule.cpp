@@ -158,6 +158,14 @@ void LabEnterBook()
     s_neighbours.enterBook();
 }
 
+void LabOpenQuickPanel(int16_t content)
+{
+    if (!s_neighbours.showQuickPanel || g_QuickPanelOpen)
+        return;
+    g_QuickPanelOpen = 1;
+    s_neighbours.showQuickPanel(content);
+}
+
 // --- the pointer ------------------------------------------------------------------------
 
 void LabSetCursorShape(int16_t shape)

@@ -68,15 +68,19 @@ void AddLabBubbleSprite(CCorAnim* sprite);
 void QuickPanelClosed();
 
 // What the lab asks of its neighbours, which the program installs: entering
-// the reference book on its light section. Without it the book command does
-// nothing.
+// the reference book on its light section, and the slide-in help panel with
+// a content (closing with QuickPanelClosed). Without them the book and help
+// commands do nothing.
 struct LabNeighbours
 {
     void (*enterBook)() = nullptr;
+    void (*showQuickPanel)(int16_t content) = nullptr;
 };
 void SetLabNeighbours(const LabNeighbours& neighbours);
 // The table screen's book command.
 void LabEnterBook();
+// The table screen's help command.
+void LabOpenQuickPanel(int16_t content);
 
 // The pointer as the lab reads it (LabMousePos of the framework's hook):
 // the ghost cursor's while the demonstration runs, else the real mouse.

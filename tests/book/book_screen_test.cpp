@@ -3,6 +3,7 @@
 #include "BookFixture.h"
 
 #include "book/FBNotesFrame.h"
+#include "engine/runtime/CResFile.h"
 #include "framework/EGraphicText.h"
 
 namespace {
@@ -218,6 +219,26 @@ TEST_F(BookScreenTest, LeavingANestedBookRestoresTheEntrySection)
     RunTicks(3);
     EXPECT_EQ(app.GetCurrentModule(), 4);
     EXPECT_EQ(g_BookSection, kBookRovarSection);
+}
+
+TEST_F(BookScreenTest, NotesAreStoredAsTheSectionsRecordAndReplacedWhole)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    g_BookPage = 2;
+    ASSERT_TRUE(Screen()->GoToPage(2));
+    FBNotesFrame* notes = Screen()->GetNotesFrame();
+    notes->GetTextItem()->SetText("First notes");
+    ASSERT_TRUE(notes->SaveNotes(0, 0));
+    notes->GetTextItem()->SetText("Second");
+    ASSERT_TRUE(notes->SaveNotes(0, 1));
+    EXPECT_TRUE(notes->GetTextItem()->IsEmpty());
+    CResFile file(5000, nullptr, 1, 0, 1);
+    ASSERT_TRUE(file.IsFileOpen());
+    char buffer[32] = {};
+    EXPECT_EQ(file.ReadResource(buffer, sizeof buffer, kResTypePageText, 50), kRscOk);
+    EXPECT_EQ(file.GetResourceSize(file.GetResource(kResTypePageText, 50)), 6);
+    EXPECT_EQ(std::string(buffer, 6), "Second");
 }
 
 } // namespace

@@ -114,6 +114,7 @@ void LabAddBubbleHelp(CCoreBtn* button)
     if (button && g_LabBubbleHelpAvailable)
         AddLabBubbleSprite(button->GetAnim());
 }
-void LabShowQuickPanel(int16_t)
+void LabShowQuickPanel(int16_t content)
 {
+    LabOpenQuickPanel(content);
 }
