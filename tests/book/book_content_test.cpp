@@ -6,6 +6,7 @@
 #include "book/FBDemoFrame.h"
 #include "book/FBModule.h"
 #include "book/FBNotesFrame.h"
+#include "book/FBScrollTOCList.h"
 #include "book/FBook.h"
 #include "engine/runtime/CoreApi.h"
 #include "framework/EObjectCORE.h"
@@ -168,10 +169,15 @@ TEST_F(BookContentTest, EveryPageLinkContentsEntryAndDemonstrationOfEverySection
         ASSERT_TRUE(entries.has_value());
         std::set<int> listed(entries->begin(), entries->end());
         EXPECT_EQ(listed.size(), size_t(pages - 1)) << "every text page is in the contents";
-        for (int16_t page : *entries) {
-            SCOPED_TRACE("contents entry " + std::to_string(page));
-            g_BookPage = page;
-            ASSERT_TRUE(Screen()->GoToPage(page));
+        ASSERT_NE(Screen()->GetNotesFrame()->GetContentsList(), nullptr);
+        EXPECT_EQ(Screen()->GetNotesFrame()->GetContentsList()->GetLineCount(),
+                  int(entries->size()));
+        for (size_t line = 0; line < entries->size(); ++line) {
+            const int16_t page = (*entries)[line];
+            SCOPED_TRACE("contents line " + std::to_string(line) + " to " + std::to_string(page));
+            ASSERT_NE(Screen()->GetNotesFrame()->GetContentsList(), nullptr);
+            Screen()->GetNotesFrame()->GetContentsList()->SelectionChanged(int16_t(line));
+            GetCurrentModule()->RunDeferredTransitions();
             ExpectOnPage(section, page);
             Screen()->ContentsAction();
             ExpectOnPage(section, 1);
