@@ -562,6 +562,34 @@ TEST_F(LabModuleTest, ChallengeHintsHideEmptyDrawersAndLeaveNothingBehind)
     EXPECT_EQ(g_PartsBin->FirstStockedDrawer(), 7);
 }
 
+TEST(LabNeighbourCalls, BookAndHelpPanelGoThroughTheProgram)
+{
+    static int books = 0;
+    static int16_t shown = 0;
+    g_LabSuspendedForBook = 0;
+    g_QuickPanelOpen = 0;
+    SetLabNeighbours(LabNeighbours{});
+    LabEnterBook();
+    LabOpenQuickPanel(1);
+    EXPECT_EQ(g_LabSuspendedForBook, 0) << "nothing installed: nothing happens";
+    EXPECT_EQ(g_QuickPanelOpen, 0);
+
+    LabNeighbours n;
+    n.enterBook = [] { ++books; };
+    n.showQuickPanel = [](int16_t content) { shown = content; };
+    SetLabNeighbours(n);
+    LabEnterBook();
+    EXPECT_EQ(books, 1);
+    EXPECT_EQ(g_LabSuspendedForBook, 1);
+    LabOpenQuickPanel(1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g_QuickPanelOpen, 1);
+    QuickPanelClosed();
+    EXPECT_EQ(g_QuickPanelOpen, 0);
+    SetLabNeighbours(LabNeighbours{});
+    g_LabSuspendedForBook = 0;
+}
+
 TEST(BinItemCodes, PackTypeColourAndHits)
 {
     struct
