@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -53,6 +54,8 @@ public:
             steps.pop_front();
             step();
         }
+        if (onPoll)
+            onPoll();
         return m_inner->GetMouseButton();
     }
     CPoint16 GetMousePos() override { return m_inner->GetMousePos(); }
@@ -64,6 +67,7 @@ public:
     }
 
     std::deque<std::function<void()>> steps;
+    std::function<void()> onPoll;
 
 private:
     IObstaclePointer* m_inner;
@@ -130,6 +134,23 @@ protected:
         Turns(30);
         EXPECT_TRUE(input->steps.empty()) << "the drag loop took all the input";
     }
+    // Home, then the lab, as the program goes; the parts' pointer then takes
+    // the input a test lets arrive.
+    bool EnterLab()
+    {
+        if (!app.OpenResourceFile(0, 0))
+            return false;
+        app.InitCore();
+        app.SetStartedFlag();
+        app.EnterModule(1, 1);
+        GoToModule(4);
+        if (app.GetCurrentModule() != 4 || !g_PartsBin || !g_LabTableScreen)
+            return false;
+        input = std::make_unique<ArrivingInput>(GetObstaclePointer());
+        SetObstaclePointer(input.get());
+        Turns(30);
+        return true;
+    }
     static CPoint16 Centre(const CRect16& r)
     {
         return CPoint16(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2));
@@ -156,18 +177,8 @@ protected:
 
 TEST_F(LabSmokeTest, PlaceAMirrorAndASourceAndSwitchTheLightOn)
 {
-    ASSERT_TRUE(app.OpenResourceFile(0, 0));
-    app.InitCore();
-    app.SetStartedFlag();
-    app.EnterModule(1, 1);
-    GoToModule(4);
-    ASSERT_EQ(app.GetCurrentModule(), 4) << LabEntryError();
-    ASSERT_NE(g_PartsBin, nullptr);
-    ASSERT_NE(g_LabTableScreen, nullptr);
+    ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
-    input = std::make_unique<ArrivingInput>(GetObstaclePointer());
-    SetObstaclePointer(input.get());
-    Turns(30);
 
     // The mirrors' drawer, then its first part to the middle of the table.
     int16_t h = 0, v = 0;
@@ -225,6 +236,38 @@ TEST_F(LabSmokeTest, PlaceAMirrorAndASourceAndSwitchTheLightOn)
     Click(CPoint16(int16_t(h + 25), int16_t(v + 15)));
     Turns(60);
     EXPECT_EQ(g_PartsBin, nullptr) << "the lab has been left";
+}
+
+TEST_F(LabSmokeTest, TheTourShowsTheLabAndGivesTheTableBack)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    int16_t h = 0, v = 0;
+    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
+    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+    Turns(60);
+    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
+    ASSERT_EQ(table.GetObjects().size(), 1u);
+    const CPoint16 before = table.GetObjects().front()->GetPosition();
+    const uint16_t traces = table.GetTraceCount();
+
+    size_t mostSources = 0, mostParts = 0;
+    input->onPoll = [&] {
+        mostSources = std::max(mostSources, table.GetSources().size());
+        mostParts = std::max(mostParts, table.GetObjects().size());
+    };
+    Click(ButtonCentre(table.GetButton(TableButton::Tour)));
+    input->onPoll = nullptr;
+    // The ghost dragged the white beam, the mirror and the filter onto the
+    // table and switched the light on.
+    EXPECT_EQ(mostSources, 1u);
+    EXPECT_GE(mostParts, 1u);
+    EXPECT_GT(table.GetTraceCount(), traces);
+    EXPECT_FALSE(table.IsGhostActive());
+    EXPECT_FALSE(table.IsBeamSwitchDown());
+    ASSERT_EQ(table.GetObjects().size(), 1u) << "the child's table is back";
+    EXPECT_TRUE(table.GetSources().empty());
+    EXPECT_EQ(table.GetObjects().front()->GetPosition(), before);
 }
 
 } // namespace
