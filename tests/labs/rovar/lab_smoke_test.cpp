@@ -270,4 +270,37 @@ TEST_F(LabSmokeTest, TheTourShowsTheLabAndGivesTheTableBack)
     EXPECT_EQ(table.GetObjects().front()->GetPosition(), before);
 }
 
+int g_bookPushes = 0;
+
+TEST_F(LabSmokeTest, TheBookButtonPushesTheBookOverTheLab)
+{
+    LabNeighbours neighbours;
+    neighbours.enterBook = [] {
+        ++g_bookPushes;
+        PushModule(5);
+    };
+    SetLabNeighbours(neighbours);
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    int16_t h = 0, v = 0;
+    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
+    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+    Turns(60);
+    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
+    ASSERT_EQ(table.GetObjects().size(), 1u);
+
+    g_bookPushes = 0;
+    Click(ButtonCentre(table.GetButton(TableButton::Book)));
+    EXPECT_EQ(g_bookPushes, 1);
+    EXPECT_EQ(app.GetCurrentModule(), 5);
+    EXPECT_FALSE(table.GetButton(TableButton::Book)->IsPressed()) << "released before leaving";
+    PopModule();
+    Turns(10);
+    EXPECT_EQ(app.GetCurrentModule(), 4);
+    EXPECT_EQ(g_LabSuspendedForBook, 0);
+    ASSERT_EQ(g_LabTableScreen, &table) << "the lab's objects stay for the return";
+    EXPECT_EQ(table.GetObjects().size(), 1u);
+    SetLabNeighbours(LabNeighbours{});
+}
+
 } // namespace
