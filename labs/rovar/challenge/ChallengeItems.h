@@ -30,6 +30,17 @@ constexpr int16_t HintItemId(int16_t challengeId, int16_t n)
     return static_cast<int16_t>(4000 + 10 * challengeId + n);
 }
 
+// The key base of the phrases that describe a task, by its movable parts
+// and its targets; a pick of a phrase picker is added to it.
+constexpr int16_t TaskPhraseBase(int16_t movableParts, int16_t targets)
+{
+    if (targets == 1)
+        return movableParts == 1 ? 4280 : (movableParts >= 2 ? 4283 : 4289);
+    if (movableParts == 1 && targets > 1)
+        return 4286;
+    return 4289;
+}
+
 // The topic table: per topic its introducing clip, its slide-in panel and
 // the index of its name. Topics without an entry have none of them.
 class CChallengeTopics

@@ -89,4 +89,15 @@ TEST(ChallengeTopicsTest, TopicsWithoutEntriesHaveNoPanel)
     EXPECT_FALSE(topics.Has(1));
 }
 
+TEST(ChallengePhrasesTest, TaskPhraseBaseByPartsAndTargets)
+{
+    EXPECT_EQ(TaskPhraseBase(1, 1), 4280);
+    EXPECT_EQ(TaskPhraseBase(2, 1), 4283);
+    EXPECT_EQ(TaskPhraseBase(1, 2), 4286);
+    EXPECT_EQ(TaskPhraseBase(2, 2), 4289);
+    EXPECT_EQ(TaskPhraseBase(5, 3), 4289);
+    EXPECT_EQ(TaskPhraseBase(0, 1), 4289);
+    EXPECT_EQ(TaskPhraseBase(1, 0), 4289);
+}
+
 } // namespace
