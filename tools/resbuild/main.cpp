@@ -7,6 +7,7 @@
 #include "tools/resbuild/Manifest.h"
 #include "tools/resbuild/Movie.h"
 #include "tools/resbuild/Picture.h"
+#include "tools/resbuild/Samples.h"
 #include "tools/resbuild/Validator.h"
 
 #include <cstdio>
@@ -23,7 +24,8 @@ int Usage()
                          "[--preview <folder>]\n"
                          "       resbuild validate [--require <file>]... <manifest>...\n"
                          "       resbuild font <font list> -o <font file> [--depfile <file>]\n"
-                         "       resbuild movie <recipe> -o <file.avi> [--depfile <file>]\n");
+                         "       resbuild movie <recipe> -o <file.avi> [--depfile <file>]\n"
+                         "       resbuild samples <table list> -o <file.rsc> [--depfile <file>]\n");
     return 2;
 }
 
@@ -118,6 +120,8 @@ int main(int argc, char** argv)
             return OneFile(argc, argv, resbuild::WriteFontFile);
         if (std::strcmp(argv[1], "movie") == 0)
             return OneFile(argc, argv, resbuild::WriteIntroMovie);
+        if (std::strcmp(argv[1], "samples") == 0)
+            return OneFile(argc, argv, resbuild::WriteSampleTables);
         if (std::strcmp(argv[1], "validate") == 0)
             return Validate(argc, argv);
         return Usage();
