@@ -1,0 +1,453 @@
+#include "labs/rovar/slots/OpenScroll.h"
+
+#include "engine/runtime/CResFile.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScanApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/CEmbedableString.h"
+#include "framework/CTextBox.h"
+#include "framework/CTxtFont.h"
+#include "framework/DrawingHelpers.h"
+#include "framework/ModalPanels.h"
+#include "framework/ToolboxText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+bool gLabFilesDialogOpen = false;
+
+namespace {
+
+constexpr int16_t kBlankSprite = 2;
+constexpr int16_t kScrollStep = 16;
+
+// The last clicked slot and the tick until which a second click on it opens
+// it; one pair for each dialog kind, kept from one dialog to the next.
+struct LastClick
+{
+    int16_t slot = -1;
+    uint32_t deadline = 0;
+};
+LastClick g_userClick;
+LastClick g_labClick;
+
+CPoint16 SpriteSize(int16_t id)
+{
+    int16_t w = 0, h = 0;
+    GetSpriteSize(id, &w, &h);
+    return CPoint16(w, h);
+}
+
+void Dispose(CCorAnim*& anim)
+{
+    if (anim)
+        DisposeAnim(anim);
+    anim = nullptr;
+}
+
+} // namespace
+
+COpenScroll::COpenScroll(int16_t rows, int16_t columns, int16_t pictureBase, int16_t moduleId,
+                         const uint8_t* panelColours, std::vector<uint8_t>* tableOut,
+                         CResFile* file, uint16_t* result, int16_t fontList, int16_t fontSize,
+                         FileButtonCallback callback)
+    : m_rows(std::clamp<int16_t>(rows, 0, kSlotMaxRows)),
+      m_columns(std::clamp<int16_t>(columns, 0, kSlotMaxColumns)), m_base(pictureBase),
+      m_moduleId(moduleId), m_result(result ? result : &m_ownResult), m_tableOut(tableOut),
+      m_callback(callback), m_file(file)
+{
+    Init(false, panelColours, fontList, fontSize);
+}
+
+COpenScroll::COpenScroll(LabTag, int16_t columns, int16_t pictureBase, int16_t moduleId,
+                         const uint8_t*, std::vector<uint8_t>* tableOut, CResFile* file,
+                         uint16_t* result, int16_t, int16_t)
+    : m_columns(std::clamp<int16_t>(columns, 0, kSlotMaxColumns)), m_base(pictureBase),
+      m_moduleId(moduleId), m_result(result ? result : &m_ownResult), m_tableOut(tableOut),
+      m_file(file)
+{
+}
+
+void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, int16_t fontSize)
+{
+    StartWatchCursor();
+    m_alive = 1;
+    m_lab = lab;
+    m_selected = -1;
+    *m_result = 0;
+    m_done = 0;
+    if (!m_file) {
+        if (lab) {
+            char name[32];
+            std::snprintf(name, sizeof name, "lab%d.rsc", int(m_moduleId));
+            m_file = new CResFile(m_moduleId, name, 0, 0, 1);
+        } else {
+            m_file = new CResFile(m_moduleId, nullptr, 1, 0, 0);
+        }
+        m_ownsFile = true;
+    }
+    if (!m_file->IsFileOpen()) {
+        StopWatchCursor();
+        m_done = 1;
+        m_alive = 0;
+        return;
+    }
+    if (lab) {
+        // The sample file is big-endian; its filled slots are packed at the
+        // front, so the rows follow from their count.
+        m_swap = true;
+        const int count = CountFilledSlots(*m_file, m_moduleId, true);
+        m_rows =
+            m_columns
+                ? int16_t(std::clamp((count + m_columns - 1) / m_columns, 0, int(kSlotMaxRows)))
+                : 0;
+    }
+    if (m_rows * m_columns > kMaxSlots)
+        m_rows = int16_t(kMaxSlots / std::max<int16_t>(m_columns, 1));
+
+    for (int16_t id = m_base; id <= m_base + 23; ++id)
+        PreLoadSprite(id);
+    const CPoint16 slot = SpriteSize(int16_t(m_base + 2));
+    const int16_t buttons =
+        std::max(SpriteSize(int16_t(m_base + 4)).y, SpriteSize(int16_t(m_base + 6)).y);
+    const int16_t title = SpriteSize(int16_t(m_base + 9)).y;
+    const int16_t arrowWidth = SpriteSize(int16_t(m_base + 16)).x;
+
+    const int16_t width = int16_t(slot.x * m_columns + 8 * m_columns + 42 + arrowWidth);
+    const int16_t chrome = int16_t(title + 40 + buttons);
+    m_rowPitch = int16_t(slot.y + 25);
+    m_visibleRows = int16_t(std::max(1, (487 - chrome) / std::max<int16_t>(m_rowPitch, 1)));
+    const int16_t height = int16_t(chrome - 7 + m_visibleRows * m_rowPitch);
+    m_dialogRect = CRect16(0, 0, width, height);
+    CenterRectOnScreen(&m_dialogRect);
+    m_backdrop = ShowModalPanel(&m_dialogRect, panelColours);
+    const CRect16& d = m_dialogRect;
+    m_title = NewAnim(int16_t(d.left + 24), int16_t(d.top + 10), int16_t(m_base + 9));
+    m_scrollArea = CRect16(int16_t(d.left + 20), int16_t(d.top + 15 + title),
+                           int16_t(d.left - 20 + (d.right - d.left)),
+                           int16_t(d.top - 15 + (d.bottom - d.top) - buttons));
+
+    m_font = std::make_unique<CTxtFont>(fontList, fontSize, 1);
+    const int slots = m_rows * m_columns;
+    m_names.resize(size_t(slots));
+    m_nameBoxes.resize(size_t(slots));
+    for (int n = 0; n < slots; ++n) {
+        const int16_t x = int16_t(d.left + 25 + (n % m_columns) * (slot.x + 8));
+        const int16_t y = int16_t(d.top + 20 + title + (n / m_columns) * m_rowPitch);
+        m_slotAnims[size_t(n)] = NewAnim(x, y, int16_t(m_base + 2));
+        m_slotRects[size_t(n)] = CRect16(x, y, int16_t(x + slot.x), int16_t(y + slot.y));
+        m_names[size_t(n)] = std::make_unique<CEmbedableString>("");
+        const CRect16 box(int16_t(x + 2), int16_t(y + slot.y + 1), int16_t(x + slot.x - 2),
+                          int16_t(y + slot.y + 16));
+        m_nameBoxes[size_t(n)] =
+            std::make_unique<CTextBox>(m_names[size_t(n)].get(), m_font.get(), CPoint16(0, 0), box,
+                                       uint8_t(textbox::kCentre | textbox::kTop));
+    }
+
+    const int16_t buttonTop = m_scrollArea.bottom;
+    const CPoint16 cancel = SpriteSize(int16_t(m_base + 4));
+    const CPoint16 ok = SpriteSize(int16_t(m_base + 8));
+    const int16_t cancelX = int16_t(d.right - 27 - cancel.x);
+    const int16_t okX = int16_t(cancelX - 7 - ok.x);
+    const int16_t band = int16_t(buttons + 10);
+    m_cancel = NewAnim(cancelX, int16_t(buttonTop + (band - cancel.y) / 2), int16_t(m_base + 4));
+    m_ok = NewAnim(okX, int16_t(buttonTop + (band - ok.y) / 2), int16_t(m_base + 8));
+    if (!lab) {
+        const CPoint16 file = SpriteSize(int16_t(m_base + 22));
+        m_fileButton = NewAnim(int16_t(okX - 7 - file.x), int16_t(buttonTop + (band - ok.y) / 2),
+                               int16_t(m_base + 22));
+    }
+    m_frame = NewAnim(0, 0, kBlankSprite);
+
+    m_scrollArea.right = int16_t(m_scrollArea.right - arrowWidth);
+    const CPoint16 down = SpriteSize(int16_t(m_base + 19));
+    m_up = NewAnim(m_scrollArea.right, m_scrollArea.top, int16_t(m_base + 18));
+    m_down = NewAnim(m_scrollArea.right, int16_t(m_scrollArea.bottom - down.y),
+                     int16_t(m_rows > m_visibleRows ? m_base + 19 : m_base + 21));
+    m_scrollArea = CRect16(int16_t(m_scrollArea.left + 1), int16_t(m_scrollArea.top + 2),
+                           int16_t(m_scrollArea.right - 1), int16_t(m_scrollArea.bottom - 1));
+    for (int n = 0; n < slots; ++n) {
+        SetAnimClipRect(m_slotAnims[size_t(n)], &m_scrollArea);
+        m_nameBoxes[size_t(n)]->SetClipRect(m_scrollArea);
+    }
+    SetAnimClipRect(m_frame, &m_scrollArea);
+
+    LoadSlotPictures();
+    Delay(0);
+    SetScanItems();
+    StopWatchCursor();
+}
+
+void COpenScroll::LoadSlotPictures()
+{
+    // Thumbnails are shown with the colours they were stored with; the save
+    // dialog stores the table's picture unchanged.
+    LoadSlots(*m_file, m_moduleId, m_swap, m_rows * m_columns, m_slots);
+    for (int n = 0; n < m_rows * m_columns; ++n) {
+        const SlotEntry& e = m_slots.table[size_t(n)];
+        if (!e.recordId)
+            continue;
+        AnimAddSetSprite(m_slotAnims[size_t(n)], e.sprite);
+        *m_names[size_t(n)] = m_slots.names[size_t(n)].c_str();
+        m_nameBoxes[size_t(n)]->Refresh(0);
+    }
+}
+
+COpenScroll::~COpenScroll()
+{
+    if (m_alive) {
+        m_nameBoxes.clear();
+        m_names.clear();
+        m_font.reset();
+        for (CCorAnim*& a : m_slotAnims)
+            Dispose(a);
+        for (CCorAnim** a : {&m_title, &m_up, &m_down, &m_ok, &m_cancel, &m_frame, &m_fileButton})
+            Dispose(*a);
+        if (m_backdrop)
+            CloseModalSprite(m_backdrop);
+        m_backdrop = nullptr;
+        Delay(0);
+        DisposeSlotSprites(m_slots);
+        if (!m_ownsFile && m_file)
+            m_file->ReleaseAll();
+    }
+    if (m_ownsFile)
+        delete m_file;
+    m_file = nullptr;
+    StopWatchCursor();
+}
+
+bool COpenScroll::OkEnabled() const
+{
+    return m_ok && m_okEnabled;
+}
+
+void COpenScroll::Finish()
+{
+    StartWatchCursor();
+    m_done = 1;
+}
+
+bool COpenScroll::OnSpriteClick(CCorAnim* anim, int16_t)
+{
+    if (!m_alive || m_done || !anim)
+        return false;
+    if (anim == m_ok && OkEnabled()) {
+        const bool inside = TrackAnimButton(m_ok, int16_t(m_base + 7), int16_t(m_base + 6)) != 0;
+        if (inside) {
+            AnimAddSetSprite(m_ok, int16_t(m_base + 6));
+            WaitAnimDone(m_ok);
+            Finish();
+            Commit();
+        }
+        return inside;
+    }
+    if (anim == m_cancel) {
+        const bool inside =
+            TrackAnimButton(m_cancel, int16_t(m_base + 5), int16_t(m_base + 4)) != 0;
+        if (inside) {
+            AnimAddSetSprite(m_cancel, int16_t(m_base + 4));
+            WaitAnimDone(m_cancel);
+            Finish();
+        }
+        return inside;
+    }
+    if (anim == m_fileButton && m_fileButton) {
+        const bool inside =
+            TrackAnimButton(m_fileButton, int16_t(m_base + 23), int16_t(m_base + 22)) != 0;
+        if (inside && (!m_callback || !m_tableOut || m_callback(m_tableOut) != 0)) {
+            StartWatchCursor();
+            *m_result = 2;
+            m_done = 1;
+        }
+        return inside;
+    }
+    if (anim == m_up) {
+        ScrollArrow(m_up, -1);
+        return true;
+    }
+    if (anim == m_down) {
+        ScrollArrow(m_down, 1);
+        return true;
+    }
+    for (int n = 0; n < m_rows * m_columns; ++n) {
+        if (anim != m_slotAnims[size_t(n)])
+            continue;
+        if (!m_slots.table[size_t(n)].recordId)
+            return false;
+        m_selected = int16_t(n);
+        m_selectedId = m_slots.table[size_t(n)].recordId;
+        const CPoint16 frame = SpriteSize(int16_t(m_base + 1));
+        const CRect16& r = m_slotRects[size_t(n)];
+        AnimAddSetSprite(m_frame, int16_t(m_base + 1));
+        AnimAddMoveTo(m_frame, int16_t(r.left + (r.right - r.left) / 2 - frame.x / 2),
+                      int16_t(r.top + (r.bottom - r.top) / 2 - frame.y / 2));
+        AnimAddSetSprite(m_ok, int16_t(m_base + 6));
+        m_okEnabled = true;
+        LastClick& last = m_lab ? g_labClick : g_userClick;
+        const uint32_t now = TickCount();
+        if (last.slot == n && now < last.deadline) {
+            last.slot = -1;
+            Commit();
+            Finish();
+        } else {
+            last.slot = int16_t(n);
+            last.deadline = now + kSlotDoubleClickTicks;
+        }
+        SetScanItems();
+        return true;
+    }
+    return false;
+}
+
+void COpenScroll::HandleKey(int16_t key)
+{
+    if (!m_alive || m_done)
+        return;
+    if (key == 13 && OkEnabled()) {
+        AnimAddSetSprite(m_ok, int16_t(m_base + 7));
+        Delay(10);
+        AnimAddSetSprite(m_ok, int16_t(m_base + 6));
+        Delay(3);
+        Finish();
+        Commit();
+    } else if (key == 27 || (key == 46 && IsAltKeyDown())) {
+        AnimAddSetSprite(m_cancel, int16_t(m_base + 5));
+        Delay(10);
+        AnimAddSetSprite(m_cancel, int16_t(m_base + 4));
+        Delay(3);
+        Finish();
+    }
+}
+
+void COpenScroll::ScrollArrow(CCorAnim* arrow, int16_t direction)
+{
+    const int16_t lastRow = int16_t(std::max(0, m_rows - m_visibleRows));
+    auto canMove = [&] { return direction < 0 ? m_firstRow > 0 : m_firstRow < lastRow; };
+    const int16_t pressed = int16_t(direction < 0 ? m_base + 17 : m_base + 20);
+    const int16_t normal = int16_t(direction < 0 ? m_base + 16 : m_base + 19);
+    const int16_t disabled = int16_t(direction < 0 ? m_base + 18 : m_base + 21);
+    (void)disabled;
+    int16_t delay = 12;
+    bool first = true;
+    // One row at least for each press, more while the button is held.
+    while (canMove() && (first || IsMouseButtonDown())) {
+        first = false;
+        const uint32_t start = TickCount();
+        AnimAddSetSprite(arrow, pressed);
+        Scroll(direction);
+        if (m_lab) {
+            const uint32_t spent = TickCount() - start;
+            if (spent < uint32_t(delay))
+                Delay(uint32_t(delay) - spent);
+            delay = int16_t(std::max(4, delay - 2));
+        }
+    }
+    (void)normal;
+    UpdateArrows();
+}
+
+void COpenScroll::Scroll(int16_t direction)
+{
+    // Everything moves by one row pitch, in 16-pixel steps (a whole row at a
+    // time in the sample dialog).
+    int16_t left = m_rowPitch;
+    while (left > 0) {
+        const int16_t step = m_lab ? left : std::min(kScrollStep, left);
+        left = int16_t(left - step);
+        const int16_t dy = int16_t(-direction * step);
+        for (int n = 0; n < m_rows * m_columns; ++n) {
+            AnimAddMoveBy(m_slotAnims[size_t(n)], 0, dy);
+            CRect16& r = m_slotRects[size_t(n)];
+            r.top = int16_t(r.top + dy);
+            r.bottom = int16_t(r.bottom + dy);
+            m_nameBoxes[size_t(n)]->MoveBy(0, dy);
+        }
+        AnimAddMoveBy(m_frame, 0, dy);
+        UpdateScreen(0);
+    }
+    m_firstRow = int16_t(m_firstRow + direction);
+}
+
+void COpenScroll::UpdateArrows()
+{
+    AnimAddSetSprite(m_up, int16_t(m_firstRow > 0 ? m_base + 16 : m_base + 18));
+    AnimAddSetSprite(m_down,
+                     int16_t(m_firstRow < m_rows - m_visibleRows ? m_base + 19 : m_base + 21));
+    UpdateScreen(0);
+}
+
+void COpenScroll::SetScanItems()
+{
+    if (!IsScanningOn())
+        return;
+    ClearScanItems();
+    if (m_selected >= 0) {
+        AddScanAnim(-1, m_cancel, 0, 0, 0, 1);
+        AddScanAnim(-1, m_ok, 0, 0, 0, 1);
+        if (m_fileButton)
+            AddScanAnim(-1, m_fileButton, 0, 0, 0, 1);
+    }
+    for (int n = 0; n < m_rows * m_columns; ++n)
+        if (m_slots.table[size_t(n)].recordId)
+            AddScanAnim(-1, m_slotAnims[size_t(n)], 0, 0, 0, 1);
+    if (m_selected < 0)
+        AddScanAnim(-1, m_cancel, 0, 0, 0, 1);
+    SetScanHighlight(int16_t(m_base + 15), 0, 0);
+}
+
+bool COpenScroll::CommitSelected(bool lab)
+{
+    (void)lab;
+    if (!m_alive || !m_file->IsFileOpen() || m_selected < 0)
+        return false;
+    std::vector<uint8_t> data;
+    // A slot whose saved table does not read whole is not opened.
+    if (!m_file->HasResource(kRscTypeData, int16_t(m_selectedId)))
+        m_status = kRscNotFound;
+    else if (!ReadSlotTableData(*m_file, m_selectedId, data))
+        m_status = kRscBadHandle;
+    else
+        m_status = kRscOk;
+    if (m_status != kRscOk) {
+        ErrorAlert(m_status, kSlotErrorWhatList, 1, kSlotErrorWhereList, 1);
+        return false;
+    }
+    if (m_tableOut)
+        *m_tableOut = std::move(data);
+    *m_result = 1;
+    return true;
+}
+
+void COpenScroll::Commit()
+{
+    CommitSelected(false);
+}
+
+COpenScrollLab::COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
+                               const uint8_t* panelColours, std::vector<uint8_t>* tableOut,
+                               CResFile* file, uint16_t* result, int16_t fontList, int16_t fontSize,
+                               std::string* tableName)
+    : COpenScroll(LabTag{}, columns, pictureBase, moduleId, panelColours, tableOut, file, result,
+                  fontList, fontSize),
+      m_tableName(tableName)
+{
+    gLabFilesDialogOpen = true;
+    Init(true, panelColours, fontList, fontSize);
+}
+
+COpenScrollLab::~COpenScrollLab()
+{
+    gLabFilesDialogOpen = false;
+}
+
+bool COpenScrollLab::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
+{
+    return COpenScroll::OnSpriteClick(anim, spriteId);
+}
+
+void COpenScrollLab::Commit()
+{
+    if (CommitSelected(true) && m_tableName)
+        *m_tableName = m_slots.names[size_t(m_selected)];
+}

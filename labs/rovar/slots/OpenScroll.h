@@ -1,0 +1,143 @@
+#pragma once
+
+// The open dialogs over saved-work slots: COpenScroll over the child's own
+// tables in the module's saved-work file, COpenScrollLab over the sample
+// tables in the read-only lab file beside the program. Both are drawn with
+// engine animations in the lab screen and run no loop: the table screen
+// passes them its clicks and keys and deletes them once done.
+
+#include "engine/runtime/Geometry.h"
+#include "labs/rovar/slots/SlotRecords.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCorAnim;
+class CEmbedableString;
+class CTextBox;
+class CTxtFont;
+class CResFile;
+
+inline constexpr int16_t kSlotPictureBase = 850;
+inline constexpr int16_t kSlotMaxRows = 50;
+inline constexpr int16_t kSlotMaxColumns = 5;
+inline constexpr int16_t kSlotErrorWhatList = 986;
+inline constexpr int16_t kSlotErrorWhereList = 987;
+inline constexpr int16_t kSlotDoubleClickTicks = 30;
+
+class COpenScroll
+{
+public:
+    // Asked with the delivery vector; non-zero closes the dialog with result 2.
+    using FileButtonCallback = int16_t (*)(std::vector<uint8_t>* table);
+
+    // Without a file the dialog opens the module's saved-work file in the
+    // user's folder read-write and closes it again. An unusable file closes
+    // the dialog at once (done, result 0).
+    COpenScroll(int16_t rows, int16_t columns, int16_t pictureBase, int16_t moduleId,
+                const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
+                uint16_t* result, int16_t fontList, int16_t fontSize, FileButtonCallback callback);
+    virtual ~COpenScroll();
+    COpenScroll(const COpenScroll&) = delete;
+    COpenScroll& operator=(const COpenScroll&) = delete;
+
+    virtual bool OnSpriteClick(CCorAnim* anim, int16_t spriteId);
+    void HandleKey(int16_t key);
+    // Delivers the selected slot's saved table, or tells what went wrong.
+    virtual void Commit();
+
+    bool IsDone() const { return m_done != 0; }
+    bool IsAlive() const { return m_alive != 0; }
+    int16_t GetStatus() const { return m_status; }
+    int16_t GetRows() const { return m_rows; }
+    int16_t GetVisibleRows() const { return m_visibleRows; }
+    int16_t GetFirstVisibleRow() const { return m_firstRow; }
+    int16_t GetSelectedSlot() const { return m_selected; }
+    const std::string& GetSlotName(int n) const { return m_slots.names[size_t(n)]; }
+    CCorAnim* GetSlotAnim(int n) const { return m_slotAnims[size_t(n)]; }
+    CCorAnim* GetOkAnim() const { return m_ok; }
+    CCorAnim* GetCancelAnim() const { return m_cancel; }
+    CCorAnim* GetUpAnim() const { return m_up; }
+    CCorAnim* GetDownAnim() const { return m_down; }
+    CCorAnim* GetFileAnim() const { return m_fileButton; }
+    const CRect16& GetDialogRect() const { return m_dialogRect; }
+
+protected:
+    struct LabTag
+    {
+    };
+    COpenScroll(LabTag, int16_t columns, int16_t pictureBase, int16_t moduleId,
+                const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
+                uint16_t* result, int16_t fontList, int16_t fontSize);
+
+    void Init(bool lab, const uint8_t* panelColours, int16_t fontList, int16_t fontSize);
+    void LoadSlotPictures();
+    void Scroll(int16_t rows);
+    void ScrollArrow(CCorAnim* arrow, int16_t direction);
+    void UpdateArrows();
+    void Finish();
+    void SetScanItems();
+    bool OkEnabled() const;
+    bool CommitSelected(bool lab);
+
+    int16_t m_rows = 0;
+    int16_t m_columns = 0;
+    int16_t m_base = kSlotPictureBase;
+    int16_t m_moduleId = 4000;
+    int16_t m_selected = -1;
+    uint16_t m_selectedId = 0;
+    CCorAnim* m_backdrop = nullptr;
+    CCorAnim* m_title = nullptr;
+    std::array<CCorAnim*, kMaxSlots> m_slotAnims{};
+    std::array<CRect16, kMaxSlots> m_slotRects{};
+    CCorAnim* m_ok = nullptr;
+    CCorAnim* m_cancel = nullptr;
+    CCorAnim* m_frame = nullptr;
+    CCorAnim* m_fileButton = nullptr;
+    int16_t m_done = 0;
+    uint16_t* m_result = nullptr;
+    uint16_t m_ownResult = 0;
+    std::vector<uint8_t>* m_tableOut = nullptr;
+    int16_t m_status = 0;
+    FileButtonCallback m_callback = nullptr;
+    std::unique_ptr<CTxtFont> m_font;
+    std::vector<std::unique_ptr<CEmbedableString>> m_names;
+    std::vector<std::unique_ptr<CTextBox>> m_nameBoxes;
+    CCorAnim* m_up = nullptr;
+    CCorAnim* m_down = nullptr;
+    CRect16 m_dialogRect;
+    CRect16 m_scrollArea;
+    int16_t m_firstRow = 0;
+    int16_t m_rowPitch = 0;
+    int16_t m_visibleRows = 1;
+    CResFile* m_file = nullptr;
+    bool m_ownsFile = false;
+    int16_t m_alive = 0;
+    bool m_swap = false;
+    bool m_lab = false;
+    bool m_okEnabled = false;
+    LoadedSlots m_slots;
+};
+
+class COpenScrollLab : public COpenScroll
+{
+public:
+    // Without a file it opens "lab<module>.rsc" in the program folder,
+    // read-only; the rows follow from the slots it holds.
+    COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
+                   const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
+                   uint16_t* result, int16_t fontList, int16_t fontSize, std::string* tableName);
+    ~COpenScrollLab() override;
+
+    bool OnSpriteClick(CCorAnim* anim, int16_t spriteId) override;
+    void Commit() override;
+
+private:
+    std::string* m_tableName = nullptr;
+};
+
+// Set while a sample-tables dialog exists.
+extern bool gLabFilesDialogOpen;

@@ -1,0 +1,270 @@
+// The open dialogs over saved-work slots, driven through their own clicks and
+// keys: selection, double click, keys, scrolling, the sample file and the
+// failures that close them.
+
+#include "../../engine/runtime/runtime_fixture.h"
+#include "../../engine/screen/media_env.h"
+#include "engine/runtime/CResFile.h"
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScanApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "labs/rovar/slots/OpenScroll.h"
+#include "labs/rovar/slots/SlotRecords.h"
+#include "labs/rovar/table/LayoutRecords.h"
+#include "platform/files.h"
+#include "tools/reswriter/RscWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint8_t kColours[5] = {134, 134, 132, 25, 132};
+
+std::vector<uint8_t> TableImage(int16_t x)
+{
+    CLayout l;
+    CLayoutRecord r;
+    r.type = 13;
+    r.classKind = 1;
+    r.x = x;
+    r.y = 200;
+    r.colour = 7;
+    l.first = {r};
+    return WriteSavedTable(l);
+}
+
+// Time moves a little with every look at the clock, so that animations run.
+class TickingClock final : public platform::Clock
+{
+public:
+    uint32_t Milliseconds() override { return m_now += 5; }
+    void Sleep(uint32_t ms) override { m_now += ms; }
+    void Advance(uint32_t ms) { m_now += ms; }
+
+private:
+    uint32_t m_now = 1000;
+};
+
+class SlotDialogTest : public kvtest::AppTest
+{
+protected:
+    TickingClock ticking;
+    platform::ScopedClock useTicking{ticking};
+
+    SlotDialogTest()
+    {
+        GetCoreGlobals().installPath = [this] { return dir.str() + "/"; };
+        reswriter::ResFileWriter w;
+        auto add = [&](int id, int width, int height) {
+            w.Add("SPR", uint16_t(4000 + id), screentest::SolidSprite(width, height, 14));
+        };
+        add(850, 8, 8);
+        add(851, 36, 28);
+        add(852, 32, 24);
+        add(853, 32, 24);
+        for (int id = 854; id <= 858; ++id)
+            add(id, 40, 20);
+        add(859, 100, 20);
+        add(865, 36, 28);
+        for (int id = 866; id <= 871; ++id)
+            add(id, 16, 16);
+        add(872, 40, 20);
+        add(873, 40, 20);
+        WriteBlock(4, w);
+        app.SetCurrentModule(4);
+        EXPECT_TRUE(app.OpenResourceFile(4, 0));
+        app.CreateScreenObjects();
+        app.SetStarted(1);
+    }
+
+    // Saves tables into the user's slots through the save commit.
+    void SaveSlots(const std::vector<std::pair<int, std::string>>& slots)
+    {
+        CResFile file(4000, nullptr, 1, 0, 0);
+        for (const auto& [slot, name] : slots) {
+            LoadedSlots loaded;
+            LoadSlots(file, 4000, false, 60, loaded);
+            SlotSave save;
+            save.table = loaded.table;
+            save.names = loaded.names;
+            save.names[size_t(slot)] = name;
+            save.newSlot = slot;
+            save.newPicture = NewSprite(32, 24, 1);
+            const auto image = TableImage(int16_t(10 * slot));
+            save.tableData = image.data();
+            save.tableSize = image.size();
+            DisposeSlotSprites(loaded);
+            ASSERT_EQ(CommitSlotSave(file, save).status, kRscOk);
+            DisposeSprite(save.newPicture);
+        }
+    }
+
+    std::unique_ptr<COpenScroll> Open(int16_t rows = 20)
+    {
+        return std::make_unique<COpenScroll>(rows, 3, 850, 4000, kColours, &table, nullptr, &result,
+                                             831, 12, nullptr);
+    }
+
+    std::vector<uint8_t> table;
+    uint16_t result = 99;
+};
+
+TEST_F(SlotDialogTest, DoubleClickOpensTheSlotsTable)
+{
+    SaveSlots({{0, "first"}, {4, "second"}});
+    auto dialog = Open();
+    ASSERT_TRUE(dialog->IsAlive());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dialog->GetSlotName(4), "second");
+    EXPECT_EQ(GetAnimSprite(dialog->GetSlotAnim(1)), 852);
+    EXPECT_NE(GetAnimSprite(dialog->GetSlotAnim(4)), 852);
+    // An empty slot is not the dialog's to take.
+    EXPECT_FALSE(dialog->OnSpriteClick(dialog->GetSlotAnim(1), 852));
+    EXPECT_EQ(GetAnimSprite(dialog->GetOkAnim()), 858);
+
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetSlotAnim(0), 0));
+    Delay(0);
+    EXPECT_EQ(GetAnimSprite(dialog->GetOkAnim()), 856);
+    // A click on another slot restarts the count.
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetSlotAnim(4), 0));
+    EXPECT_FALSE(dialog->IsDone());
+
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetSlotAnim(4), 0));
+    EXPECT_TRUE(dialog->IsDone());
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(table, TableImage(40));
+}
+
+TEST_F(SlotDialogTest, SlowSecondClickOnlySelects)
+{
+    SaveSlots({{2, "x"}});
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetSlotAnim(2), 0));
+    ticking.Advance(2000);
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetSlotAnim(2), 0));
+    EXPECT_FALSE(dialog->IsDone());
+    EXPECT_EQ(dialog->GetSelectedSlot(), 2);
+}
+
+TEST_F(SlotDialogTest, KeysOpenAndCancel)
+{
+    SaveSlots({{1, "keys"}});
+    {
+        auto dialog = Open();
+        dialog->HandleKey(13); // nothing selected yet
+        EXPECT_FALSE(dialog->IsDone());
+        dialog->HandleKey(46); // Delete without Alt
+        EXPECT_FALSE(dialog->IsDone());
+        dialog->OnSpriteClick(dialog->GetSlotAnim(1), 0);
+        dialog->HandleKey(13);
+        EXPECT_TRUE(dialog->IsDone());
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(table, TableImage(10));
+    }
+    table.clear();
+    auto dialog = Open();
+    dialog->HandleKey(27);
+    EXPECT_TRUE(dialog->IsDone());
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(table.empty());
+}
+
+TEST_F(SlotDialogTest, ArrowsScrollByRowsAndStopAtTheEnds)
+{
+    auto dialog = Open(20);
+    ASSERT_LT(dialog->GetVisibleRows(), 20);
+    EXPECT_EQ(GetAnimSprite(dialog->GetUpAnim()), 868);
+    EXPECT_EQ(GetAnimSprite(dialog->GetDownAnim()), 869);
+    const int16_t y = GetAnimV(dialog->GetSlotAnim(0));
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetDownAnim(), 0));
+    EXPECT_EQ(dialog->GetFirstVisibleRow(), 1);
+    EXPECT_EQ(GetAnimV(dialog->GetSlotAnim(0)), y - (24 + 25));
+    EXPECT_EQ(GetAnimSprite(dialog->GetUpAnim()), 866);
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetUpAnim(), 0));
+    EXPECT_EQ(dialog->GetFirstVisibleRow(), 0);
+    EXPECT_EQ(GetAnimV(dialog->GetSlotAnim(0)), y);
+    EXPECT_EQ(GetAnimSprite(dialog->GetUpAnim()), 868);
+
+    // All rows fit: both arrows start disabled. Rows and columns are bounded.
+    auto small = std::make_unique<COpenScroll>(2, 9, 850, 4000, kColours, &table, nullptr, &result,
+                                               831, 12, nullptr);
+    EXPECT_EQ(GetAnimSprite(small->GetDownAnim()), 871);
+    small.reset();
+    dialog.reset();
+    auto big = std::make_unique<COpenScroll>(80, 3, 850, 4000, kColours, &table, nullptr, &result,
+                                             831, 12, nullptr);
+    EXPECT_EQ(big->GetRows(), 50);
+}
+
+TEST_F(SlotDialogTest, AMissingOrBadTableIsToldAndNothingOpens)
+{
+    SaveSlots({{0, "gone"}});
+    {
+        CResFile file(4000, nullptr, 1, 0, 0);
+        ASSERT_EQ(file.RemoveRange(kRscTypeData, 4000, 4000), kRscOk);
+    }
+    auto dialog = Open();
+    dialog->OnSpriteClick(dialog->GetSlotAnim(0), 0);
+    dialog->HandleKey(13);
+    EXPECT_TRUE(dialog->IsDone());
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(dialog->GetStatus(), kRscNotFound);
+    EXPECT_EQ(box.Log().size(), 1u);
+    EXPECT_TRUE(table.empty());
+}
+
+TEST_F(SlotDialogTest, AFileThatDoesNotOpenClosesTheDialogAtOnce)
+{
+    // A folder where the saved-work file should be.
+    ASSERT_TRUE(std::filesystem::create_directory(dir / "Mod4000.rsc"));
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->IsDone());
+    EXPECT_FALSE(dialog->IsAlive());
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(dialog->OnSpriteClick(nullptr, 0));
+}
+
+TEST_F(SlotDialogTest, SampleTablesOpenWithTheirNames)
+{
+    reswriter::RscFileWriter lab(true);
+    std::vector<uint8_t> slots(1000, 0);
+    for (int k = 0; k < 7; ++k) {
+        const int16_t id = int16_t(4000 + k);
+        slots[size_t(k) * 4 + 2] = uint8_t(id >> 8);
+        slots[size_t(k) * 4 + 3] = uint8_t(id & 0xFF);
+        lab.Add(kRscTypeSprite, id,
+                reswriter::RscSpriteRecord(32, 24, std::vector<uint8_t>(32 * 24, 20), true));
+        const std::string name = "Sample " + std::to_string(k);
+        lab.Add(kRscTypeText, id, std::vector<uint8_t>(name.begin(), name.end()));
+        lab.Add(kRscTypeData, id, TableImage(int16_t(k)));
+    }
+    lab.Add(kRscTypeSlot, 4000, slots);
+    ASSERT_TRUE(lab.Write(dir.str() + "/lab4000.rsc"));
+    const auto before = kvtest::TempDir::read(dir / "lab4000.rsc");
+
+    std::string name;
+    {
+        COpenScrollLab dialog(3, 850, 4000, kColours, &table, nullptr, &result, 831, 12, &name);
+        EXPECT_TRUE(gLabFilesDialogOpen);
+        EXPECT_EQ(dialog.GetRows(), 3);
+        EXPECT_EQ(dialog.GetFileAnim(), nullptr);
+        EXPECT_NE(GetAnimSprite(dialog.GetSlotAnim(6)), 852);
+        EXPECT_EQ(GetAnimSprite(dialog.GetSlotAnim(7)), 852);
+        dialog.OnSpriteClick(dialog.GetSlotAnim(6), 0);
+        dialog.OnSpriteClick(dialog.GetSlotAnim(6), 0);
+        EXPECT_TRUE(dialog.IsDone());
+    }
+    EXPECT_FALSE(gLabFilesDialogOpen);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(name, "Sample 6");
+    EXPECT_EQ(table, TableImage(6));
+    EXPECT_EQ(kvtest::TempDir::read(dir / "lab4000.rsc"), before);
+
+    // No sample file: the dialog closes and creates nothing.
+    std::filesystem::remove(dir / "lab4000.rsc");
+    COpenScrollLab missing(3, 850, 4000, kColours, &table, nullptr, &result, 831, 12, &name);
+    EXPECT_TRUE(missing.IsDone());
+    EXPECT_FALSE(std::filesystem::exists(dir / "lab4000.rsc"));
+}
+
+} // namespace
