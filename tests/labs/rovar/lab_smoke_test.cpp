@@ -303,4 +303,60 @@ TEST_F(LabSmokeTest, TheBookButtonPushesTheBookOverTheLab)
     SetLabNeighbours(LabNeighbours{});
 }
 
+// A quick tap delivers its press and its release together, before the engine
+// turns: each button must take it as a click, whatever its state.
+TEST_F(LabSmokeTest, QuickTapsWorkEveryButton)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    auto centre = [](CCorAnim* anim) {
+        const DibRect& r = anim->GetClipRect();
+        if (!r.IsEmpty())
+            return CPoint16(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2));
+        int16_t h = 0, v = 0;
+        GetAnimLocation(anim, &h, &v);
+        return CPoint16(int16_t(h + 20), int16_t(v + 10));
+    };
+    auto button = [&](TableButton b) {
+        return [&table, b] { return table.GetButton(b)->GetCentre(); };
+    };
+    auto pressed = [&](TableButton b) { return table.GetButton(b)->IsPressed() != 0; };
+    int16_t firstVisible = 0;
+    struct Tap
+    {
+        const char* what;
+        std::function<CPoint16()> where;
+        std::function<bool()> done;
+    };
+    const Tap taps[] = {
+        {"Example", button(TableButton::NextExample),
+         [&] { return table.GetObjects().size() >= 5 && table.IsBeamSwitchDown(); }},
+        {"Light off", button(TableButton::Beam), [&] { return !table.IsBeamSwitchDown(); }},
+        {"Light on", button(TableButton::Beam), [&] { return table.IsBeamSwitchDown(); }},
+        {"Grid on", button(TableButton::Grid), [&] { return pressed(TableButton::Grid); }},
+        {"Grid off", button(TableButton::Grid), [&] { return !pressed(TableButton::Grid); }},
+        {"Only beams on", button(TableButton::BeamsOnly), [&] { return table.IsOverlayOn(); }},
+        {"Only beams off", button(TableButton::BeamsOnly), [&] { return !table.IsOverlayOn(); }},
+        {"Probe", button(TableButton::Probe), [&] { return table.GetToolMode() == 2; }},
+        {"probe put back", [] { return CPoint16(420, 220); },
+         [&] { return table.GetToolMode() == 1; }},
+        {"Light off again", button(TableButton::Beam), [&] { return !table.IsBeamSwitchDown(); }},
+        {"lens drawer", [&] { return centre(g_PartsBin->GetDrawerAnim(3)); },
+         [&] {
+             firstVisible = g_PartsBin->GetFirstVisible();
+             return g_PartsBin->GetCurrentDrawer() == 3 && g_PartsBin->IsDownEnabled();
+         }},
+        {"scroll down", [&] { return centre(g_PartsBin->GetDownAnim()); },
+         [&] { return g_PartsBin->GetFirstVisible() > firstVisible; }},
+        {"scroll up", [&] { return centre(g_PartsBin->GetUpAnim()); },
+         [&] { return g_PartsBin->GetFirstVisible() == firstVisible; }},
+        {"Clear", button(TableButton::Clear), [&] { return table.GetObjects().empty(); }},
+    };
+    for (const Tap& tap : taps) {
+        Click(tap.where());
+        Turns(60);
+        ASSERT_TRUE(tap.done()) << tap.what;
+    }
+}
+
 } // namespace
