@@ -16,6 +16,11 @@ int LabBinCountItems()
 {
     return g_PartsBin ? g_PartsBin->CountItems() : 0;
 }
+void LabBinAdjustCount(CObstacle* part, int16_t increment)
+{
+    if (g_PartsBin)
+        g_PartsBin->AdjustCount(part, increment);
+}
 void LabBinRefreshDrawer()
 {
     if (g_PartsBin)

@@ -8,9 +8,12 @@
 #include <cstdint>
 
 class CCorAnim;
+class CObstacle;
 
 bool LabBinIsCarrying();
 int LabBinCountItems();
+// One more (or one fewer when `increment` is 0) of the part's kind in the bin.
+void LabBinAdjustCount(CObstacle* part, int16_t increment);
 void LabBinRefreshDrawer();
 void LabBinOpenDrawer();
 void LabBinCloseDrawer();

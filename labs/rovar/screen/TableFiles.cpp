@@ -4,6 +4,7 @@
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/screen/UserTableWizard.h"
@@ -42,6 +43,19 @@ void CUserTableWizard::PrintTable()
     LabBeginBusy();
     PrintTableFrame(*this, m_overlayAnim && GetAnimSprite(m_overlayAnim) != kNoSpriteId);
     LabEndBusy();
+}
+
+void CUserTableWizard::AdjustBinCounts(int16_t fromLabel, int16_t giveBack)
+{
+    const auto counts = [fromLabel](const CObstacle* part) {
+        return part->GetLabel() >= fromLabel && part->GetMode() == 0;
+    };
+    for (CObstacle* part : GetObjects())
+        if (counts(part))
+            LabBinAdjustCount(part, giveBack);
+    for (CObstacle* source : GetSources())
+        if (counts(source))
+            LabBinAdjustCount(source, 0);
 }
 
 void CUserTableWizard::ExportPicture()

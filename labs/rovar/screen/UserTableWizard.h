@@ -117,6 +117,10 @@ public:
     // --- tables, files and pictures ------------------------------------------------
     void StepExampleLayout(int16_t backwards);
     void PrintTable();
+    // Gives the bin one of each placed, movable part labelled at least
+    // `fromLabel` back (or takes one more when `giveBack` is 0); sources
+    // always take one away.
+    void AdjustBinCounts(int16_t fromLabel, int16_t giveBack);
     void ExportPicture();
     void OpenTable();
     // Each opens its dialog; false when none stays open (then the command

@@ -436,6 +436,46 @@ TEST_F(LabModuleTest, StockThatRunsOutBlanksThePartInBothViews)
     EXPECT_FALSE(mirror->IsInBinLook());
 }
 
+TEST_F(LabModuleTest, BinCountsFollowTheLabelledMovablePartsAndSourcesAlwaysTakeOne)
+{
+    AddShapes();
+    AddDrawer(1, {13, 10});
+    EnterLab();
+    ASSERT_NE(g_LabTableScreen, nullptr);
+    g_PartsBin->SelectDrawer(1);
+    // The drawer's slots of the source (type 13) and of the mirror.
+    int sourceSlot = -1, mirrorSlot = -1;
+    for (int k = 0; k < g_PartsBin->GetItemCount(1); ++k)
+        (g_PartsBin->GetItem(1, k)->GetType() == 13 ? sourceSlot : mirrorSlot) = k;
+    ASSERT_GE(sourceSlot, 0);
+    ASSERT_GE(mirrorSlot, 0);
+    const int16_t stock = g_PartsBin->GetStock(1, mirrorSlot);
+    ASSERT_EQ(g_PartsBin->GetStock(1, sourceSlot), stock);
+
+    struct Placed
+    {
+        int slot;
+        int16_t label;
+        int32_t mode;
+    } placed[] = {{sourceSlot, 2, 0}, {mirrorSlot, 1, 0}, {mirrorSlot, 3, 0}, {mirrorSlot, 3, 1}};
+    for (const Placed& p : placed) {
+        CObstacle* part = CloneBinObject(*g_PartsBin->GetItem(1, p.slot)).release();
+        part->SetLabel(p.label);
+        part->CycleMode(p.mode);
+        g_LabTableScreen->AddObject(part);
+    }
+    ASSERT_EQ(g_LabTableScreen->GetSources().size(), 1u);
+
+    // Only the movable mirror labelled 3 counts; the source takes one away
+    // whether the parts give back or not.
+    g_LabTableScreen->AdjustBinCounts(2, 1);
+    EXPECT_EQ(g_PartsBin->GetStock(1, mirrorSlot), stock + 1);
+    EXPECT_EQ(g_PartsBin->GetStock(1, sourceSlot), stock - 1);
+    g_LabTableScreen->AdjustBinCounts(2, 0);
+    EXPECT_EQ(g_PartsBin->GetStock(1, mirrorSlot), stock);
+    EXPECT_EQ(g_PartsBin->GetStock(1, sourceSlot), stock - 2);
+}
+
 // Ends a drag after a few looks at the button, the pointer moving right by
 // `step` at each look.
 class ScriptedPointer final : public IObstaclePointer
