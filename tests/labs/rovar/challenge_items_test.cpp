@@ -1,3 +1,4 @@
+#include "labs/rovar/challenge/ChallengeContent.h"
 #include "labs/rovar/challenge/ChallengeItems.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,33 @@ TEST(ChallengePhrasesTest, TaskPhraseBaseByPartsAndTargets)
     EXPECT_EQ(TaskPhraseBase(5, 3), 4289);
     EXPECT_EQ(TaskPhraseBase(0, 1), 4289);
     EXPECT_EQ(TaskPhraseBase(1, 0), 4289);
+}
+
+TEST(IntListBodyTest, TheTableFollowsTheItemsWordCount)
+{
+    struct Case
+    {
+        std::vector<uint8_t> item;
+        bool ok;
+        size_t offset;
+        size_t size;
+    };
+    const Case cases[] = {
+        {{2, 0, 1, 0, 9, 0}, true, 2, 4},
+        {{1, 0, 1, 0, 9, 0}, true, 2, 2}, // bytes past the count are not the table's
+        {{0, 0}, true, 2, 0},
+        {{3, 0, 1, 0, 9, 0}, false, 0, 0}, // the count reaches past the item
+        {{0xFF, 0xFF, 1, 0}, false, 0, 0},
+        {{2}, false, 0, 0},
+        {{}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const uint8_t* body = nullptr;
+        size_t size = 99;
+        EXPECT_EQ(IntListBody(c.item.data(), c.item.size(), &body, &size), c.ok) << c.item.size();
+        EXPECT_EQ(body, c.ok ? c.item.data() + c.offset : nullptr);
+        EXPECT_EQ(size, c.size);
+    }
 }
 
 } // namespace

@@ -5,8 +5,13 @@
 
 #include "optics_fixture.h"
 
+#include "engine/media/ResTypes.h"
+#include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/challenge/ChallengeContent.h"
+#include "labs/rovar/challenge/ChallengeItems.h"
+#include "labs/rovar/challenge/ChallengeSeries.h"
 #include "labs/rovar/files/FileTypes.h"
 #include "labs/rovar/optics/MixerObstacle.h"
 #include "labs/rovar/optics/PlaneObstacle.h"
@@ -318,6 +323,70 @@ TEST_F(OpticsContentTest, EveryExampleTableLoadsAndTraces)
         EXPECT_EQ(g_TraceStatus, 0) << i;
         EXPECT_GT(table.GetSegments().size(), 1u) << i;
     }
+}
+
+// The table inside one of the lab's 'IN#' items, copied out.
+std::vector<uint8_t> IntListTable(int16_t id)
+{
+    std::vector<uint8_t> out;
+    void* copy = LoadResourceCopy(kResTypeIntList, id);
+    if (!copy)
+        return out;
+    const uint8_t* body = nullptr;
+    size_t size = 0;
+    if (IntListBody(static_cast<const uint8_t*>(copy), GetResourceSize(kResTypeIntList, id), &body,
+                    &size))
+        out.assign(body, body + size);
+    FreeResourceCopy(copy);
+    return out;
+}
+
+TEST_F(OpticsContentTest, TheChallengesReadTheirTablesLayoutsAndClips)
+{
+    ASSERT_TRUE(loaded) << error;
+    const std::vector<uint8_t> stored = IntListTable(kChallengeTableId);
+    CChallengeSeries series;
+    ASSERT_TRUE(series.Load(stored.data(), stored.size()));
+    ASSERT_FALSE(series.Records().empty());
+    EXPECT_EQ(stored.size(), 2 + series.Records().size() * SChallengeRecord::kBytes)
+        << "nothing left over past the records";
+
+    const std::vector<uint8_t> topicBytes = IntListTable(kTopicTableId);
+    CChallengeTopics topics;
+    ASSERT_TRUE(topics.Load(topicBytes.data(), topicBytes.size()));
+
+    CTableWizard table;
+    table.Init(kLabTableFrame);
+    const SChallengeRecord* previous = nullptr;
+    for (const SChallengeRecord& r : series.Records()) {
+        SCOPED_TRACE(r.id);
+        // Hint items sit at 4000 + 10 id + n, which keeps ids below 100.
+        EXPECT_GT(r.id, 0);
+        EXPECT_LT(r.id, 100);
+        EXPECT_TRUE(topics.Has(r.topic));
+        EXPECT_GE(r.level, 1);
+        EXPECT_GE(r.transformKind, 0);
+        EXPECT_LE(r.transformKind, 3);
+        if (previous)
+            EXPECT_TRUE(previous->topic < r.topic ||
+                        (previous->topic == r.topic && previous->level <= r.level))
+                << "sorted by topic, then level";
+        previous = &r;
+        std::string why;
+        table.Reset();
+        EXPECT_TRUE(table.LoadLayoutResource(r.id, 0, nullptr, 0, &why)) << why;
+    }
+    for (int16_t topic = 1; topics.Has(topic); ++topic)
+        EXPECT_TRUE(ResourceExists(MakeResType("SND"), topics.Clip(topic))) << topic;
+
+    // A series starts at the first topic and level.
+    EXPECT_NE(series.Navigate(1, 1, 1, -1), 0);
+    ASSERT_NE(series.Current(), nullptr);
+    EXPECT_EQ(series.Current()->topic, 1);
+
+    // What the controller's start, intro and stop speak.
+    for (int16_t clip : {4051, 4052, 4053, 4055})
+        EXPECT_TRUE(ResourceExists(MakeResType("SND"), clip)) << clip;
 }
 
 } // namespace
