@@ -68,6 +68,8 @@ protected:
         AddItem(1, "SND", 1601, Wave(300));
         AddItem(1, "SND", 1602, Wave(300));
         AddItem(1, "SND", 1603, Wave(300));
+        // The resting picture of character A (its module's 300).
+        AddItem(1, "SPR", 1300, kvtest::SolidSprite(20, 30, 40));
         // The clip bank as the builder stores it: the item's word count,
         // then the bank's pair count and its (clip, pictures) pairs.
         AddItem(1, "IN#", 1700, kvtest::Words({5, 2, 1650, 3, 1651, 40}));
@@ -140,4 +142,19 @@ TEST_F(NarratorTest, TheGlobalNamesTheNarratorOnlyWhileItsOwnerLives)
     EXPECT_EQ(g_Narrator, second.Get());
     delete first;
     EXPECT_EQ(g_Narrator, second.Get());
+}
+
+TEST_F(NarratorTest, WithTheCharactersBothReturnToRestAfterSpeaking)
+{
+    Enter();
+    CNarratorHolder holder;
+    CNarrator* n = holder.Get();
+    const int16_t clips[] = {1601, 0};
+    EXPECT_EQ(n->Speak(clips, 1, -1, 1, 1), 0);
+    for (int i = 0; i < 40; ++i)
+        app.IdleTask();
+    EXPECT_EQ(GetAnimSprite(n->CharacterB()), 2) << "B hides";
+    EXPECT_EQ(GetAnimSprite(n->CharacterA()), 300);
+    EXPECT_EQ(GetAnimH(n->CharacterA()), 517);
+    EXPECT_EQ(GetAnimV(n->CharacterA()), 279);
 }
