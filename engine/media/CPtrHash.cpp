@@ -28,7 +28,7 @@ void CPtrHash::FreeBuckets()
 
 void CPtrHash::RemoveAll()
 {
-    Delete(0, INT32_MAX);
+    Delete(INT32_MIN, INT32_MAX);
     FreeBuckets();
 }
 

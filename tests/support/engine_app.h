@@ -9,6 +9,7 @@
 #include "engine/media/COffScreen.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/ScreenApi.h"
 #include "engine/screen/screen_app.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
@@ -59,6 +60,13 @@ protected:
     {
         app.ShutdownCore();
         ResetCoreGlobals();
+    }
+    // A module a test pushed and never popped comes back first, while the
+    // test's clocks still stand, so that its lists go with the shutdown.
+    void TearDown() override
+    {
+        while (app.HasSuspendedModule())
+            PopModule();
     }
 
     // Items of block `block` beyond the ones every block has.

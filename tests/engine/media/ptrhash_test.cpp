@@ -76,11 +76,15 @@ TEST(PtrHash, ATableWithoutBucketsFindsNothingAndTakesNothing)
     ASSERT_EQ(h.Init(10), 1);
     EXPECT_EQ(h.Init(20), 0); // buckets already there: kept as they are
     EXPECT_EQ(h.GetBucketCount(), 10u);
+    int stray = 3;
     h.Add(3, &a);
     h.Add(13, &kept);
+    h.Add(-7, &stray);
     h.kept.insert(&kept);
     h.RemoveAll();
     EXPECT_EQ(h.GetBucketCount(), 0u);
+    // Every entry is offered to its owner, a stray negative key's too.
+    EXPECT_EQ(std::multiset<int>(h.asked.begin(), h.asked.end()), (std::multiset<int>{1, 2, 3}));
 
     // Used after RemoveAll until Init runs again.
     EXPECT_EQ(h.Find(3), nullptr);
