@@ -7,7 +7,6 @@
 #include "framework/CCoreBtn.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/PartsBin.h"
-#include "labs/rovar/screen/UserTableWizard.h"
 
 bool LabBinIsCarrying()
 {
@@ -113,7 +112,7 @@ bool LabPrefsAllowPrint()
 }
 bool LabDialogOpen()
 {
-    return g_LabTableScreen && g_LabTableScreen->HasSlotDialog();
+    return false;
 }
 void LabAddBubbleHelp(CCoreBtn* button)
 {

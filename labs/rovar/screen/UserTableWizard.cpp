@@ -10,7 +10,6 @@
 #include "labs/rovar/optics/TargetObstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
-#include "labs/rovar/slots/OpenScroll.h"
 #include "labs/rovar/table/TableFileCommands.h"
 
 int16_t g_RetraceAfterOpen = 0;
@@ -38,8 +37,6 @@ CUserTableWizard::~CUserTableWizard()
         SetObstaclePointer(nullptr);
     if (g_LabTable == this)
         g_LabTable = nullptr;
-    m_openDialog.reset();
-    m_sampleDialog.reset();
     DisposeAnim(m_overlayAnim);
     delete m_heldObject;
     DisposeAnim(m_probeAnim);
@@ -195,7 +192,7 @@ bool CUserTableWizard::IsOverlayOn() const
 
 bool CUserTableWizard::IsBusy() const
 {
-    return m_fileDialogOpen != 0 || HasSlotDialog();
+    return m_fileDialogOpen != 0 || LabDialogOpen();
 }
 
 void CUserTableWizard::SetBeamButtons(int16_t on)
@@ -316,13 +313,6 @@ void CUserTableWizard::Speak(int16_t clip)
 
 void CUserTableWizard::HandleKey(int16_t key)
 {
-    if (m_openDialog) {
-        m_openDialog->HandleKey(key);
-        if (m_openDialog->IsDone())
-            CloseOpenDialog();
-    } else if (m_sampleDialog) {
-        m_sampleDialog->HandleKey(key);
-        if (m_sampleDialog->IsDone())
-            CloseSampleDialog();
-    }
+    // The slot dialogs take keys while they are open; none is open here.
+    (void)key;
 }
