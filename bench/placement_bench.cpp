@@ -3,7 +3,7 @@
 // place, so every ring is searched and every candidate tested pixel by pixel
 // against the parts), and the hover query over an empty spot of that table,
 // which tests every part's handles and picture.
-#include "bench_engine.h"
+#include "lab_engine.h"
 
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/LabConstants.h"
@@ -20,45 +20,6 @@
 #include <vector>
 
 namespace {
-
-class LabApp : public bench::BenchApp
-{
-public:
-    void SetCurrentModule(int module) { m_nCurrentModule = module; }
-};
-
-struct LabScreen
-{
-    LabScreen() : scopedDisplay(platform::WithService(&platform::Services::display, &display))
-    {
-        ResetCoreGlobals();
-        SetTableGeometry(kLabTableSize, kLabTableOrigin);
-        app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
-        app.SetProgramDir(std::string(KV_DATA_DIR) + "/");
-        app.SetCurrentModule(4);
-        ok = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) && app.OpenResourceFile(6, 0);
-        app.CreateScreenObjects();
-        std::string error;
-        ok = ok && LoadObstacleShapes(&error) && LoadTargetDotTable(&error);
-        if (!ok)
-            std::fprintf(stderr, "lab content: %s\n", error.c_str());
-    }
-    ~LabScreen()
-    {
-        FreeObstacleShapes();
-        FreeTargetDotTable();
-        app.DestroyScreenObjects();
-        ResetCoreGlobals();
-    }
-
-    platform::NullDisplay display{bench::kW, bench::kH};
-    platform::ScopedServices scopedDisplay;
-    platform::FakeClock clock{1000};
-    platform::ScopedClock scopedClock{clock};
-    platform::HeadlessServices headless;
-    LabApp app;
-    bool ok = false;
-};
 
 // Lets the benchmark hold the pointer still without the tour.
 class Screen : public CUserTableWizard
@@ -97,7 +58,7 @@ void FillTable(Screen& s)
 
 void BM_DropOnFullTable(benchmark::State& state)
 {
-    LabScreen engine;
+    bench::LabEngine engine;
     if (!engine.ok) {
         state.SkipWithError("lab content missing");
         return;
@@ -121,7 +82,7 @@ void BM_DropOnFullTable(benchmark::State& state)
 
 void BM_HoverOnFullTable(benchmark::State& state)
 {
-    LabScreen engine;
+    bench::LabEngine engine;
     if (!engine.ok) {
         state.SkipWithError("lab content missing");
         return;

@@ -1,7 +1,7 @@
 // The ray tracer on the lab's own element content: a whole trace (clear,
 // trace, draw) of a crowded table and of a small one, and the geometry of
 // the crowded table alone, per kept segment and per traced step.
-#include "bench_engine.h"
+#include "lab_engine.h"
 
 #include "labs/rovar/BeamSegment.h"
 #include "labs/rovar/LabConstants.h"
@@ -80,46 +80,6 @@ CLayout Small()
     return l;
 }
 
-class LabApp : public bench::BenchApp
-{
-public:
-    void SetCurrentModule(int module) { m_nCurrentModule = module; }
-};
-
-// The engine on the built data folder with the lab's block open.
-struct LabEngine
-{
-    LabEngine() : scopedDisplay(platform::WithService(&platform::Services::display, &display))
-    {
-        ResetCoreGlobals();
-        SetTableGeometry(kLabTableSize, kLabTableOrigin);
-        app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
-        app.SetProgramDir(std::string(KV_DATA_DIR) + "/");
-        app.SetCurrentModule(4);
-        ok = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) && app.OpenResourceFile(6, 0);
-        app.CreateScreenObjects();
-        std::string error;
-        ok = ok && LoadObstacleShapes(&error) && LoadTargetDotTable(&error);
-        if (!ok)
-            std::fprintf(stderr, "lab content: %s\n", error.c_str());
-    }
-    ~LabEngine()
-    {
-        FreeObstacleShapes();
-        FreeTargetDotTable();
-        app.DestroyScreenObjects();
-        ResetCoreGlobals();
-    }
-
-    platform::NullDisplay display{bench::kW, bench::kH};
-    platform::ScopedServices scopedDisplay;
-    platform::FakeClock clock{1000};
-    platform::ScopedClock scopedClock{clock};
-    platform::HeadlessServices headless;
-    LabApp app;
-    bool ok = false;
-};
-
 // Without its surface the table traces and keeps segments but draws nothing.
 class Table : public CTableWizard
 {
@@ -147,7 +107,7 @@ void Report(benchmark::State& state, const Table& table)
 
 void RunTrace(benchmark::State& state, const CLayout& layout, bool draw)
 {
-    LabEngine engine;
+    bench::LabEngine engine;
     if (!engine.ok) {
         state.SkipWithError("lab content missing");
         return;
