@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -14,12 +15,17 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-constexpr int kMaxSide = 4096;
+// The largest picture taken: the screen is 640 by 480, so nothing real comes
+// near it, and a header claiming more would have the decoders allocate frames
+// of that size before anything of ours could look at them.
+constexpr int kMaxSide = 2048;
+constexpr int64_t kMaxPixels = int64_t{kMaxSide} * kMaxSide / 2;
 constexpr uint32_t kMaxFrames = 1000000;
 // Frames decoded forward before a seek is cheaper.
 constexpr uint32_t kDecodeAhead = 48;
@@ -61,7 +67,21 @@ Format OpenAvi(const std::string& path)
     if (avformat_open_input(&f, path.c_str(), av_find_input_format("avi"), nullptr) < 0)
         return nullptr;
     Format format(f);
-    if (avformat_find_stream_info(f, nullptr) < 0)
+    for (unsigned i = 0; i < f->nb_streams; ++i) {
+        const AVCodecParameters* par = f->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO &&
+            (par->width > kMaxSide || par->height > kMaxSide ||
+             int64_t{par->width} * par->height > kMaxPixels))
+            return nullptr;
+    }
+    // The probing decoders get the same size limit as ours.
+    std::vector<AVDictionary*> options(f->nb_streams, nullptr);
+    for (AVDictionary*& o : options)
+        av_dict_set_int(&o, "max_pixels", kMaxPixels, 0);
+    const int found = avformat_find_stream_info(f, options.empty() ? nullptr : options.data());
+    for (AVDictionary*& o : options)
+        av_dict_free(&o);
+    if (found < 0)
         return nullptr;
     return format;
 }
@@ -75,6 +95,7 @@ Codec OpenDecoder(AVStream* stream)
     if (!ctx || avcodec_parameters_to_context(ctx.get(), stream->codecpar) < 0)
         return nullptr;
     ctx->thread_count = 1;
+    ctx->max_pixels = kMaxPixels;
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return nullptr;
     return ctx;
@@ -188,7 +209,7 @@ public:
     bool Valid() const
     {
         return m_packet && m_frame && m_width > 0 && m_height > 0 && m_width <= kMaxSide &&
-               m_height <= kMaxSide;
+               m_height <= kMaxSide && int64_t{m_width} * m_height <= kMaxPixels;
     }
 
     // The first frame decodes, or the file is no movie of ours.

@@ -197,6 +197,10 @@ TEST(MovieOpenTest, BadFilesGiveClearErrors)
             EXPECT_EQ(error, platform::MCIERR_INVALID_FILE);
         }
     }
+    // A picture far beyond any screen is refused before it is decoded.
+    EXPECT_FALSE(movies->Open(WriteTinyAvi(dir, "wide.avi", 2100, 4), error));
+    EXPECT_EQ(error, platform::MCIERR_INVALID_FILE);
+    EXPECT_TRUE(movies->Open(WriteTinyAvi(dir, "screen.avi", 640, 480), error));
     EXPECT_NE(platform::MovieErrorText(platform::MCIERR_INVALID_FILE).find("damaged"),
               std::string::npos);
 }
