@@ -7,6 +7,7 @@
 #include "framework/CCoreBtn.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/PartsBin.h"
+#include "labs/rovar/screen/UserTableWizard.h"
 
 bool LabBinIsCarrying()
 {
@@ -112,7 +113,7 @@ bool LabPrefsAllowPrint()
 }
 bool LabDialogOpen()
 {
-    return false;
+    return g_LabTableScreen && g_LabTableScreen->HasSlotDialog();
 }
 void LabAddBubbleHelp(CCoreBtn* button)
 {

@@ -73,7 +73,7 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
     int16_t channel = 0;
 
     // A slot dialog is modal: while one is open it takes every click.
-    if (LabDialogOpen())
+    if (RouteDialogs(anim, spriteId, &taken))
         return 1;
 
     for (CObstacle* s : std::vector<CObstacle*>(mSources)) {

@@ -1,14 +1,38 @@
 // The file, slot-dialog, example, print and probe commands of the table
-// screen. Until the slot dialogs exist they answer as cancelled, and the open
-// button goes straight to the file import.
+// screen. The slot dialogs run no loop of their own: the screen opens them,
+// passes them its clicks and keys and deletes them once they are done.
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/ToolboxText.h"
+#include "labs/rovar/LabModule.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/screen/UserTableWizard.h"
+#include "labs/rovar/slots/OpenScroll.h"
+#include "labs/rovar/table/LayoutRecords.h"
 #include "labs/rovar/table/TableFileCommands.h"
+
+namespace {
+
+constexpr uint8_t kSlotPanelColours[5] = {134, 134, 132, 25, 132};
+constexpr int16_t kSlotFontList = 831;
+constexpr int16_t kSlotFontSize = 12;
+constexpr int16_t kSlotRows = 20;
+constexpr int16_t kSlotColumns = 3;
+constexpr int16_t kNotATableText = 10;
+constexpr int16_t kOpenPlace = 2;
+
+// The table whose open dialog is showing, for the file button's callback.
+CUserTableWizard* s_openingTable = nullptr;
+
+int16_t OnSavedWorkClosed(std::vector<uint8_t>*)
+{
+    return s_openingTable ? s_openingTable->OpenFromSavedWork() : 0;
+}
+
+} // namespace
 
 void CUserTableWizard::UpdateProbe(CPoint16 point)
 {
@@ -80,16 +104,104 @@ void CUserTableWizard::OpenTable()
 
 bool CUserTableWizard::ShowSavedWork()
 {
-    // The beam stays on: the opened table (or the old one) is traced again.
-    const bool beam = IsBeamSwitchDown();
-    if (beam) {
-        OverlayOffIfOn();
+    if (HasSlotDialog())
+        return false;
+    LabBeginBusy();
+    s_openingTable = this;
+    m_openDialog = std::make_unique<COpenScroll>(
+        kSlotRows, kSlotColumns, kSlotPictureBase, int16_t(kLabFilesModule), kSlotPanelColours,
+        &m_openedTable, nullptr, &m_openMode, kSlotFontList, kSlotFontSize, &OnSavedWorkClosed);
+    LabEndBusy();
+    if (!m_openDialog->IsDone())
+        return true;
+    // No saved-work file to show: the child can still open a table file.
+    m_openDialog.reset();
+    OpenFromSavedWork();
+    if (g_RetraceAfterOpen) {
+        TraceRays(0);
+        g_RetraceAfterOpen = 0;
+    }
+    return false;
+}
+
+int16_t CUserTableWizard::OpenFromSavedWork()
+{
+    OverlayOffIfOn();
+    if (IsBeamSwitchDown()) {
         ClearRays();
+        g_RetraceAfterOpen = 1;
     }
     OpenTable();
-    if (beam)
-        TraceRays(0);
+    return 1;
+}
+
+bool CUserTableWizard::RouteDialogs(CCorAnim* anim, int16_t spriteId, int16_t* taken)
+{
+    if (m_openDialog) {
+        *taken = m_openDialog->OnSpriteClick(anim, spriteId) ? 1 : 0;
+        if (*taken && m_openDialog->IsDone())
+            CloseOpenDialog();
+        return true;
+    }
+    if (m_sampleDialog) {
+        *taken = m_sampleDialog->OnSpriteClick(anim, spriteId) ? 1 : 0;
+        if (*taken && m_sampleDialog->IsDone())
+            CloseSampleDialog();
+        return true;
+    }
     return false;
+}
+
+void CUserTableWizard::CloseOpenDialog()
+{
+    const uint16_t mode = m_openMode;
+    m_openDialog.reset();
+    s_openingTable = nullptr;
+    Delay(10);
+    Release(TableButton::Open);
+    if (mode == 1) {
+        RestoreOpenedTable(false);
+    } else if (mode == 2 && g_RetraceAfterOpen) {
+        TraceRays(0);
+        g_RetraceAfterOpen = 0;
+    }
+    m_openedTable.clear();
+}
+
+void CUserTableWizard::CloseSampleDialog()
+{
+    const uint16_t mode = m_openMode;
+    m_sampleDialog.reset();
+    Delay(10);
+    Release(TableButton::SampleTables);
+    if (mode == 1)
+        RestoreOpenedTable(true);
+    m_openedTable.clear();
+}
+
+bool CUserTableWizard::RestoreOpenedTable(bool sample)
+{
+    CLayout checked;
+    if (!ParseSavedTable(m_openedTable.data(), m_openedTable.size(), checked, nullptr)) {
+        ErrorAlert(0, kAlertTextList, kNotATableText, kAlertPlaceList, kOpenPlace);
+        return false;
+    }
+    OverlayOffIfOn();
+    const bool beam = IsBeamSwitchDown();
+    if (beam) {
+        if (sample)
+            SetButtonPressed(int16_t(TableButton::Beam), 0);
+        ClearRays();
+        if (sample)
+            SetBeamButtons(0);
+    }
+    const bool built = RestoreTableImage(*this, m_openedTable.data(), m_openedTable.size());
+    if (sample)
+        SetGridSwitch(0);
+    else if (beam)
+        TraceRays(0);
+    UpdateScreen(0);
+    return built;
 }
 
 bool CUserTableWizard::ShowSaveDialog()
@@ -99,5 +211,15 @@ bool CUserTableWizard::ShowSaveDialog()
 
 bool CUserTableWizard::ShowLabFiles()
 {
+    if (HasSlotDialog())
+        return false;
+    LabBeginBusy();
+    m_sampleDialog = std::make_unique<COpenScrollLab>(
+        kSlotColumns, kSlotPictureBase, int16_t(kLabFilesModule), kSlotPanelColours, &m_openedTable,
+        nullptr, &m_openMode, kSlotFontList, kSlotFontSize, &m_sampleName);
+    LabEndBusy();
+    if (!m_sampleDialog->IsDone())
+        return true;
+    m_sampleDialog.reset();
     return false;
 }

@@ -10,6 +10,7 @@
 #include "labs/rovar/optics/TargetObstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
+#include "labs/rovar/slots/OpenScroll.h"
 #include "labs/rovar/table/TableFileCommands.h"
 
 int16_t g_RetraceAfterOpen = 0;
@@ -37,6 +38,8 @@ CUserTableWizard::~CUserTableWizard()
         SetObstaclePointer(nullptr);
     if (g_LabTable == this)
         g_LabTable = nullptr;
+    m_openDialog.reset();
+    m_sampleDialog.reset();
     DisposeAnim(m_overlayAnim);
     delete m_heldObject;
     DisposeAnim(m_probeAnim);
@@ -192,7 +195,7 @@ bool CUserTableWizard::IsOverlayOn() const
 
 bool CUserTableWizard::IsBusy() const
 {
-    return m_fileDialogOpen != 0 || LabDialogOpen();
+    return m_fileDialogOpen != 0 || HasSlotDialog();
 }
 
 void CUserTableWizard::SetBeamButtons(int16_t on)
@@ -313,6 +316,13 @@ void CUserTableWizard::Speak(int16_t clip)
 
 void CUserTableWizard::HandleKey(int16_t key)
 {
-    // The slot dialogs take keys while they are open; none is open here.
-    (void)key;
+    if (m_openDialog) {
+        m_openDialog->HandleKey(key);
+        if (m_openDialog->IsDone())
+            CloseOpenDialog();
+    } else if (m_sampleDialog) {
+        m_sampleDialog->HandleKey(key);
+        if (m_sampleDialog->IsDone())
+            CloseSampleDialog();
+    }
 }

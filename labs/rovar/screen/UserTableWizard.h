@@ -13,12 +13,15 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CCorAnim;
 class CCoreBtn;
 class CObstacle;
+class COpenScroll;
 
 // Button places, the index SetButtonPressed takes.
 enum class TableButton : int16_t {
@@ -129,6 +132,12 @@ public:
     bool ShowSaveDialog();
     bool ShowLabFiles();
     void FreeHeldTable() { m_heldTable.clear(); }
+    // The open dialog's file button: the import file dialog instead.
+    int16_t OpenFromSavedWork();
+    bool HasSlotDialog() const { return m_openDialog || m_sampleDialog; }
+    COpenScroll* GetOpenDialog() const { return m_openDialog.get(); }
+    COpenScroll* GetSampleDialog() const { return m_sampleDialog.get(); }
+    const std::string& GetSampleName() const { return m_sampleName; }
     const std::vector<uint8_t>& GetHeldTable() const { return m_heldTable; }
     CCoreBtn* GetButton(TableButton place) const { return m_buttons[size_t(place)]; }
     bool IsEmpty() const { return mObjects.empty() && mSources.empty(); }
@@ -194,6 +203,11 @@ private:
     void EndRimTracking();
     void OverlayOffIfOn();
     bool RouteDialogs(CCorAnim* anim, int16_t spriteId, int16_t* taken);
+    void CloseOpenDialog();
+    void CloseSampleDialog();
+    // Builds the table a slot dialog delivered; a bad image is told and
+    // leaves the table, its beam and its switches as they were.
+    bool RestoreOpenedTable(bool sample);
     void RunButtons(CCorAnim* anim, int16_t spriteId, int16_t* taken, bool* leftForBook);
     // The tour's steps; false when it was cut short.
     bool TourSteps();
@@ -223,7 +237,11 @@ protected:
     CPoint16 m_probeHotSpot = CPoint16(0, 0);
     int16_t m_panelShown = 0;
     std::vector<uint8_t> m_heldTable;
-    int16_t m_openMode = 0;
+    uint16_t m_openMode = 0;
+    std::unique_ptr<COpenScroll> m_openDialog;
+    std::unique_ptr<COpenScroll> m_sampleDialog;
+    std::vector<uint8_t> m_openedTable;
+    std::string m_sampleName;
     int16_t m_fileDialogOpen = 0;
     int16_t m_ghostStopRequest = 0;
 

@@ -10,19 +10,27 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
+#include "framework/SpritePixels.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/PartsBin.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/render/BeamRasterizer.h"
 #include "labs/rovar/screen/UserTableWizard.h"
+#include "labs/rovar/slots/OpenScroll.h"
+#include "labs/rovar/slots/SlotRecords.h"
+#include "labs/rovar/table/LayoutRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -156,6 +164,13 @@ protected:
         return CPoint16(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2));
     }
     static CPoint16 ButtonCentre(CCoreBtn* b) { return b->GetCentre(); }
+    static CPoint16 AnimCentre(CCorAnim* anim)
+    {
+        int16_t h = 0, v = 0, w = 0, ht = 0;
+        GetAnimLocation(anim, &h, &v);
+        GetSpriteSize(GetAnimSprite(anim), &w, &ht);
+        return CPoint16(int16_t(h + w / 2), int16_t(v + ht / 2));
+    }
     CObstacle* BinItem(int row)
     {
         return g_PartsBin->GetItem(int(g_PartsBin->GetCurrentDrawer()),
@@ -357,6 +372,133 @@ TEST_F(LabSmokeTest, QuickTapsWorkEveryButton)
         Turns(60);
         ASSERT_TRUE(tap.done()) << tap.what;
     }
+}
+
+// The parts on a table as (type, position), in a fixed order.
+std::vector<std::pair<int, CPoint16>> PartsOf(const CUserTableWizard& table)
+{
+    std::vector<std::pair<int, CPoint16>> parts;
+    for (const CObstacle* s : table.GetSources())
+        parts.emplace_back(s->GetType(), s->GetPosition());
+    for (const CObstacle* e : table.GetObjects())
+        parts.emplace_back(e->GetType(), e->GetPosition());
+    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second.x, a.second.y) <
+               std::tie(b.first, b.second.x, b.second.y);
+    });
+    return parts;
+}
+
+TEST_F(LabSmokeTest, TheSampleTablesDialogOpensASampleOntoTheTable)
+{
+    std::filesystem::copy_file(KV_SAMPLE_TABLES, dir / "lab4000.rsc");
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    int16_t h = 0, v = 0;
+    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
+    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+    Turns(60);
+    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
+    ASSERT_EQ(table.GetObjects().size(), 1u);
+    const auto before = PartsOf(table);
+    CCoreBtn* samples = table.GetButton(TableButton::SampleTables);
+
+    // Cancel: the dialog goes and the child's table stays as it was.
+    Click(ButtonCentre(samples));
+    ASSERT_NE(table.GetSampleDialog(), nullptr);
+    EXPECT_TRUE(table.IsBusy());
+    EXPECT_TRUE(samples->IsPressed()) << "down while the dialog is open";
+    // The table's own buttons do nothing while it is open.
+    Click(ButtonCentre(table.GetButton(TableButton::Clear)));
+    ASSERT_NE(table.GetSampleDialog(), nullptr);
+    EXPECT_EQ(PartsOf(table), before);
+    Click(AnimCentre(table.GetSampleDialog()->GetCancelAnim()));
+    EXPECT_EQ(table.GetSampleDialog(), nullptr);
+    EXPECT_FALSE(samples->IsPressed());
+    EXPECT_EQ(PartsOf(table), before);
+
+    // Escape closes it the same way.
+    Click(ButtonCentre(samples));
+    ASSERT_NE(table.GetSampleDialog(), nullptr);
+    app.HandleKeyDown(27);
+    EXPECT_EQ(table.GetSampleDialog(), nullptr);
+    EXPECT_EQ(PartsOf(table), before);
+
+    // The first sample, the mirror maze: a white beam, four mirrors and a
+    // target in place of the child's mirror.
+    Click(ButtonCentre(samples));
+    ASSERT_NE(table.GetSampleDialog(), nullptr);
+    Click(AnimCentre(table.GetSampleDialog()->GetSlotAnim(0)));
+    ASSERT_EQ(table.GetSampleDialog()->GetSelectedSlot(), 0);
+    Click(AnimCentre(table.GetSampleDialog()->GetOkAnim()));
+    EXPECT_EQ(table.GetSampleDialog(), nullptr);
+    EXPECT_FALSE(samples->IsPressed());
+    EXPECT_FALSE(table.IsBusy());
+    EXPECT_EQ(table.GetSampleName(), "Mirror maze");
+    const auto parts = PartsOf(table);
+    ASSERT_EQ(parts.size(), 6u);
+    const int types[] = {10, 10, 10, 10, 12, 13};
+    for (size_t i = 0; i < parts.size(); ++i)
+        EXPECT_EQ(parts[i].first, types[i]) << i;
+    EXPECT_EQ(table.GetSources().size(), 1u);
+}
+
+TEST_F(LabSmokeTest, TheOpenDialogOpensATableTheChildSaved)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    int16_t h = 0, v = 0;
+    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
+    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+    Turns(60);
+    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
+    ASSERT_EQ(table.GetObjects().size(), 1u);
+    const auto saved = PartsOf(table);
+    {
+        // The table as the save dialog stores it, in the second slot.
+        const std::vector<uint8_t> image = WriteSavedTable(table.SaveLayout());
+        CResFile file(4000, nullptr, 1, 0, 0);
+        LoadedSlots loaded;
+        LoadSlots(file, 4000, false, 60, loaded);
+        SlotSave save;
+        save.table = loaded.table;
+        save.names = loaded.names;
+        save.names[1] = "my mirror";
+        save.newSlot = 1;
+        save.newPicture = NewSprite(32, 24, 0);
+        {
+            SpritePixels pixels(save.newPicture);
+            std::fill_n(pixels.Bits(), pixels.ByteCount(), uint8_t(30));
+        }
+        save.tableData = image.data();
+        save.tableSize = image.size();
+        DisposeSlotSprites(loaded);
+        ASSERT_EQ(CommitSlotSave(file, save).status, kRscOk);
+        DisposeSprite(save.newPicture);
+    }
+    Click(ButtonCentre(table.GetButton(TableButton::Clear)));
+    ASSERT_TRUE(table.IsEmpty());
+    CCoreBtn* open = table.GetButton(TableButton::Open);
+
+    // Cancel leaves the empty table.
+    Click(ButtonCentre(open));
+    ASSERT_NE(table.GetOpenDialog(), nullptr);
+    EXPECT_TRUE(open->IsPressed());
+    Click(AnimCentre(table.GetOpenDialog()->GetCancelAnim()));
+    EXPECT_EQ(table.GetOpenDialog(), nullptr);
+    EXPECT_FALSE(open->IsPressed());
+    EXPECT_TRUE(table.IsEmpty());
+
+    // The saved slot, then OK: the child's table is back.
+    Click(ButtonCentre(open));
+    ASSERT_NE(table.GetOpenDialog(), nullptr);
+    EXPECT_EQ(table.GetOpenDialog()->GetSlotName(1), "my mirror");
+    Click(AnimCentre(table.GetOpenDialog()->GetSlotAnim(1)));
+    ASSERT_EQ(table.GetOpenDialog()->GetSelectedSlot(), 1);
+    Click(AnimCentre(table.GetOpenDialog()->GetOkAnim()));
+    EXPECT_EQ(table.GetOpenDialog(), nullptr);
+    EXPECT_FALSE(open->IsPressed());
+    EXPECT_EQ(PartsOf(table), saved);
 }
 
 } // namespace
