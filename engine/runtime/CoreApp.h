@@ -13,6 +13,7 @@
 #include "engine/runtime/ModuleJumpTable.h"
 #include "engine/runtime/SysInfo.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -292,7 +293,12 @@ public:
     BOOL GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* object);
     void GetLastClickPos(int16_t* x, int16_t* y) const;
     void SetLastClickPos(int16_t x, int16_t y) { m_LastClick = CPoint32{x, y}; }
-    void ChangeBusyCount(BOOL up) { m_nBusyCount += up ? 1 : -1; }
+    // A stop with no start pending leaves the count at zero: below it, every
+    // later click and key would be taken as arriving while busy.
+    void ChangeBusyCount(BOOL up)
+    {
+        m_nBusyCount = up ? m_nBusyCount + 1 : std::max(0, m_nBusyCount - 1);
+    }
     // Windows NT, or a version 4 or later: colour cursors exist.
     BOOL IsNewShell() const { return m_SysInfo.IsWindowsNT() || m_SysInfo.IsWindows95(); }
     HCURSOR GetArrowCursor() const { return m_hArrowCursor; }

@@ -137,10 +137,11 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         m_slotAnims[size_t(n)] = NewAnim(x, y, int16_t(m_base + 2));
         m_slotRects[size_t(n)] = CRect16(x, y, int16_t(x + slot.x), int16_t(y + slot.y));
         m_names[size_t(n)] = std::make_unique<CEmbedableString>("");
-        const CRect16 box(int16_t(x + 2), int16_t(y + slot.y + 1), int16_t(x + slot.x - 2),
-                          int16_t(y + slot.y + 16));
+        // The box stands under the picture; its rectangle is its own size.
+        const CRect16 box(0, 0, int16_t(slot.x - 4), 15);
         m_nameBoxes[size_t(n)] =
-            std::make_unique<CTextBox>(m_names[size_t(n)].get(), m_font.get(), CPoint16(0, 0), box,
+            std::make_unique<CTextBox>(m_names[size_t(n)].get(), m_font.get(),
+                                       CPoint16(int16_t(x + 2), int16_t(y + slot.y + 1)), box,
                                        uint8_t(textbox::kCentre | textbox::kTop));
     }
 
@@ -214,7 +215,10 @@ COpenScroll::~COpenScroll()
     if (m_ownsFile)
         delete m_file;
     m_file = nullptr;
-    StopWatchCursor();
+    // Only a finished dialog still holds the watch cursor; one whose file
+    // could not be opened gave it back already.
+    if (m_watchHeld)
+        StopWatchCursor();
 }
 
 bool COpenScroll::OkEnabled() const
@@ -222,9 +226,16 @@ bool COpenScroll::OkEnabled() const
     return m_ok && m_okEnabled;
 }
 
+void COpenScroll::HoldWatchCursor()
+{
+    if (!m_watchHeld)
+        StartWatchCursor();
+    m_watchHeld = true;
+}
+
 void COpenScroll::Finish()
 {
-    StartWatchCursor();
+    HoldWatchCursor();
     m_done = 1;
 }
 
@@ -256,7 +267,7 @@ bool COpenScroll::OnSpriteClick(CCorAnim* anim, int16_t)
         const bool inside =
             TrackAnimButton(m_fileButton, int16_t(m_base + 23), int16_t(m_base + 22)) != 0;
         if (inside && (!m_callback || !m_tableOut || m_callback(m_tableOut) != 0)) {
-            StartWatchCursor();
+            HoldWatchCursor();
             *m_result = 2;
             m_done = 1;
         }

@@ -79,6 +79,7 @@ protected:
     void ScrollArrow(CCorAnim* arrow, int16_t direction);
     void UpdateArrows();
     void Finish();
+    void HoldWatchCursor();
     void SetScanItems();
     bool OkEnabled() const;
     bool CommitSelected(bool lab);
@@ -116,6 +117,7 @@ protected:
     CResFile* m_file = nullptr;
     bool m_ownsFile = false;
     int16_t m_alive = 0;
+    bool m_watchHeld = false;
     bool m_swap = false;
     bool m_lab = false;
     bool m_okEnabled = false;

@@ -324,6 +324,13 @@ TEST_F(MainRoadTest, InputIsIgnoredWhileBusy)
     StopWatchCursor();
     app.HandleKeyDown('K');
     EXPECT_EQ(g_keys, 1);
+
+    // One stop too many must not leave the program deaf from then on.
+    StopWatchCursor();
+    EXPECT_EQ(app.GetBusyCount(), 0);
+    app.HandleKeyDown('K');
+    EXPECT_EQ(g_keys, 2);
+    EXPECT_EQ(cursors.Current(), cursors.Stock(platform::StockCursor::Arrow));
 }
 
 TEST_F(MainRoadTest, ClickOutsideTheClickRectIsNotRecorded)

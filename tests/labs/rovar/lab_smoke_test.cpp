@@ -389,6 +389,23 @@ std::vector<std::pair<int, CPoint16>> PartsOf(const CUserTableWizard& table)
     return parts;
 }
 
+TEST_F(LabSmokeTest, WithoutTheSampleFileTheSamplesButtonLeavesTheLabAnswering)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    CCoreBtn* samples = table.GetButton(TableButton::SampleTables);
+    Click(ButtonCentre(samples));
+    EXPECT_EQ(table.GetSampleDialog(), nullptr);
+    EXPECT_FALSE(samples->IsPressed());
+    EXPECT_EQ(app.GetBusyCount(), 0);
+
+    // The next press still reaches the table: the grid switch goes down.
+    CCoreBtn* grid = table.GetButton(TableButton::Grid);
+    const bool before = grid->IsPressed();
+    Click(ButtonCentre(grid));
+    EXPECT_NE(grid->IsPressed(), before);
+}
+
 TEST_F(LabSmokeTest, TheSampleTablesDialogOpensASampleOntoTheTable)
 {
     std::filesystem::copy_file(KV_SAMPLE_TABLES, dir / "lab4000.rsc");
@@ -428,6 +445,20 @@ TEST_F(LabSmokeTest, TheSampleTablesDialogOpensASampleOntoTheTable)
     // target in place of the child's mirror.
     Click(ButtonCentre(samples));
     ASSERT_NE(table.GetSampleDialog(), nullptr);
+    {
+        // Each slot's name is written under its picture.
+        EXPECT_EQ(table.GetSampleDialog()->GetSlotName(0), "Mirror maze");
+        int16_t sx = 0, sy = 0, w = 0, h = 0;
+        CCorAnim* slot = table.GetSampleDialog()->GetSlotAnim(0);
+        GetAnimLocation(slot, &sx, &sy);
+        GetSpriteSize(GetAnimSprite(slot), &w, &h);
+        const uint8_t panel = app.GetWorkPage()->GetPixel(sx, sy + h + 8);
+        int ink = 0;
+        for (int y = sy + h + 1; y < sy + h + 16; ++y)
+            for (int x = sx; x < sx + w; ++x)
+                ink += app.GetWorkPage()->GetPixel(x, y) != panel;
+        EXPECT_GT(ink, 40);
+    }
     Click(AnimCentre(table.GetSampleDialog()->GetSlotAnim(0)));
     ASSERT_EQ(table.GetSampleDialog()->GetSelectedSlot(), 0);
     Click(AnimCentre(table.GetSampleDialog()->GetOkAnim()));
