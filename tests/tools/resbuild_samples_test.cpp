@@ -33,10 +33,11 @@ protected:
 
 TEST_F(SampleTablesTest, SlotsReadBackThroughTheSlotRecords)
 {
-    Write("a.layout", "1\n13 1 0 0 200 0 7 0 0\n1\n12 2 0 398 0 0 7 0 1\n");
+    Write("a.layout",
+          "1\n13 1 0 0 200 0 7 0 0\n2\n12 2 0 398 0 0 7 0 1\n10 4 9000 200 200 0 0 0 0\n");
     const std::string list = Write("samples.txt", "module 4000\n"
-                                                  "thumbnail 16x12 background 24 frame 14\n"
-                                                  "kind 1 17\nkind 2 18\n"
+                                                  "thumbnail 32x24 background 24 frame 14\n"
+                                                  "kind 1 17\nkind 2 18\nkind 4 11\n"
                                                   "table a.layout First one\n"
                                                   "table a.layout Second\n"
                                                   "table a.layout Third\n");
@@ -54,16 +55,23 @@ TEST_F(SampleTablesTest, SlotsReadBackThroughTheSlotRecords)
     }
     int16_t w = 0, h = 0;
     GetSpriteSize(loaded.table[0].sprite, &w, &h);
-    EXPECT_EQ(w, 16);
-    EXPECT_EQ(h, 12);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 24);
     const uint8_t* bits = GetSpriteBits(loaded.table[0].sprite);
     const int16_t row = GetSpriteRowBytes(loaded.table[0].sprite);
-    EXPECT_EQ(bits[0], 14);
-    EXPECT_EQ(bits[row * 5 + 5], 24);
-    // The source at the table's left edge, half way up; the target at the
-    // bottom right.
-    EXPECT_EQ(bits[row * (2 + 198 * 6 / 398) + 2], 17);
-    EXPECT_EQ(bits[row * 8 + 12], 18);
+    auto at = [&](int x, int y) { return bits[row * y + x]; };
+    EXPECT_EQ(at(0, 0), 14) << "the frame";
+    EXPECT_EQ(at(10, 4), 24) << "the background";
+    // The source at the table's left edge half way up is a block; the target
+    // at the bottom right a ring with the background inside; the mirror,
+    // turned a quarter, a stroke upright through the middle.
+    EXPECT_EQ(at(3, 11), 17);
+    EXPECT_EQ(at(1, 9), 17);
+    EXPECT_EQ(at(26, 18), 18);
+    EXPECT_EQ(at(28, 20), 24);
+    EXPECT_EQ(at(15, 6), 11);
+    EXPECT_EQ(at(15, 16), 11);
+    EXPECT_EQ(at(10, 11), 24);
     ReleaseSpriteBits(loaded.table[0].sprite);
     DisposeSlotSprites(loaded);
 }

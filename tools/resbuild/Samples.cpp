@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 namespace resbuild {
@@ -95,18 +97,35 @@ std::vector<uint8_t> Draw(const Thumbnail& t, const Layout& layout)
         put(0, y, t.frame);
         put(t.width - 1, y, t.frame);
     }
+    // Sources and mixers are blocks, targets rings; mirrors, lenses and
+    // filters short strokes turned as on the table (angles in hundredths of a
+    // degree, y upward).
     for (const auto& group : layout.groups)
         for (const Record& r : group) {
             const int64_t kind = r.words[1];
             if (kind < 1 || kind > 6)
                 continue;
-            const int x = 2 + int(std::clamp<int64_t>(r.words[3], 0, kTableSize) * (t.width - 6) /
+            const uint8_t c = t.kinds[size_t(kind)];
+            const int x = 3 + int(std::clamp<int64_t>(r.words[3], 0, kTableSize) * (t.width - 7) /
                                   kTableSize);
-            const int y = 2 + int((kTableSize - std::clamp<int64_t>(r.words[4], 0, kTableSize)) *
-                                  (t.height - 6) / kTableSize);
-            for (int dy = 0; dy < 3; ++dy)
-                for (int dx = 0; dx < 3; ++dx)
-                    put(x + dx, y + dy, t.kinds[size_t(kind)]);
+            const int y = 3 + int((kTableSize - std::clamp<int64_t>(r.words[4], 0, kTableSize)) *
+                                  (t.height - 7) / kTableSize);
+            if (kind >= 4) {
+                const double a = double(r.words[2]) / 100.0 * 3.14159265358979 / 180.0 +
+                                 (kind == 5 ? 3.14159265358979 / 2 : 0.0);
+                const int half = kind == 5 ? 4 : 6;
+                for (int k = -half * 2; k <= half * 2; ++k) {
+                    const int px = x + int(std::lround(std::cos(a) * k / 2.0));
+                    const int py = y - int(std::lround(std::sin(a) * k / 2.0));
+                    put(px, py, c);
+                    put(px + 1, py, c);
+                }
+                continue;
+            }
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (kind != 2 || std::max(std::abs(dx), std::abs(dy)) == 2)
+                        put(x + dx, y + dy, c);
         }
     return px;
 }
