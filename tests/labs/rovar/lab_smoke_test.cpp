@@ -13,6 +13,7 @@
 #include "framework/SpritePixels.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/PartsBin.h"
+#include "labs/rovar/challenge/ChoicePopup.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/render/BeamRasterizer.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -533,3 +535,56 @@ TEST_F(LabSmokeTest, TheOpenDialogOpensATableTheChildSaved)
 }
 
 } // namespace
+
+namespace {
+int16_t g_topicChosen = -1;
+int16_t g_topicEntry = -1;
+void TopicChosen(int16_t chosen, int16_t entry)
+{
+    g_topicChosen = chosen;
+    g_topicEntry = entry;
+}
+} // namespace
+
+// The topic popup over the lab, as the challenges open it: the shipped
+// topics shown in the list with the current one highlighted, the other
+// chosen with a click and OK, the lab's entries given back.
+TEST_F(LabSmokeTest, TheTopicPopupShowsTheTopicsAndReportsTheOneChosen)
+{
+    ASSERT_TRUE(EnterLab());
+    ModuleJumpTable* live = app.GetModuleJumpTable();
+    const ModuleJumpTable before = *live;
+    const uint8_t colours[5] = {134, 134, 132, 25, 132};
+    ShowChoicePopup(live, &TopicChosen, 350, 0, 750, colours, 1);
+    Turns(10);
+    CChoicePopup* popup = g_ChoicePopup;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->LastGroup(), 1);
+    EXPECT_EQ(popup->SelectedGroup(), 0);
+    EXPECT_EQ(GetAnimSprite(popup->ListAnim()), 761);
+    EXPECT_EQ(GetAnimSprite(popup->HighlightAnim()), 762);
+
+    // A plain stretch of each topic's row: the highlight's blue on the
+    // selected one, the list's white on the other.
+    auto shown = [&](int16_t group) {
+        const CRect16& r = popup->GroupRect(group);
+        return app.GetWorkPage()->GetPixel(r.right - 20, r.top + 6);
+    };
+    const uint8_t selected = shown(0);
+    const uint8_t plain = shown(1);
+    EXPECT_NE(selected, plain);
+
+    Click(Centre(popup->GroupRect(1)));
+    EXPECT_EQ(popup->SelectedGroup(), 1);
+    EXPECT_EQ(shown(1), selected);
+    EXPECT_EQ(shown(0), plain);
+
+    int16_t h = 0, v = 0, w = 0, ht = 0;
+    GetAnimLocation(popup->OkAnim(), &h, &v);
+    GetSpriteSize(GetAnimSprite(popup->OkAnim()), &w, &ht);
+    Click(CPoint16(int16_t(h + w / 2), int16_t(v + ht / 2)));
+    EXPECT_EQ(g_ChoicePopup, nullptr);
+    EXPECT_EQ(g_topicChosen, 1);
+    EXPECT_EQ(g_topicEntry, 1) << "the second topic";
+    EXPECT_EQ(std::memcmp(live, &before, sizeof before), 0) << "the lab's entries are back";
+}
