@@ -151,6 +151,8 @@ private:
             e = EncodeCursor(Numbers(item), at, line);
         } else if (item.type == "IN#") {
             e = EncodeNumbers(Numbers(item), at, line);
+        } else if (item.type == "HNF") {
+            e = EncodeHint(Numbers(item), at, line);
         } else if (item.type == "BY#" && HasSuffix(item.source, ".shapes")) {
             AddInput(item.source);
             e.data = EncodeShapeSource(ReadTextFile(item.source), item.source);

@@ -127,6 +127,32 @@ EncodedItem EncodeNumbers(const std::vector<int64_t>& v, const std::string& file
     return {w.Take(), {}};
 }
 
+EncodedItem EncodeHint(const std::vector<int64_t>& v, const std::string& file, int line)
+{
+    if (v.size() % 4 != 0)
+        throw BuildError(file, line,
+                         "a hint is entries of four numbers: angle, dx, dy and hint flag");
+    const int64_t entries = static_cast<int64_t>(v.size() / 4);
+    // The program's label table holds ten entries.
+    CheckRange(entries, 0, 10, "hint entry count", file, line);
+    platform::ByteWriter w;
+    PutI16(w, 0);
+    PutI16(w, 0);
+    PutI16(w, entries);
+    for (size_t i = 0; i < v.size(); i += 4) {
+        // -1 leaves the element out, -100 keeps its turn, else hundredths of
+        // a degree.
+        if (v[i] != -1 && v[i] != -100)
+            CheckRange(v[i], 0, 35999, "hint angle", file, line);
+        CheckRange(v[i + 1], -18, 18, "hint dx", file, line);
+        CheckRange(v[i + 2], -18, 18, "hint dy", file, line);
+        CheckRange(v[i + 3], 0, 1, "hint flag", file, line);
+        for (size_t k = 0; k < 4; ++k)
+            PutI16(w, v[i + k]);
+    }
+    return {w.Take(), {}};
+}
+
 EncodedItem EncodeBytes(const std::vector<int64_t>& v, const std::string& file, int line)
 {
     CheckRange(static_cast<int64_t>(v.size()), 0, 65535, "byte count", file, line);

@@ -33,6 +33,9 @@ EncodedItem EncodeSpotList(const std::vector<int64_t>& values, const std::string
 EncodedItem EncodeHotSpots(const std::vector<int64_t>& values, const std::string& file, int line);
 EncodedItem EncodeCursor(const std::vector<int64_t>& values, const std::string& file, int line);
 EncodedItem EncodeNumbers(const std::vector<int64_t>& values, const std::string& file, int line);
+// A challenge hint: two spare words, the entry count (ten at most), then
+// per entry an angle word, grid dx, grid dy and a hint flag.
+EncodedItem EncodeHint(const std::vector<int64_t>& values, const std::string& file, int line);
 EncodedItem EncodeBytes(const std::vector<int64_t>& values, const std::string& file, int line);
 // A table layout: the 'LTv2' tag, then the sources' count and 9-word records,
 // then the other elements' count and records.

@@ -11,9 +11,9 @@ namespace {
 
 const std::set<std::string>& KnownTypes()
 {
-    static const std::set<std::string> types = {"PAL", "SPR", "SND", "PNT", "SPT", "SP#",
-                                                "HT#", "CUR", "IN#", "BY#", "IST", "ANI",
-                                                "MOV", "FBP", "CST", "FNT", "LTB", "FIL"};
+    static const std::set<std::string> types = {"PAL", "SPR", "SND", "PNT", "SPT", "SP#", "HT#",
+                                                "CUR", "IN#", "BY#", "IST", "ANI", "MOV", "FBP",
+                                                "CST", "FNT", "LTB", "FIL", "HNF"};
     return types;
 }
 

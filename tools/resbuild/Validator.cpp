@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace resbuild {
 
@@ -158,6 +159,38 @@ int Resolve(const ItemRef& ref, int block)
     return ref.id;
 }
 
+// Hint n (1 to 6) of challenge c is HNF n*1000 + 10 c + n in the lab's block;
+// every hint must belong to a challenge of the challenge table.
+void CheckHints(Checker& check, const BuiltBlock& block)
+{
+    constexpr int kChallengeTable = 450;
+    constexpr int kRecordWords = 32;
+    const BuiltItem* table = check.Find("IN#", block.block * 1000 + kChallengeTable);
+    std::set<int> ids;
+    if (table && table->data.size() >= 4) {
+        auto word = [&](size_t i) {
+            return static_cast<int16_t>(table->data[2 * i] | table->data[2 * i + 1] << 8);
+        };
+        const size_t words = table->data.size() / 2;
+        const int count = word(1);
+        for (int r = 0; r < count && 2 + size_t(r + 1) * kRecordWords <= words; ++r)
+            ids.insert(word(2 + size_t(r) * kRecordWords));
+    }
+    for (const BuiltItem& item : block.items) {
+        if (item.type != "HNF")
+            continue;
+        const int rest = item.id % 1000;
+        const int n = rest % 10;
+        const std::string what = "HNF " + std::to_string(item.id);
+        if (n < 1 || n > 6)
+            check.Fault(item.file, item.line, what + ": a challenge has hints 1 to 6 only");
+        else if (!ids.count(rest / 10))
+            check.Fault(item.file, item.line,
+                        what + " is a hint of challenge " + std::to_string(rest / 10) +
+                            ", which the challenge table does not hold");
+    }
+}
+
 } // namespace
 
 std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
@@ -198,6 +231,8 @@ std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
         }
     }
 
+    for (const BuiltBlock& block : blocks)
+        CheckHints(check, block);
     for (const std::string& fault : ValidateOptics(blocks))
         faults.push_back(fault);
     for (const std::string& fault : ValidateBook(blocks))
