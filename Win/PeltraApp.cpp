@@ -44,6 +44,9 @@ CPeltraApp::CPeltraApp()
         PushModule(kBookModule);
     };
     neighbours.showQuickPanel = [](int16_t content) { ShowQuickPanel(content, QuickPanelClosed); };
+    neighbours.showQuickPanelTimed = [](int16_t content, int32_t timeout, int16_t sound) {
+        ShowQuickPanelTimed(content, QuickPanelClosed, timeout, sound);
+    };
     SetLabNeighbours(neighbours);
 }
 

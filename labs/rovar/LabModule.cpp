@@ -9,6 +9,7 @@
 #include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/PartsBin.h"
+#include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/optics/ShapeTables.h"
@@ -25,6 +26,7 @@ CPartsBin* g_PartsBin = nullptr;
 CGagPlayer* g_GagPlayer = nullptr;
 CCoreBtn* g_LabExitButton = nullptr;
 CBublHelpManager* g_LabBubbleHelp = nullptr;
+void* g_NarratorClips = nullptr;
 
 int16_t g_LabIdleBusy = 1;
 int16_t g_LabBusyReleased = 0;
@@ -62,6 +64,10 @@ void DeleteObjects()
     g_GagPlayer = nullptr;
     s_bubbleHelp.reset();
     g_LabBubbleHelp = nullptr;
+    if (g_NarratorClips) {
+        FreeResourceCopy(g_NarratorClips);
+        g_NarratorClips = nullptr;
+    }
     s_bin.reset();
     g_PartsBin = nullptr;
     g_LabTable = nullptr;
@@ -69,6 +75,12 @@ void DeleteObjects()
     g_LabTableScreen = nullptr;
     s_exitButton.reset();
     g_LabExitButton = nullptr;
+    // The controller owns the narrator: deleting it clears g_Narrator too.
+    if (CChallengeCoach* coach = g_ChallengeCoach) {
+        coach->SaveProgress();
+        delete coach;
+        g_ChallengeCoach = nullptr;
+    }
 }
 
 void RefuseEntry(const std::string& why)
@@ -156,6 +168,16 @@ void LabEnterBook()
         return;
     g_LabSuspendedForBook = 1;
     s_neighbours.enterBook();
+}
+
+bool LabShowQuickPanelTimed(int16_t content, int32_t timeout, int16_t sound)
+{
+    if (!s_neighbours.showQuickPanelTimed || g_QuickPanelOpen)
+        return false;
+    g_QuickPanelOpen = 1;
+    s_neighbours.showQuickPanelTimed(content, timeout, sound);
+    g_QuickPanelOpen = 0;
+    return true;
 }
 
 void LabOpenQuickPanel(int16_t content)
@@ -327,17 +349,23 @@ int16_t LabModuleAnimClicked(CCorAnim* anim, int16_t spriteId)
     }
 
     int16_t handled = 0;
-    if (g_PartsBin->HandleClick(anim, spriteId)) {
+    if (g_ChallengeCoach && g_ChallengeCoach->HandlePanelClick(anim)) {
+        handled = 1;
+    } else if (g_PartsBin->HandleClick(anim, spriteId)) {
         if (std::unique_ptr<CObstacle> part = g_PartsBin->TakeCarriedItem()) {
             // The table screen places the part or sends it back (deletes it).
             if (g_LabTableScreen)
                 g_LabTableScreen->DropFromBin(part.release());
         }
+        if (g_ChallengeCoach && g_ChallengeCoach->IsActive())
+            g_ChallengeCoach->AdvanceAfterSolve();
         handled = 1;
     } else if (g_LabTableScreen && g_LabTableScreen->HandleCommand(anim, spriteId)) {
         if (g_LabSuspendedForBook)
             return 1;
         g_LabTableScreen->DropHeld();
+        if (g_ChallengeCoach && g_ChallengeCoach->IsActive())
+            g_ChallengeCoach->AdvanceAfterSolve();
         handled = 1;
     }
 
@@ -393,6 +421,8 @@ void LabModuleNotify(int16_t code)
     if (code == kNotifyResumed) {
         g_LabSuspendedForBook = 0;
         EnableLabBubbleHelp();
+    } else if (code == kNotifySuspended && g_ChallengeCoach && g_ChallengeCoach->IsActive()) {
+        g_ChallengeCoach->SaveProgress();
     }
 }
 

@@ -29,6 +29,9 @@ extern CPartsBin* g_PartsBin;
 extern CGagPlayer* g_GagPlayer;
 extern CCoreBtn* g_LabExitButton;
 extern CBublHelpManager* g_LabBubbleHelp;
+// The narrator's clip bank as a resource copy, while one is loaded; the
+// lab's Exit frees it.
+extern void* g_NarratorClips;
 
 // Lab-wide flags.
 extern int16_t g_LabIdleBusy;
@@ -75,12 +78,17 @@ struct LabNeighbours
 {
     void (*enterBook)() = nullptr;
     void (*showQuickPanel)(int16_t content) = nullptr;
+    // A panel that closes by itself after the sound or `timeout` ticks;
+    // returns when it has closed.
+    void (*showQuickPanelTimed)(int16_t content, int32_t timeout, int16_t sound) = nullptr;
 };
 void SetLabNeighbours(const LabNeighbours& neighbours);
 // The table screen's book command.
 void LabEnterBook();
 // The table screen's help command.
 void LabOpenQuickPanel(int16_t content);
+// The challenges' topic panel; false when no panel can be shown.
+bool LabShowQuickPanelTimed(int16_t content, int32_t timeout, int16_t sound);
 
 // The pointer as the lab reads it (LabMousePos of the framework's hook):
 // the ghost cursor's while the demonstration runs, else the real mouse.

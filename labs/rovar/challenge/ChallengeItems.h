@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/media/ResTypes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +25,8 @@ struct SChallengeLabels
     const int16_t* Table() const { return entries[0].data(); }
     static constexpr size_t TableEntries() { return kEntries; }
 };
+
+inline constexpr uint32_t kResTypeHint = MakeResType("HNF");
 
 // The resource id of hint `n` (1 to 6) of challenge `challengeId`.
 constexpr int16_t HintItemId(int16_t challengeId, int16_t n)

@@ -24,16 +24,6 @@ constexpr int32_t kSpeechDone = 555;
 constexpr int32_t kSequenceCut = 300;
 constexpr int32_t kSequenceDone = 301;
 
-// Speaking closes an open busy bracket so that a click can cut it short.
-bool ReleaseBusy()
-{
-    if (g_LabBusyReleased)
-        return false;
-    EndLabBusy();
-    SetWatchCursor();
-    return true;
-}
-
 void LoadScript(CCorAnim* anim, int16_t script)
 {
     if (script == -1)
@@ -50,6 +40,15 @@ void AddExit(CCorAnim* anim, int32_t signal, int16_t sprite)
 }
 
 } // namespace
+
+bool ReleaseLabBusyForSpeech()
+{
+    if (g_LabBusyReleased)
+        return false;
+    EndLabBusy();
+    SetWatchCursor();
+    return true;
+}
 
 CNarrator::CNarrator()
     : m_a(NewAnim(kHostSpritePos2.x, kHostSpritePos2.y, kRestSpriteA)),
@@ -68,7 +67,7 @@ CNarrator::~CNarrator()
 int16_t CNarrator::Speak(const int16_t* clips, int16_t cue, int16_t script, int16_t wait,
                          int16_t withCharacters)
 {
-    ReleaseBusy();
+    ReleaseLabBusyForSpeech();
     int16_t cut = 0;
     if (!withCharacters) {
         LoadScript(m_a, script);
@@ -134,7 +133,7 @@ void CNarrator::Reset()
 
 int16_t CNarrator::PlayClipSequence(int16_t clipId, int16_t startSound)
 {
-    const bool released = ReleaseBusy();
+    const bool released = ReleaseLabBusyForSpeech();
     AddExit(m_b, kSequenceCut, kHiddenSprite);
     AddExit(m_a, kSequenceCut, kHiddenSprite);
     AddExit(m_b, kSequenceDone, kHiddenSprite);

@@ -46,6 +46,10 @@ private:
     std::vector<int16_t> m_clips;
 };
 
+// Speaking closes an open busy bracket of the lab so that a click can cut it
+// short; true when it was open (the caller reopens it).
+bool ReleaseLabBusyForSpeech();
+
 // The lab's narrator, while one exists. It does not own it: the owner sets
 // it and clears it when the narrator goes.
 extern CNarrator* g_Narrator;

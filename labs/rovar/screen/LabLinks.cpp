@@ -7,6 +7,8 @@
 #include "framework/CCoreBtn.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/PartsBin.h"
+#include "labs/rovar/challenge/ChallengeCoach.h"
+#include "labs/rovar/challenge/Narrator.h"
 #include "labs/rovar/screen/UserTableWizard.h"
 
 bool LabBinIsCarrying()
@@ -123,4 +125,57 @@ void LabAddBubbleHelp(CCoreBtn* button)
 void LabShowQuickPanel(int16_t content)
 {
     LabOpenQuickPanel(content);
+}
+
+bool LabChallengeActive()
+{
+    return g_ChallengeCoach && g_ChallengeCoach->IsActive();
+}
+bool LabNarratorSpeak(int16_t clip, bool* cut)
+{
+    if (!g_Narrator)
+        return false;
+    const int16_t clips[] = {clip, 0};
+    const int16_t c = g_Narrator->Speak(clips, 1, -1, 1, 1);
+    if (cut)
+        *cut = c != 0;
+    return true;
+}
+void LabChallengeTraced()
+{
+    if (g_ChallengeCoach)
+        g_ChallengeCoach->NoteTableTraced();
+}
+void LabChallengeReloadLayout()
+{
+    if (LabChallengeActive())
+        g_ChallengeCoach->ReloadLayout();
+}
+int16_t LabChallengeTopicPanel()
+{
+    return LabChallengeActive() ? g_ChallengeCoach->GetTopicPanelId() : int16_t{1};
+}
+void LabChallengeStart()
+{
+    if (g_ChallengeCoach)
+        g_ChallengeCoach->Start(0);
+}
+void LabChallengeStop()
+{
+    if (g_ChallengeCoach)
+        g_ChallengeCoach->Stop();
+}
+void LabChallengeHint()
+{
+    if (g_ChallengeCoach)
+        g_ChallengeCoach->ShowNextHint(nullptr);
+}
+void LabChallengeChooseTopic()
+{
+    if (g_ChallengeCoach)
+        g_ChallengeCoach->ChooseTopic();
+}
+bool LabChallengePanelShown()
+{
+    return g_ChallengeCoach && g_ChallengeCoach->IsPanelShown();
 }

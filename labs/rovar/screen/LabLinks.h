@@ -43,6 +43,19 @@ void LabEnterBook();
 int16_t LabChallengeOption();
 bool LabPrefsAllowSave();
 bool LabPrefsAllowPrint();
+// The challenges, while their controller exists and a series runs.
+bool LabChallengeActive();
+// Speaks the clip through the challenges' narrator; false when there is
+// none. `cut` (when given) tells whether a click cut it short.
+bool LabNarratorSpeak(int16_t clip, bool* cut = nullptr);
+void LabChallengeTraced();
+void LabChallengeReloadLayout();
+int16_t LabChallengeTopicPanel();
+void LabChallengeStart();
+void LabChallengeStop();
+void LabChallengeHint();
+void LabChallengeChooseTopic();
+bool LabChallengePanelShown();
 // A slot dialog of the table screen is open.
 bool LabDialogOpen();
 

@@ -2,6 +2,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/CCoreBtn.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
@@ -15,6 +16,9 @@ constexpr int16_t kSoundClear = 899;
 constexpr int16_t kSoundHelp = 8977;
 constexpr int16_t kSoundBook = 8982;
 constexpr int16_t kSoundGrab = 894;
+constexpr int16_t kSoundChallenge = 8983;
+constexpr int16_t kSoundHint = 893;
+constexpr int16_t kSoundTopics = 8981;
 
 } // namespace
 
@@ -143,12 +147,66 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
     if (!taken && Hit(TableButton::Clear, anim) && IsEnabled(TableButton::Clear)) {
         taken = 1;
         if (Track(TableButton::Clear)) {
+            const bool challenge = LabChallengeActive();
+            if (challenge)
+                AdjustBinCounts(1, 1);
             Reset();
             channel = ClickSound(kSoundClear, channel);
             Delay(10);
             Release(TableButton::Clear);
+            if (challenge)
+                LabChallengeReloadLayout();
             Delay(0);
             UpdateScreen(0);
+        }
+    }
+    if (!taken && Hit(TableButton::ChallengeStart, anim) &&
+        IsEnabled(TableButton::ChallengeStart)) {
+        taken = 1;
+        channel = ClickSound(kSoundChallenge, channel);
+        if (Track(TableButton::ChallengeStart)) {
+            OverlayOffIfOn();
+            if (IsBeamSwitchDown()) {
+                Release(TableButton::Beam);
+                ClearRays();
+                SetBeamButtons(0);
+            }
+            if (!IsPressed(TableButton::ChallengeStart)) {
+                if (CCoreBtn* hint = Button(TableButton::ChallengeHint))
+                    hint->Draw();
+                if (CCoreBtn* topics = Button(TableButton::ChallengeChoice);
+                    topics && m_challengeOption)
+                    topics->Draw();
+                LabChallengeStart();
+            } else {
+                if (CCoreBtn* hint = Button(TableButton::ChallengeHint))
+                    hint->Hide();
+                if (CCoreBtn* topics = Button(TableButton::ChallengeChoice))
+                    topics->Hide();
+                SetGridSwitch(1);
+                LabChallengeStop();
+            }
+        }
+    }
+    if (!taken && Hit(TableButton::ChallengeHint, anim) && IsEnabled(TableButton::ChallengeHint)) {
+        taken = 1;
+        channel = ClickSound(kSoundHint, channel);
+        if (Track(TableButton::ChallengeHint)) {
+            Delay(10);
+            Release(TableButton::ChallengeHint);
+            LabChallengeHint();
+        }
+    }
+    if (!taken && Hit(TableButton::ChallengeChoice, anim) &&
+        IsEnabled(TableButton::ChallengeChoice) && !LabChallengePanelShown()) {
+        taken = 1;
+        channel = ClickSound(kSoundTopics, channel);
+        if (Track(TableButton::ChallengeChoice)) {
+            Delay(10);
+            Release(TableButton::ChallengeChoice);
+            UpdateScreen(0);
+            PreloadAnimResources(109);
+            LabChallengeChooseTopic();
         }
     }
     if (!taken && Hit(TableButton::Help, anim) && IsEnabled(TableButton::Help)) {
@@ -156,7 +214,7 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
         if (Track(TableButton::Help)) {
             PreloadAnimResources(106);
             channel = ClickSound(kSoundHelp, channel);
-            LabShowQuickPanel(1);
+            LabShowQuickPanel(LabChallengeTopicPanel());
             Release(TableButton::Help);
         }
     }
@@ -193,7 +251,8 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
             Release(TableButton::Print);
         }
     }
-    if (!taken && Hit(TableButton::Tour, anim) && IsEnabled(TableButton::Tour)) {
+    if (!taken && Hit(TableButton::Tour, anim) && IsEnabled(TableButton::Tour) &&
+        !LabChallengeActive()) {
         taken = 1;
         channel = ClickSound(kSoundButton, channel);
         if (Track(TableButton::Tour)) {

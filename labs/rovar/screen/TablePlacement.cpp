@@ -119,6 +119,8 @@ void CUserTableWizard::EndRimTracking()
 
 void CUserTableWizard::SendBack(CObstacle* part, int16_t sound)
 {
+    if (LabChallengeActive())
+        LabBinAdjustCount(part, 1);
     part->ShowInBin();
     if (sound)
         PlayConsecutiveSound(sound, 0, 0);

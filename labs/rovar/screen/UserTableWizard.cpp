@@ -93,9 +93,11 @@ void CUserTableWizard::TraceRays(int16_t playSound)
     if (g_TraceStatus == int32_t(TraceStatus::Overflow)) {
         LabBeginBusy();
         ClearRays();
-        PlaySound(kClipTooManyRays, 0, 0);
-        if (WaitSoundsOrClick())
-            DumpSounds();
+        if (!LabNarratorSpeak(kClipTooManyRays)) {
+            PlaySound(kClipTooManyRays, 0, 0);
+            if (WaitSoundsOrClick())
+                DumpSounds();
+        }
         Release(TableButton::Beam);
         if (LabBinCountItems() > 0)
             LabBinOpenDrawer();
@@ -110,6 +112,8 @@ void CUserTableWizard::TraceRays(int16_t playSound)
         Release(TableButton::Beam);
         SetBeamButtons(0);
         g_TraceStatus = 0;
+    } else {
+        LabChallengeTraced();
     }
 }
 
@@ -309,7 +313,8 @@ void CUserTableWizard::ShowRealCursor()
 
 void CUserTableWizard::Speak(int16_t clip)
 {
-    PlaySound(clip, 0, 0);
+    if (!LabNarratorSpeak(clip))
+        PlaySound(clip, 0, 0);
 }
 
 // --- keys --------------------------------------------------------------------------------

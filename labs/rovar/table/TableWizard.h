@@ -97,6 +97,7 @@ public:
     int16_t GetTargetCount() const { return mTargetCount; }
     uint32_t GetStorageBytes() const { return mStorageBytes; }
     uint16_t GetTraceCount() const { return mTraceCount; }
+    void ResetTraceCount() { mTraceCount = 0; }
     // The steps walked by the last trace, kept or not, silent passes included.
     uint32_t GetTracedSteps() const { return mTracedSteps; }
     const CRect16& GetTableRect() const { return mTableRect; }

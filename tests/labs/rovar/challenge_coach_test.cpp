@@ -1,0 +1,282 @@
+// The challenges in the real lab on the shipped content, through the
+// engine's own loop: a whole challenge from its start through a hint and a
+// solved table to the praise and the score, the position kept in the
+// user's preferences, and the controller's life inside the lab's.
+
+#include "lab_loop_fixture.h"
+
+#include "engine/media/ResTypes.h"
+#include "engine/runtime/CoreGlobals.h"
+#include "labs/rovar/LabUserPrefs.h"
+#include "labs/rovar/challenge/ChallengeCoach.h"
+#include "labs/rovar/optics/TargetObstacle.h"
+
+#include <algorithm>
+
+namespace {
+
+using labtest::LabLoopTest;
+
+class ChallengeCoachTest : public LabLoopTest
+{
+protected:
+    ~ChallengeCoachTest() override
+    {
+        SetChoicePopupOpener(nullptr);
+        if (app.GetCurrentModule() == 4)
+            GoToModule(1);
+        delete g_ChallengeCoach;
+    }
+
+    // The user's record as a series starts from it, written to their file.
+    void SavePrefs(int16_t topicWord, int16_t levelWord, int16_t score)
+    {
+        int16_t* prefs = Prefs();
+        prefs[0] = 1;
+        prefs[CChallengeSeries::kSavedTopicWord] = topicWord;
+        prefs[CChallengeSeries::kSavedLevelWord] = levelWord;
+        prefs[CChallengeSeries::kScoreWord] = score;
+        ASSERT_TRUE(SaveUserPrefs());
+    }
+    // The record as the user's file holds it now.
+    int16_t* ReloadedPrefs()
+    {
+        int16_t* prefs = Prefs();
+        std::fill(prefs + 1, prefs + 17, int16_t{0});
+        LoadUserPrefs();
+        return prefs;
+    }
+    static int16_t* Prefs()
+    {
+        uint16_t size = 0;
+        return static_cast<int16_t*>(GetAppPrefsRecord(&size));
+    }
+    CChallengeCoach& MakeCoach()
+    {
+        CoreSeedRandom(27);
+        g_ChallengeCoach = new CChallengeCoach;
+        return *g_ChallengeCoach;
+    }
+    static bool Spoke(const CChallengeCoach& coach, int16_t clip)
+    {
+        const std::vector<int16_t>& s = coach.SpokenClips();
+        return std::find(s.begin(), s.end(), clip) != s.end();
+    }
+    static int LitTargets(const CUserTableWizard& table)
+    {
+        int lit = 0;
+        for (CObstacle* e : table.GetObjects())
+            if (e->GetClassCode() == int32_t(ClassCode::Target))
+                lit += static_cast<CTargetObstacle*>(e)->IsLit() ? 1 : 0;
+        return lit;
+    }
+};
+
+} // namespace
+
+TEST_F(ChallengeCoachTest, AWholeChallengeFromItsStartToThePraiseAndTheScore)
+{
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    CChallengeCoach& coach = MakeCoach();
+    CUserTableWizard& table = *g_LabTableScreen;
+    ASSERT_EQ(coach.Series().Records().size(), 5u) << "the shipped challenge table";
+    EXPECT_EQ(g_Narrator, coach.GetNarrator());
+
+    // Start: the first challenge of topic 1, a source and a target locked on
+    // the table, one mirror in the bin, the light on and the task told.
+    coach.Start(0);
+    Turns(10);
+    ASSERT_TRUE(coach.IsActive());
+    const SChallengeRecord* first = coach.Series().Current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->topic, 1);
+    EXPECT_EQ(first->level, 1);
+    EXPECT_EQ(table.GetSources().size(), 1u);
+    ASSERT_EQ(table.GetObjects().size(), 1u);
+    EXPECT_EQ(g_PartsBin->CountItems(), 1) << "the one mirror the challenge allows";
+    EXPECT_TRUE(table.IsBeamSwitchDown());
+    EXPECT_EQ(LitTargets(table), 0) << "not solved before the child acts";
+    EXPECT_FALSE(coach.IsSolved());
+    EXPECT_TRUE(Spoke(coach, 4056)) << "the topic is introduced at its first level";
+    EXPECT_TRUE(Spoke(coach, 4060)) << "one part, one target";
+    EXPECT_TRUE(Spoke(coach, 4264)) << "the target is described";
+    EXPECT_EQ(coach.HintCount(), 2);
+
+    // A hint: the panel opens at hint 1 with the mirror shown near its place.
+    coach.ShowNextHint(nullptr);
+    ASSERT_TRUE(coach.IsPanelShown());
+    EXPECT_EQ(coach.HintLevel(), 1);
+    EXPECT_EQ(coach.CounterText(), "1 of 2");
+    EXPECT_EQ(table.GetObjects().size(), 2u) << "the answer's mirror is on the table";
+    EXPECT_TRUE(Spoke(coach, 4064)) << "the hint's opening";
+    EXPECT_TRUE(Spoke(coach, 4324)) << "the panel's buttons pointed out";
+    EXPECT_TRUE(Spoke(coach, 4068)) << "a remark on the flagged mirror";
+    EXPECT_FALSE(coach.GetPanelButton(2)->IsEnabled()) << "no going back from hint 1";
+
+    // Forward to hint 2 on the panel: the mirror exactly in its place.
+    Click(coach.GetPanelButton(3)->GetCentre());
+    EXPECT_EQ(coach.HintLevel(), 2);
+    EXPECT_EQ(coach.HighestHint(), 2);
+    EXPECT_EQ(coach.CounterText(), "2 of 2");
+    EXPECT_FALSE(coach.GetPanelButton(3)->IsEnabled());
+    EXPECT_TRUE(coach.GetPanelButton(2)->IsEnabled());
+    Click(coach.GetPanelButton(1)->GetCentre());
+    ASSERT_FALSE(coach.IsPanelShown()) << "closed";
+
+    // The light off and on again: the beam reaches the target, the table is
+    // solved, and that very click praises and moves on.
+    Click(table.GetButton(TableButton::Beam)->GetCentre());
+    ASSERT_FALSE(table.IsBeamSwitchDown());
+    Click(table.GetButton(TableButton::Beam)->GetCentre());
+    Turns(10);
+    EXPECT_TRUE(Spoke(coach, 4058) || Spoke(coach, 4059)) << "praise";
+    EXPECT_EQ(ReloadedPrefs()[CChallengeSeries::kScoreWord], 1) << "the score is saved";
+    EXPECT_EQ(coach.Series().Done(), 1);
+    EXPECT_EQ(coach.Series().Good(), 0) << "hint 2 is above the allowance of 1";
+    EXPECT_FALSE(coach.IsSolved());
+    EXPECT_EQ(coach.HintLevel(), 0) << "the next challenge starts without hints";
+    EXPECT_EQ(table.GetTraceCount() <= 1, true) << "the trace counter starts again";
+    const SChallengeRecord* next = coach.Series().Current();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->topic, 1) << "one good solve is not enough to move on";
+    EXPECT_EQ(next->level, 1);
+    EXPECT_EQ(g_PartsBin->CountItems(), 1);
+    EXPECT_EQ(LitTargets(table), 0);
+
+    // Everything said and shown is in the lab's content.
+    for (int16_t clip : coach.SpokenClips())
+        EXPECT_TRUE(ResourceExists(kResTypeSound, clip)) << clip;
+    for (int16_t picture : {25, 29, 36, 300, 815, 816, 817, 818, 819, 820, 829, 4387, 4488})
+        EXPECT_TRUE(ResourceExists(kResTypeSprite, picture)) << picture;
+}
+
+TEST_F(ChallengeCoachTest, TheSeriesStartsWhereTheUserLeftItAndKeepsItsPlace)
+{
+    ASSERT_TRUE(EnterLab());
+    // Saved topic word 1 and level 0: topic 2 at level 1.
+    SavePrefs(1, 0, 3);
+    CChallengeCoach& coach = MakeCoach();
+    coach.Start(0);
+    ASSERT_NE(coach.Series().Current(), nullptr);
+    EXPECT_EQ(coach.Series().Current()->topic, 2);
+    EXPECT_EQ(coach.Series().Current()->level, 1);
+    EXPECT_EQ(coach.GetTopicPanelId(), 1) << "topic 2 has no panel of its own";
+    EXPECT_NE(g_PartsBin->GetCurrentDrawer(), 0) << "drawer word 3: the first stocked drawer";
+
+    // The book pushed over the lab keeps the position too.
+    SavePrefs(0, 0, 3);
+    LabModuleNotify(kNotifySuspended);
+    int16_t* prefs = ReloadedPrefs();
+    EXPECT_EQ(prefs[CChallengeSeries::kSavedTopicWord], 1);
+    EXPECT_EQ(prefs[CChallengeSeries::kSavedLevelWord], 1);
+    EXPECT_EQ(prefs[CChallengeSeries::kScoreWord], 3) << "the score is left alone";
+
+    // Back to free play: saved, and the bin offers everything again.
+    SavePrefs(0, 0, 3);
+    coach.Stop();
+    EXPECT_FALSE(coach.IsActive());
+    prefs = ReloadedPrefs();
+    EXPECT_EQ(prefs[CChallengeSeries::kSavedTopicWord], 1);
+    EXPECT_EQ(prefs[CChallengeSeries::kSavedLevelWord], 1);
+    EXPECT_GT(g_PartsBin->CountItems(), 10);
+    EXPECT_EQ(g_PartsBin->GetCurrentDrawer(), 1);
+}
+
+TEST_F(ChallengeCoachTest, AChallengeWithATopicPanelHintShowsThePanelFirst)
+{
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(1, 0, 0);
+    CChallengeCoach& coach = MakeCoach();
+    coach.Start(0);
+    // Topic 2's first challenge holds a topic-panel hint: hint 1 is the
+    // topic card, hint 2 the layout of 'HNF' 4131.
+    ASSERT_NE(coach.Series().Current(), nullptr);
+    if (coach.Series().Current()->id != 13)
+        coach.Series().Navigate(4, -1, -1, 13);
+    coach.RunChallenge(3);
+    ASSERT_EQ(coach.Series().Current()->id, 13);
+    EXPECT_EQ(coach.HintCount(), 3);
+    coach.ShowNextHint(nullptr);
+    EXPECT_TRUE(coach.IsTopicPanelShown());
+    EXPECT_EQ(coach.TopicText(), "Today's topic:\nColour filters");
+    EXPECT_FALSE(coach.GetPanelButton(0)->IsEnabled());
+    EXPECT_TRUE(Spoke(coach, 4260));
+    const size_t before = g_LabTableScreen->GetObjects().size();
+    Click(coach.GetPanelButton(3)->GetCentre());
+    EXPECT_EQ(coach.HintLevel(), 2);
+    EXPECT_FALSE(coach.IsTopicPanelShown());
+    EXPECT_EQ(g_LabTableScreen->GetObjects().size(), before + 1) << "the filter of hint 2";
+    EXPECT_EQ(coach.Labels().entries[0][2], 2) << "HNF 4131: moved up two steps";
+}
+
+// The controller owns its narrator; leaving the lab deletes the controller
+// only, which takes the narrator and its global with it.
+TEST_F(ChallengeCoachTest, LeavingTheLabDeletesTheControllerAndItsNarratorOnce)
+{
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    CChallengeCoach& coach = MakeCoach();
+    coach.Start(0);
+    ASSERT_NE(g_Narrator, nullptr);
+    SavePrefs(5, 5, 0);
+    GoToModule(1);
+    Turns(5);
+    EXPECT_EQ(g_ChallengeCoach, nullptr);
+    EXPECT_EQ(g_Narrator, nullptr);
+    EXPECT_EQ(ReloadedPrefs()[CChallengeSeries::kSavedTopicWord], 0) << "saved on the way out";
+}
+
+int g_popupOpened = 0;
+SChoicePopupRequest g_lastRequest;
+
+TEST_F(ChallengeCoachTest, TheTopicPickerGoesThroughItsOpenerAndItsCallback)
+{
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    CChallengeCoach& coach = MakeCoach();
+    coach.Start(0);
+
+    // No popup: the picker does not stay open.
+    coach.ChooseTopic();
+    EXPECT_FALSE(coach.IsTopicPickerOpen());
+
+    g_popupOpened = 0;
+    SetChoicePopupOpener([](const SChoicePopupRequest& r) {
+        ++g_popupOpened;
+        g_lastRequest = r;
+        return true;
+    });
+    coach.ChooseTopic();
+    ASSERT_EQ(g_popupOpened, 1);
+    EXPECT_TRUE(coach.IsTopicPickerOpen());
+    EXPECT_EQ(g_lastRequest.listId, 350);
+    EXPECT_EQ(g_lastRequest.startEntry, 0);
+    EXPECT_EQ(g_lastRequest.frameId, 750);
+    EXPECT_EQ(g_lastRequest.jumpTable, &LabModuleJumpTable);
+    // Cancelled: nothing changes.
+    const SChallengeRecord* before = coach.Series().Current();
+    g_lastRequest.callback(0, 1);
+    EXPECT_FALSE(coach.IsTopicPickerOpen());
+    EXPECT_EQ(coach.Series().Current(), before);
+    // Topic 2 chosen (entry 1).
+    coach.ChooseTopic();
+    g_lastRequest.callback(1, 1);
+    EXPECT_FALSE(coach.IsTopicPickerOpen());
+    EXPECT_EQ(coach.Series().Current()->topic, 2);
+    EXPECT_TRUE(g_LabTableScreen->IsBeamSwitchDown()) << "the new challenge is traced";
+}
+
+TEST_F(ChallengeCoachTest, WithTheIntroTheHostsShowTheLightBeforeTheFirstChallenge)
+{
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    CChallengeCoach& coach = MakeCoach();
+    coach.Start(1);
+    EXPECT_TRUE(Spoke(coach, 4051)) << "the greeting";
+    EXPECT_TRUE(Spoke(coach, 4052)) << "about the light switch";
+    EXPECT_EQ(coach.GetBackdrop(), 29);
+    ASSERT_NE(coach.Series().Current(), nullptr);
+    EXPECT_EQ(coach.Series().Current()->topic, 1);
+    EXPECT_EQ(g_LabTableScreen->GetObjects().size(), 1u) << "the intro table made way";
+}
