@@ -1,4 +1,5 @@
 #include "labs/rovar/challenge/ChallengeCoach.h"
+#include "labs/rovar/challenge/ChoicePopup.h"
 
 #include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
@@ -29,7 +30,14 @@ CChallengeCoach* g_ChallengeCoach = nullptr;
 
 namespace {
 
-ChoicePopupOpener s_popupOpener = nullptr;
+bool OpenChoicePopup(const SChoicePopupRequest& r)
+{
+    ShowChoicePopup(r.jumpTable, r.callback, r.listId, r.startEntry, r.frameId, r.colours.data(),
+                    r.flag);
+    return g_ChoicePopup != nullptr;
+}
+
+ChoicePopupOpener s_popupOpener = OpenChoicePopup;
 
 constexpr int16_t kIntroLayout = 450;
 constexpr int16_t kIntroFade = 0;
@@ -156,7 +164,7 @@ int16_t DissolveSteps()
 
 void SetChoicePopupOpener(ChoicePopupOpener opener)
 {
-    s_popupOpener = opener;
+    s_popupOpener = opener ? opener : OpenChoicePopup;
 }
 
 // --- life --------------------------------------------------------------------------------
@@ -635,14 +643,15 @@ void CChallengeCoach::ChooseTopic()
 {
     m_topicPickerOpen = 1;
     SChoicePopupRequest request;
-    request.jumpTable = &LabModuleJumpTable;
+    // The table the engine calls through, which the popup takes over.
+    request.jumpTable = g_CoreApp ? g_CoreApp->GetModuleJumpTable() : nullptr;
     request.callback = LabChoiceCallback;
     request.listId = kTopicList;
     request.startEntry = int16_t(std::max<int16_t>(m_series.Topic(), 1) - 1);
     request.frameId = kPopupFrame;
     request.colours = kPopupColours;
     request.flag = 1;
-    if (!s_popupOpener || !s_popupOpener(request))
+    if (!request.jumpTable || !s_popupOpener(request))
         m_topicPickerOpen = 0;
 }
 

@@ -27,8 +27,8 @@ class CTxtFont;
 inline constexpr int16_t kPhraseTableId = 4452;
 
 // What the controller hands the paged choice popup when the child picks a
-// topic. The popup is reached through an opener that its owner installs;
-// without one the topic picker does not open.
+// topic. The opener shows the lab's popup; a test may put another in, and
+// null puts the popup back.
 struct SChoicePopupRequest
 {
     ModuleJumpTable* jumpTable = nullptr;

@@ -9,9 +9,11 @@
 #include "engine/runtime/CoreGlobals.h"
 #include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
+#include "labs/rovar/challenge/ChoicePopup.h"
 #include "labs/rovar/optics/TargetObstacle.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -227,44 +229,65 @@ TEST_F(ChallengeCoachTest, LeavingTheLabDeletesTheControllerAndItsNarratorOnce)
     EXPECT_EQ(ReloadedPrefs()[CChallengeSeries::kSavedTopicWord], 0) << "saved on the way out";
 }
 
-int g_popupOpened = 0;
-SChoicePopupRequest g_lastRequest;
-
-TEST_F(ChallengeCoachTest, TheTopicPickerGoesThroughItsOpenerAndItsCallback)
+// The topic picker is the lab's paged popup: the child picks the second
+// topic with a click and OK, and its first challenge comes up.
+TEST_F(ChallengeCoachTest, TheTopicPickerOpensThePopupAndRunsTheTopicChosen)
 {
     ASSERT_TRUE(EnterLab());
     SavePrefs(0, 0, 0);
     CChallengeCoach& coach = MakeCoach();
     coach.Start(0);
+    ModuleJumpTable* live = app.GetModuleJumpTable();
+    const ModuleJumpTable before = *live;
 
-    // No popup: the picker does not stay open.
     coach.ChooseTopic();
+    CChoicePopup* popup = g_ChoicePopup;
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(coach.IsTopicPickerOpen());
+    EXPECT_EQ(popup->SelectedGroup(), 0) << "opened on the current topic";
+    Click(Centre(popup->GroupRect(1)));
+    Click(AnimCentre(popup->OkAnim()));
+    EXPECT_EQ(g_ChoicePopup, nullptr);
+    EXPECT_EQ(std::memcmp(live, &before, sizeof before), 0) << "the lab's entries are back";
     EXPECT_FALSE(coach.IsTopicPickerOpen());
+    ASSERT_NE(coach.Series().Current(), nullptr);
+    EXPECT_EQ(coach.Series().Current()->topic, 2);
+    EXPECT_EQ(coach.Series().Current()->level, 1);
+    EXPECT_TRUE(g_LabTableScreen->IsBeamSwitchDown()) << "the new challenge is traced";
+    EXPECT_TRUE(Spoke(coach, 4057)) << "the new topic is introduced";
+}
 
-    g_popupOpened = 0;
+int g_popupRequests = 0;
+
+TEST_F(ChallengeCoachTest, ACancelledOrUnopenedPickerLeavesTheChallengeAsItWas)
+{
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    CChallengeCoach& coach = MakeCoach();
+    coach.Start(0);
+    const SChallengeRecord* current = coach.Series().Current();
+
+    // A popup that cannot open: the picker is not left open.
+    g_popupRequests = 0;
     SetChoicePopupOpener([](const SChoicePopupRequest& r) {
-        ++g_popupOpened;
-        g_lastRequest = r;
-        return true;
+        ++g_popupRequests;
+        EXPECT_EQ(r.listId, 350);
+        EXPECT_EQ(r.frameId, 750);
+        EXPECT_EQ(r.callback, &LabChoiceCallback);
+        return false;
     });
     coach.ChooseTopic();
-    ASSERT_EQ(g_popupOpened, 1);
-    EXPECT_TRUE(coach.IsTopicPickerOpen());
-    EXPECT_EQ(g_lastRequest.listId, 350);
-    EXPECT_EQ(g_lastRequest.startEntry, 0);
-    EXPECT_EQ(g_lastRequest.frameId, 750);
-    EXPECT_EQ(g_lastRequest.jumpTable, &LabModuleJumpTable);
+    EXPECT_EQ(g_popupRequests, 1);
+    EXPECT_FALSE(coach.IsTopicPickerOpen());
+
     // Cancelled: nothing changes.
-    const SChallengeRecord* before = coach.Series().Current();
-    g_lastRequest.callback(0, 1);
-    EXPECT_FALSE(coach.IsTopicPickerOpen());
-    EXPECT_EQ(coach.Series().Current(), before);
-    // Topic 2 chosen (entry 1).
+    SetChoicePopupOpener(nullptr);
     coach.ChooseTopic();
-    g_lastRequest.callback(1, 1);
+    ASSERT_NE(g_ChoicePopup, nullptr);
+    Click(AnimCentre(g_ChoicePopup->CancelAnim()));
+    EXPECT_EQ(g_ChoicePopup, nullptr);
     EXPECT_FALSE(coach.IsTopicPickerOpen());
-    EXPECT_EQ(coach.Series().Current()->topic, 2);
-    EXPECT_TRUE(g_LabTableScreen->IsBeamSwitchDown()) << "the new challenge is traced";
+    EXPECT_EQ(coach.Series().Current(), current);
 }
 
 TEST_F(ChallengeCoachTest, WithTheIntroTheHostsShowTheLightBeforeTheFirstChallenge)
