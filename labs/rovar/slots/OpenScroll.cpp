@@ -1,5 +1,7 @@
 #include "labs/rovar/slots/OpenScroll.h"
 
+#include "labs/rovar/slots/SlotDialogParts.h"
+
 #include "engine/runtime/CResFile.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScanApi.h"
@@ -18,9 +20,6 @@ bool gLabFilesDialogOpen = false;
 
 namespace {
 
-constexpr int16_t kBlankSprite = 2;
-constexpr int16_t kScrollStep = 16;
-
 // The last clicked slot and the tick until which a second click on it opens
 // it; one pair for each dialog kind, kept from one dialog to the next.
 struct LastClick
@@ -30,20 +29,6 @@ struct LastClick
 };
 LastClick g_userClick;
 LastClick g_labClick;
-
-CPoint16 SpriteSize(int16_t id)
-{
-    int16_t w = 0, h = 0;
-    GetSpriteSize(id, &w, &h);
-    return CPoint16(w, h);
-}
-
-void Dispose(CCorAnim*& anim)
-{
-    if (anim)
-        DisposeAnim(anim);
-    anim = nullptr;
-}
 
 } // namespace
 
@@ -107,66 +92,44 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
 
     for (int16_t id = m_base; id <= m_base + 23; ++id)
         PreLoadSprite(id);
-    const CPoint16 slot = SpriteSize(int16_t(m_base + 2));
-    const int16_t buttons =
-        std::max(SpriteSize(int16_t(m_base + 4)).y, SpriteSize(int16_t(m_base + 6)).y);
-    const int16_t title = SpriteSize(int16_t(m_base + 9)).y;
-    const int16_t arrowWidth = SpriteSize(int16_t(m_base + 16)).x;
-
-    const int16_t width = int16_t(slot.x * m_columns + 8 * m_columns + 42 + arrowWidth);
-    const int16_t chrome = int16_t(title + 40 + buttons);
-    m_rowPitch = int16_t(slot.y + 25);
-    m_visibleRows = int16_t(std::max(1, (487 - chrome) / std::max<int16_t>(m_rowPitch, 1)));
-    const int16_t height = int16_t(chrome - 7 + m_visibleRows * m_rowPitch);
-    m_dialogRect = CRect16(0, 0, width, height);
-    CenterRectOnScreen(&m_dialogRect);
-    m_backdrop = ShowModalPanel(&m_dialogRect, panelColours);
+    const SlotGridLayout grid = SlotGridLayout::Measure(m_base, m_columns, 0);
+    const CPoint16 slot = grid.slot;
+    m_rowPitch = grid.rowPitch;
+    m_visibleRows = grid.visibleRows;
+    const SlotPanel panel = SlotPanel::Show(grid, m_base, panelColours);
+    m_dialogRect = panel.dialog;
+    m_backdrop = panel.backdrop;
+    m_title = panel.title;
+    m_scrollArea = panel.scrollArea;
     const CRect16& d = m_dialogRect;
-    m_title = NewAnim(int16_t(d.left + 24), int16_t(d.top + 10), int16_t(m_base + 9));
-    m_scrollArea = CRect16(int16_t(d.left + 20), int16_t(d.top + 15 + title),
-                           int16_t(d.left - 20 + (d.right - d.left)),
-                           int16_t(d.top - 15 + (d.bottom - d.top) - buttons));
 
     m_font = std::make_unique<CTxtFont>(fontList, fontSize, 1);
     const int slots = m_rows * m_columns;
     m_names.resize(size_t(slots));
     m_nameBoxes.resize(size_t(slots));
     for (int n = 0; n < slots; ++n) {
-        const int16_t x = int16_t(d.left + 25 + (n % m_columns) * (slot.x + 8));
-        const int16_t y = int16_t(d.top + 20 + title + (n / m_columns) * m_rowPitch);
-        m_slotAnims[size_t(n)] = NewAnim(x, y, int16_t(m_base + 2));
-        m_slotRects[size_t(n)] = CRect16(x, y, int16_t(x + slot.x), int16_t(y + slot.y));
+        const CPoint16 at = grid.SlotAt(d, n, m_columns);
+        m_slotAnims[size_t(n)] = NewAnim(at.x, at.y, int16_t(m_base + 2));
+        m_slotRects[size_t(n)] =
+            CRect16(at.x, at.y, int16_t(at.x + slot.x), int16_t(at.y + slot.y));
         m_names[size_t(n)] = std::make_unique<CEmbedableString>("");
         // The box stands under the picture; its rectangle is its own size.
         const CRect16 box(0, 0, int16_t(slot.x - 4), 15);
         m_nameBoxes[size_t(n)] =
             std::make_unique<CTextBox>(m_names[size_t(n)].get(), m_font.get(),
-                                       CPoint16(int16_t(x + 2), int16_t(y + slot.y + 1)), box,
+                                       CPoint16(int16_t(at.x + 2), int16_t(at.y + slot.y + 1)), box,
                                        uint8_t(textbox::kCentre | textbox::kTop));
     }
 
-    const int16_t buttonTop = m_scrollArea.bottom;
-    const CPoint16 cancel = SpriteSize(int16_t(m_base + 4));
-    const CPoint16 ok = SpriteSize(int16_t(m_base + 8));
-    const int16_t cancelX = int16_t(d.right - 27 - cancel.x);
-    const int16_t okX = int16_t(cancelX - 7 - ok.x);
-    const int16_t band = int16_t(buttons + 10);
-    m_cancel = NewAnim(cancelX, int16_t(buttonTop + (band - cancel.y) / 2), int16_t(m_base + 4));
-    m_ok = NewAnim(okX, int16_t(buttonTop + (band - ok.y) / 2), int16_t(m_base + 8));
-    if (!lab) {
-        const CPoint16 file = SpriteSize(int16_t(m_base + 22));
-        m_fileButton = NewAnim(int16_t(okX - 7 - file.x), int16_t(buttonTop + (band - ok.y) / 2),
-                               int16_t(m_base + 22));
-    }
-    m_frame = NewAnim(0, 0, kBlankSprite);
+    const SlotButtons buttons =
+        SlotButtons::Make(grid, m_base, d, m_scrollArea, lab ? int16_t(0) : int16_t(m_base + 22));
+    m_cancel = buttons.cancel;
+    m_ok = buttons.ok;
+    m_fileButton = buttons.file;
+    m_frame = NewAnim(0, 0, kSlotBlankSprite);
 
-    m_scrollArea.right = int16_t(m_scrollArea.right - arrowWidth);
-    const CPoint16 down = SpriteSize(int16_t(m_base + 19));
-    m_up = NewAnim(m_scrollArea.right, m_scrollArea.top, int16_t(m_base + 18));
-    m_down = NewAnim(m_scrollArea.right, int16_t(m_scrollArea.bottom - down.y),
-                     int16_t(m_rows > m_visibleRows ? m_base + 19 : m_base + 21));
-    m_scrollArea = CRect16(int16_t(m_scrollArea.left + 1), int16_t(m_scrollArea.top + 2),
-                           int16_t(m_scrollArea.right - 1), int16_t(m_scrollArea.bottom - 1));
+    m_scroller.Create(m_base, m_backdrop, d, m_scrollArea, grid.arrowWidth, m_rows, m_visibleRows,
+                      m_rowPitch, lab);
     for (int n = 0; n < slots; ++n) {
         SetAnimClipRect(m_slotAnims[size_t(n)], &m_scrollArea);
         m_nameBoxes[size_t(n)]->SetClipRect(m_scrollArea);
@@ -201,9 +164,10 @@ COpenScroll::~COpenScroll()
         m_names.clear();
         m_font.reset();
         for (CCorAnim*& a : m_slotAnims)
-            Dispose(a);
-        for (CCorAnim** a : {&m_title, &m_up, &m_down, &m_ok, &m_cancel, &m_frame, &m_fileButton})
-            Dispose(*a);
+            DisposeSlotAnim(a);
+        m_scroller.Dispose();
+        for (CCorAnim** a : {&m_title, &m_ok, &m_cancel, &m_frame, &m_fileButton})
+            DisposeSlotAnim(*a);
         if (m_backdrop)
             CloseModalSprite(m_backdrop);
         m_backdrop = nullptr;
@@ -273,14 +237,8 @@ bool COpenScroll::OnSpriteClick(CCorAnim* anim, int16_t)
         }
         return inside;
     }
-    if (anim == m_up) {
-        ScrollArrow(m_up, -1);
+    if (m_scroller.Click(anim, [this](int16_t dy) { MoveGrid(dy); }))
         return true;
-    }
-    if (anim == m_down) {
-        ScrollArrow(m_down, 1);
-        return true;
-    }
     for (int n = 0; n < m_rows * m_columns; ++n) {
         if (anim != m_slotAnims[size_t(n)])
             continue;
@@ -288,7 +246,7 @@ bool COpenScroll::OnSpriteClick(CCorAnim* anim, int16_t)
             return false;
         m_selected = int16_t(n);
         m_selectedId = m_slots.table[size_t(n)].recordId;
-        const CPoint16 frame = SpriteSize(int16_t(m_base + 1));
+        const CPoint16 frame = SlotSpriteSize(int16_t(m_base + 1));
         const CRect16& r = m_slotRects[size_t(n)];
         AnimAddSetSprite(m_frame, int16_t(m_base + 1));
         AnimAddMoveTo(m_frame, int16_t(r.left + (r.right - r.left) / 2 - frame.x / 2),
@@ -316,76 +274,25 @@ void COpenScroll::HandleKey(int16_t key)
     if (!m_alive || m_done)
         return;
     if (key == 13 && OkEnabled()) {
-        AnimAddSetSprite(m_ok, int16_t(m_base + 7));
-        Delay(10);
-        AnimAddSetSprite(m_ok, int16_t(m_base + 6));
-        Delay(3);
+        FlashSlotButton(m_ok, int16_t(m_base + 7), int16_t(m_base + 6));
         Finish();
         Commit();
     } else if (key == 27 || (key == 46 && IsAltKeyDown())) {
-        AnimAddSetSprite(m_cancel, int16_t(m_base + 5));
-        Delay(10);
-        AnimAddSetSprite(m_cancel, int16_t(m_base + 4));
-        Delay(3);
+        FlashSlotButton(m_cancel, int16_t(m_base + 5), int16_t(m_base + 4));
         Finish();
     }
 }
 
-void COpenScroll::ScrollArrow(CCorAnim* arrow, int16_t direction)
+void COpenScroll::MoveGrid(int16_t dy)
 {
-    const int16_t lastRow = int16_t(std::max(0, m_rows - m_visibleRows));
-    auto canMove = [&] { return direction < 0 ? m_firstRow > 0 : m_firstRow < lastRow; };
-    const int16_t pressed = int16_t(direction < 0 ? m_base + 17 : m_base + 20);
-    const int16_t normal = int16_t(direction < 0 ? m_base + 16 : m_base + 19);
-    const int16_t disabled = int16_t(direction < 0 ? m_base + 18 : m_base + 21);
-    (void)disabled;
-    int16_t delay = 12;
-    bool first = true;
-    // One row at least for each press, more while the button is held.
-    while (canMove() && (first || IsMouseButtonDown())) {
-        first = false;
-        const uint32_t start = TickCount();
-        AnimAddSetSprite(arrow, pressed);
-        Scroll(direction);
-        if (m_lab) {
-            const uint32_t spent = TickCount() - start;
-            if (spent < uint32_t(delay))
-                Delay(uint32_t(delay) - spent);
-            delay = int16_t(std::max(4, delay - 2));
-        }
+    for (int n = 0; n < m_rows * m_columns; ++n) {
+        AnimAddMoveBy(m_slotAnims[size_t(n)], 0, dy);
+        CRect16& r = m_slotRects[size_t(n)];
+        r.top = int16_t(r.top + dy);
+        r.bottom = int16_t(r.bottom + dy);
+        m_nameBoxes[size_t(n)]->MoveBy(0, dy);
     }
-    (void)normal;
-    UpdateArrows();
-}
-
-void COpenScroll::Scroll(int16_t direction)
-{
-    // Everything moves by one row pitch, in 16-pixel steps (a whole row at a
-    // time in the sample dialog).
-    int16_t left = m_rowPitch;
-    while (left > 0) {
-        const int16_t step = m_lab ? left : std::min(kScrollStep, left);
-        left = int16_t(left - step);
-        const int16_t dy = int16_t(-direction * step);
-        for (int n = 0; n < m_rows * m_columns; ++n) {
-            AnimAddMoveBy(m_slotAnims[size_t(n)], 0, dy);
-            CRect16& r = m_slotRects[size_t(n)];
-            r.top = int16_t(r.top + dy);
-            r.bottom = int16_t(r.bottom + dy);
-            m_nameBoxes[size_t(n)]->MoveBy(0, dy);
-        }
-        AnimAddMoveBy(m_frame, 0, dy);
-        UpdateScreen(0);
-    }
-    m_firstRow = int16_t(m_firstRow + direction);
-}
-
-void COpenScroll::UpdateArrows()
-{
-    AnimAddSetSprite(m_up, int16_t(m_firstRow > 0 ? m_base + 16 : m_base + 18));
-    AnimAddSetSprite(m_down,
-                     int16_t(m_firstRow < m_rows - m_visibleRows ? m_base + 19 : m_base + 21));
-    UpdateScreen(0);
+    AnimAddMoveBy(m_frame, 0, dy);
 }
 
 void COpenScroll::SetScanItems()
@@ -404,7 +311,7 @@ void COpenScroll::SetScanItems()
             AddScanAnim(-1, m_slotAnims[size_t(n)], 0, 0, 0, 1);
     if (m_selected < 0)
         AddScanAnim(-1, m_cancel, 0, 0, 0, 1);
-    SetScanHighlight(int16_t(m_base + 15), 0, 0);
+    SetSlotScanHighlight(int16_t(m_base + 15));
 }
 
 bool COpenScroll::CommitSelected(bool lab)

@@ -7,6 +7,7 @@
 // passes them its clicks and keys and deletes them once done.
 
 #include "engine/runtime/Geometry.h"
+#include "labs/rovar/slots/SlotDialogParts.h"
 #include "labs/rovar/slots/SlotRecords.h"
 
 #include <array>
@@ -21,11 +22,6 @@ class CTextBox;
 class CTxtFont;
 class CResFile;
 
-inline constexpr int16_t kSlotPictureBase = 850;
-inline constexpr int16_t kSlotMaxRows = 50;
-inline constexpr int16_t kSlotMaxColumns = 5;
-inline constexpr int16_t kSlotErrorWhatList = 986;
-inline constexpr int16_t kSlotErrorWhereList = 987;
 inline constexpr int16_t kSlotDoubleClickTicks = 30;
 
 class COpenScroll
@@ -54,14 +50,14 @@ public:
     int16_t GetStatus() const { return m_status; }
     int16_t GetRows() const { return m_rows; }
     int16_t GetVisibleRows() const { return m_visibleRows; }
-    int16_t GetFirstVisibleRow() const { return m_firstRow; }
+    int16_t GetFirstVisibleRow() const { return m_scroller.FirstRow(); }
     int16_t GetSelectedSlot() const { return m_selected; }
     const std::string& GetSlotName(int n) const { return m_slots.names[size_t(n)]; }
     CCorAnim* GetSlotAnim(int n) const { return m_slotAnims[size_t(n)]; }
     CCorAnim* GetOkAnim() const { return m_ok; }
     CCorAnim* GetCancelAnim() const { return m_cancel; }
-    CCorAnim* GetUpAnim() const { return m_up; }
-    CCorAnim* GetDownAnim() const { return m_down; }
+    CCorAnim* GetUpAnim() const { return m_scroller.Up(); }
+    CCorAnim* GetDownAnim() const { return m_scroller.Down(); }
     CCorAnim* GetFileAnim() const { return m_fileButton; }
     const CRect16& GetDialogRect() const { return m_dialogRect; }
 
@@ -75,9 +71,7 @@ protected:
 
     void Init(bool lab, const uint8_t* panelColours, int16_t fontList, int16_t fontSize);
     void LoadSlotPictures();
-    void Scroll(int16_t rows);
-    void ScrollArrow(CCorAnim* arrow, int16_t direction);
-    void UpdateArrows();
+    void MoveGrid(int16_t dy);
     void Finish();
     void HoldWatchCursor();
     void SetScanItems();
@@ -107,11 +101,9 @@ protected:
     std::unique_ptr<CTxtFont> m_font;
     std::vector<std::unique_ptr<CEmbedableString>> m_names;
     std::vector<std::unique_ptr<CTextBox>> m_nameBoxes;
-    CCorAnim* m_up = nullptr;
-    CCorAnim* m_down = nullptr;
+    CSlotScroller m_scroller;
     CRect16 m_dialogRect;
     CRect16 m_scrollArea;
-    int16_t m_firstRow = 0;
     int16_t m_rowPitch = 0;
     int16_t m_visibleRows = 1;
     CResFile* m_file = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "platform/clock.h"
@@ -47,6 +48,18 @@ public:
     void SetCurrentModule(int module) { m_nCurrentModule = module; }
     void SetStarted(BOOL started) { m_bStarted = started; }
     void SetJumpTable(ModuleJumpTable* table) { m_pJumpTable = table; }
+    // A scanner for a test that entered no module; DropScanner deletes it.
+    CScanMgr* MakeScanner()
+    {
+        if (!m_pScanMgr)
+            m_pScanMgr = new CScanMgr(*this);
+        return m_pScanMgr;
+    }
+    void DropScanner()
+    {
+        delete m_pScanMgr;
+        m_pScanMgr = nullptr;
+    }
 
     ModuleJumpTable* tables[10] = {};
     int startCalls = 0;

@@ -1,13 +1,13 @@
 // Saved-work slot records: reading checks every record, and a save lands
 // whole or leaves the previous file as it was.
 
-#include "../../engine/runtime/runtime_fixture.h"
 #include "engine/runtime/CResFile.h"
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/slots/SlotRecords.h"
 #include "labs/rovar/table/LayoutRecords.h"
 #include "platform/byteorder.h"
 #include "platform/files.h"
+#include "slot_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,7 @@
 
 namespace {
 
-std::vector<uint8_t> TableImage(int16_t x)
-{
-    CLayout l;
-    CLayoutRecord r;
-    r.type = 13;
-    r.classKind = 1;
-    r.x = x;
-    r.y = 200;
-    r.colour = 7;
-    l.first = {r};
-    return WriteSavedTable(l);
-}
+using slottest::TableImage;
 
 int16_t Picture(int16_t w, int16_t h, uint8_t first)
 {
