@@ -10,6 +10,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
+#include "framework/DrawingHelpers.h"
 #include "framework/SpritePixels.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/PartsBin.h"
@@ -19,8 +20,10 @@
 #include "labs/rovar/render/BeamRasterizer.h"
 #include "labs/rovar/screen/UserTableWizard.h"
 #include "labs/rovar/slots/OpenScroll.h"
+#include "labs/rovar/slots/SaveScroll.h"
 #include "labs/rovar/slots/SlotRecords.h"
 #include "labs/rovar/table/LayoutRecords.h"
+#include "labs/rovar/table/TableFileCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +33,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -382,6 +386,67 @@ TEST_F(LabSmokeTest, TheOpenDialogOpensATableTheChildSaved)
     Click(AnimCentre(table.GetOpenDialog()->GetOkAnim()));
     EXPECT_EQ(table.GetOpenDialog(), nullptr);
     EXPECT_FALSE(open->IsPressed());
+    EXPECT_EQ(PartsOf(table), saved);
+}
+
+// The save dialog on the shipped pictures and font, made as the save
+// button makes it: it fits the screen and shows there, the table's picture
+// goes into a slot with a typed name, and the open button brings it back.
+TEST_F(LabSmokeTest, TheSaveDialogStoresATableThatTheOpenDialogBringsBack)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    int16_t h = 0, v = 0;
+    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
+    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+    Turns(60);
+    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
+    ASSERT_EQ(table.GetObjects().size(), 1u);
+    const auto saved = PartsOf(table);
+
+    const std::vector<uint8_t> image = WriteSavedTable(table.SaveLayout());
+    const uint8_t colours[5] = {134, 134, 132, 25, 132};
+    uint16_t result = 9;
+    auto dialog = std::make_unique<CSaveScroll>(
+        20, 3, kSlotPictureBase, 4000, RenderTableSnapshot(table, kExportFramePicture), true, 25,
+        colours, image.data(), image.size(), &result, nullptr, 831, 12);
+    ASSERT_TRUE(dialog->IsAlive());
+    const CRect16& d = dialog->GetDialogRect();
+    EXPECT_GE(d.left, 0);
+    EXPECT_GE(d.top, 0);
+    EXPECT_LE(d.right, 640);
+    EXPECT_LE(d.bottom, 480);
+    EXPECT_EQ(GetSpriteWidth(dialog->GetNewPicture()), 128) << "scaled to the slots' size";
+    Turns(10);
+    // The empty slot's picture is on the screen where the slot is.
+    const CRect16& slot = dialog->GetSlotRect(1);
+    {
+        SpritePixels frame(GetAnimSprite(dialog->GetSlotFrameAnim(1)));
+        ASSERT_TRUE(frame.IsValid());
+        EXPECT_EQ(app.GetWorkPage()->GetPixel(slot.left + 40, slot.top + 40), frame.At(40, 40));
+    }
+
+    const CPoint16 home(int16_t(dialog->GetHome().x + 64), int16_t(dialog->GetHome().y + 48));
+    app.SetLastClickPos(home.x, home.y);
+    queue.InjectMouseMove(Centre(slot).x, Centre(slot).y);
+    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetNewPictureAnim(), 0));
+    EXPECT_EQ(dialog->GetSlotSprite(1), dialog->GetNewPicture());
+    for (char c : std::string("RAY"))
+        dialog->HandleKey(int16_t(c));
+    dialog->HandleKey(13);
+    EXPECT_TRUE(dialog->IsClosed());
+    EXPECT_EQ(result, 1);
+    dialog.reset();
+    Turns(10);
+
+    Click(ButtonCentre(table.GetButton(TableButton::Clear)));
+    ASSERT_TRUE(table.IsEmpty());
+    Click(ButtonCentre(table.GetButton(TableButton::Open)));
+    ASSERT_NE(table.GetOpenDialog(), nullptr);
+    EXPECT_EQ(table.GetOpenDialog()->GetSlotName(1), "ray");
+    Click(AnimCentre(table.GetOpenDialog()->GetSlotAnim(1)));
+    Click(AnimCentre(table.GetOpenDialog()->GetOkAnim()));
+    EXPECT_EQ(table.GetOpenDialog(), nullptr);
     EXPECT_EQ(PartsOf(table), saved);
 }
 
