@@ -430,7 +430,8 @@ void CSaveScroll::DragPicture(CCorAnim* anim, int16_t sprite, bool startsOverTra
     // One step at least, so that a quick press and release lands where it ends.
     do {
         GetMouse(&m.x, &m.y);
-        overTrash = PtInRectInclusive(m.x, m.y, &m_trashRect);
+        // Only a picture that may go into the trash shrinks over it.
+        overTrash = m_trashIsTarget && PtInRectInclusive(m.x, m.y, &m_trashRect);
         if (overTrash && !showingSmall) {
             if (!small)
                 small = MakeSmallPicture(sprite);
@@ -456,8 +457,11 @@ void CSaveScroll::DragPicture(CCorAnim* anim, int16_t sprite, bool startsOverTra
     } while (SlotButtonHeld());
     if (showingSmall && !overTrash && !startsOverTrash)
         m_dropTarget = -1;
-    if (showingSmall)
+    // A picture that goes nowhere comes back whole.
+    if (m_dropTarget == -2)
         AnimAddSetSprite(anim, kSlotBlankSprite);
+    else if (showingSmall)
+        AnimAddSetSprite(anim, sprite);
     if (small)
         DisposeSprite(small);
 }

@@ -241,6 +241,14 @@ TEST_F(SaveDialogTest, ANewPictureLetGoOutsideTheSlotsGoesHome)
     EXPECT_EQ(GetAnimSprite(d->GetFileAnim()), 875);
     EXPECT_FALSE(d->IsOkEnabled());
     EXPECT_FALSE(d->GetNameField(0)->IsActive());
+
+    // The trash takes no new picture: let go over it, the picture comes home
+    // whole.
+    Drag(*d, d->GetNewPictureAnim(), HomeMiddle(*d), Middle(d->GetTrashRect()));
+    Delay(0);
+    EXPECT_EQ(GetAnimSprite(d->GetNewPictureAnim()), d->GetNewPicture());
+    EXPECT_EQ(GetAnimV(d->GetNewPictureAnim()), d->GetHome().y);
+    EXPECT_EQ(d->GetTrashCount(), 0u);
 }
 
 // Fails the first file step of its kind with an I/O error.
