@@ -3,6 +3,7 @@
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CDrag.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/DrawingHelpers.h"
@@ -314,7 +315,9 @@ int16_t CChoicePopup::ThumbMoved(int16_t h, int16_t)
 void CChoicePopup::FollowPointerInList()
 {
     // The first rectangle holding the pointer, edges included, while the
-    // button stays down.
+    // button stays down. The window's own events carry the release.
+    CModalLoop loop(CModalLoop::kStepAnimations | CModalLoop::kEndOnClose |
+                    CModalLoop::kServeWindow);
     for (;;) {
         int16_t h = 0, v = 0;
         GetMouse(&h, &v);
@@ -327,9 +330,8 @@ void CChoicePopup::FollowPointerInList()
             }
             break;
         }
-        if (!IsMouseButtonDown())
+        if (!IsMouseButtonDown() || !loop.Turn())
             break;
-        Delay(1);
     }
 }
 

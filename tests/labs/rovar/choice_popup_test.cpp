@@ -22,16 +22,36 @@ namespace {
 
 using Button = platform::NullEventQueue::Button;
 
-// Time moves at every reading, so waits for animations end and the timer
-// that feeds a drag its steps fires.
+// Time moves at every reading, so waits for animations end. The scripted
+// steps of a hand on the mouse go to whatever loop runs: one each 20 ms to
+// a loop that rests, one each timer tick to a loop that waits for messages;
+// never while the event queue itself reads the clock.
 class TickingClock final : public platform::Clock
 {
 public:
     uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
+    void Sleep(uint32_t ms) override
+    {
+        m_now += ms;
+        if (m_now - m_lastStep >= 20) {
+            m_lastStep = m_now;
+            NextStep();
+        }
+    }
+    void NextStep()
+    {
+        if (steps.empty())
+            return;
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
+    }
+
+    std::deque<std::function<void()>> steps;
 
 private:
     uint32_t m_now = 1000;
+    uint32_t m_lastStep = 0;
 };
 
 constexpr int16_t kList = 350;
@@ -116,9 +136,10 @@ protected:
 
     ~ChoicePopupTest() override
     {
-        DismissChoicePopup();
+        ticking.steps.clear();
         queue.KillTimer(platform::kViewWindow, 1);
         queue.SetHandler(platform::kViewWindow, nullptr);
+        DismissChoicePopup();
     }
 
     // The frame's pictures in solid colours: a 200-pixel track, a 20-pixel
@@ -213,21 +234,19 @@ protected:
         return CPoint16(int16_t(GetAnimH(anim) + w / 2), int16_t(GetAnimV(anim) + h / 2));
     }
 
-    // Pressed at `from`, moved along `xs` one timer tick at a time while the
-    // drag loop runs, released at the last.
-    void Drag(CPoint16 from, std::vector<int16_t> xs)
+    // Pressed at `from`, moved along `path` one timer tick at a time while
+    // the popup follows the pointer, released at the last point.
+    void Drag(CPoint16 from, std::vector<CPoint16> path)
     {
-        m_steps.clear();
-        for (int16_t x : xs)
-            m_steps.push_back([this, x, from] { queue.InjectMouseMove(x, from.y); });
-        const int16_t last = xs.back();
-        m_steps.push_back([this, last, from] { queue.InjectMouseUp(Button::Left, last, from.y); });
+        std::deque<std::function<void()>>& steps = ticking.steps;
+        steps.clear();
+        for (CPoint16 p : path)
+            steps.push_back([this, p] { queue.InjectMouseMove(p.x, p.y); });
+        const CPoint16 last = path.back();
+        steps.push_back([this, last] { queue.InjectMouseUp(Button::Left, last.x, last.y); });
         queue.SetHandler(platform::kViewWindow, [this](const platform::Message& m) -> intptr_t {
-            if (m.message == platform::WM_TIMER && !m_steps.empty()) {
-                auto step = std::move(m_steps.front());
-                m_steps.pop_front();
-                step();
-            }
+            if (m.message == platform::WM_TIMER)
+                ticking.NextStep();
             return 0;
         });
         queue.SetTimer(platform::kViewWindow, 1, 17);
@@ -236,7 +255,20 @@ protected:
         Turns(5);
         queue.KillTimer(platform::kViewWindow, 1);
         queue.SetHandler(platform::kViewWindow, nullptr);
-        EXPECT_TRUE(m_steps.empty()) << "the drag ended before its steps ran out";
+        EXPECT_TRUE(steps.empty()) << "the press ended before the hand let go";
+        steps.clear();
+    }
+    // Along the row of `from`.
+    void Drag(CPoint16 from, std::vector<int16_t> xs)
+    {
+        std::vector<CPoint16> path;
+        for (int16_t x : xs)
+            path.emplace_back(x, from.y);
+        Drag(from, path);
+    }
+    static CPoint16 Middle(const CRect16& r)
+    {
+        return CPoint16(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2));
     }
 
     // The popup gone and the module as it was before it opened.
@@ -251,9 +283,6 @@ protected:
     CCorAnim* moduleAnim = nullptr;
     size_t animsBefore = 0;
     ModuleJumpTable saved{};
-
-private:
-    std::deque<std::function<void()>> m_steps;
 };
 
 } // namespace
@@ -317,6 +346,25 @@ TEST_F(ChoicePopupTest, AGroupClickedAndConfirmedReachesTheCallbackAfterThePopup
     EXPECT_EQ(g_report.popupDuringCall, nullptr) << "cleared before the callback ran";
     EXPECT_TRUE(SameTable(g_report.tableDuringCall, saved)) << "restored before the callback";
     ExpectClosed();
+}
+
+TEST_F(ChoicePopupTest, WhileTheButtonIsHeldInTheListTheSelectionFollowsThePointer)
+{
+    Enter();
+    CChoicePopup* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    const CRect16 first = popup->GroupRect(0);
+    const CRect16 third = popup->GroupRect(2);
+    // Off the groups' far edge the selection stays where it was last.
+    Drag(Middle(first), {Middle(popup->GroupRect(1)), Middle(third),
+                         CPoint16(Middle(third).x, int16_t(third.bottom + 3))});
+    EXPECT_EQ(popup->SelectedGroup(), 2);
+    CRect16 clip;
+    GetAnimClipRect(popup->HighlightAnim(), &clip);
+    EXPECT_EQ(clip, third);
+    EXPECT_EQ(GetAnimH(popup->ThumbAnim()), popup->Slider().ThumbX(2));
+    Key(13);
+    EXPECT_EQ(g_report.entry, 5);
 }
 
 TEST_F(ChoicePopupTest, CancelReportsTheStartEvenAfterTheSelectionMoved)
