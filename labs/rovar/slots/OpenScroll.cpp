@@ -179,10 +179,6 @@ COpenScroll::~COpenScroll()
     if (m_ownsFile)
         delete m_file;
     m_file = nullptr;
-    // Only a finished dialog still holds the watch cursor; one whose file
-    // could not be opened gave it back already.
-    if (m_watchHeld)
-        StopWatchCursor();
 }
 
 bool COpenScroll::OkEnabled() const
@@ -190,16 +186,9 @@ bool COpenScroll::OkEnabled() const
     return m_ok && m_okEnabled;
 }
 
-void COpenScroll::HoldWatchCursor()
-{
-    if (!m_watchHeld)
-        StartWatchCursor();
-    m_watchHeld = true;
-}
-
 void COpenScroll::Finish()
 {
-    HoldWatchCursor();
+    m_watch.Hold();
     m_done = 1;
 }
 
@@ -231,7 +220,7 @@ bool COpenScroll::OnSpriteClick(CCorAnim* anim, int16_t)
         const bool inside =
             TrackAnimButton(m_fileButton, int16_t(m_base + 23), int16_t(m_base + 22)) != 0;
         if (inside && (!m_callback || !m_tableOut || m_callback(m_tableOut) != 0)) {
-            HoldWatchCursor();
+            m_watch.Hold();
             *m_result = 2;
             m_done = 1;
         }

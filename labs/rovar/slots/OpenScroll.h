@@ -73,7 +73,6 @@ protected:
     void LoadSlotPictures();
     void MoveGrid(int16_t dy);
     void Finish();
-    void HoldWatchCursor();
     void SetScanItems();
     bool OkEnabled() const;
     bool CommitSelected(bool lab);
@@ -109,7 +108,8 @@ protected:
     CResFile* m_file = nullptr;
     bool m_ownsFile = false;
     int16_t m_alive = 0;
-    bool m_watchHeld = false;
+    // Held from the moment the dialog is done until it is deleted.
+    CSlotWatchCursor m_watch;
     bool m_swap = false;
     bool m_lab = false;
     bool m_okEnabled = false;

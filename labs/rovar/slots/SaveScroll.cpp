@@ -232,10 +232,6 @@ CSaveScroll::~CSaveScroll()
         delete m_file;
     if (m_ownsNewPicture && m_newPicture > 0)
         DisposeSprite(m_newPicture);
-    // Only a finished dialog still holds the watch cursor; one that could
-    // not open its file gave it back already.
-    if (m_watchHeld)
-        StopWatchCursor();
 }
 
 std::string CSaveScroll::GetSlotName(int n) const
@@ -244,16 +240,9 @@ std::string CSaveScroll::GetSlotName(int n) const
     return std::string(text.GetBuffer(), size_t(text.GetLength()));
 }
 
-void CSaveScroll::HoldWatchCursor()
-{
-    if (!m_watchHeld)
-        StartWatchCursor();
-    m_watchHeld = true;
-}
-
 void CSaveScroll::Finish()
 {
-    HoldWatchCursor();
+    m_watch.Hold();
     m_done = 1;
 }
 
@@ -305,7 +294,7 @@ bool CSaveScroll::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
             return false;
         taken = TrackAnimButton(m_fileButton, int16_t(m_base + 26), int16_t(m_base + 25)) != 0;
         if (taken && (!m_callback || m_callback(m_table.data(), m_table.size()) != 0)) {
-            HoldWatchCursor();
+            m_watch.Hold();
             *m_result = 2;
             m_done = 1;
             // The table went elsewhere; the moves and throw-aways still hold.

@@ -108,7 +108,6 @@ private:
     void MakeNameField(int n, CPoint16 at);
     void MoveGrid(int16_t dy);
     void Finish();
-    void HoldWatchCursor();
 
     void DragPicture(CCorAnim* anim, int16_t sprite, bool startsOverTrash);
     int16_t MakeSmallPicture(int16_t sprite) const;
@@ -176,7 +175,8 @@ private:
     std::unique_ptr<CTxtFont> m_font;
     std::unique_ptr<CEditFieldGroup> m_fields;
     int16_t m_alive = 0;
-    bool m_watchHeld = false;
+    // Held from the moment the dialog is done until it is deleted.
+    CSlotWatchCursor m_watch;
     bool m_okEnabled = false;
 
     // The two-step move of switch-access scanning.

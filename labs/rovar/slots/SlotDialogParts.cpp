@@ -45,6 +45,19 @@ void FlashSlotButton(CCorAnim* button, int16_t pressed, int16_t normal)
     Delay(3);
 }
 
+CSlotWatchCursor::~CSlotWatchCursor()
+{
+    if (m_held)
+        StopWatchCursor();
+}
+
+void CSlotWatchCursor::Hold()
+{
+    if (!m_held)
+        StartWatchCursor();
+    m_held = true;
+}
+
 void SetSlotScanHighlight(int16_t sprite)
 {
     // The scanner puts the highlight's corner on the item's centre.

@@ -25,6 +25,20 @@ void DisposeSlotAnim(CCorAnim*& anim);
 bool SlotButtonHeld();
 // A button pressed by a key: shown pressed for 10 ticks, then normal for 3.
 void FlashSlotButton(CCorAnim* button, int16_t pressed, int16_t normal);
+// The watch cursor a finished dialog shows until it is deleted: taken once,
+// given back on destruction only when it was taken.
+class CSlotWatchCursor
+{
+public:
+    CSlotWatchCursor() = default;
+    ~CSlotWatchCursor();
+    CSlotWatchCursor(const CSlotWatchCursor&) = delete;
+    CSlotWatchCursor& operator=(const CSlotWatchCursor&) = delete;
+    void Hold();
+
+private:
+    bool m_held = false;
+};
 // The scanner's highlight centred on the item it lies over.
 void SetSlotScanHighlight(int16_t sprite);
 

@@ -45,6 +45,17 @@ using Button = platform::NullEventQueue::Button;
 
 class LabSmokeTest : public LabLoopTest
 {
+protected:
+    // The mirrors' drawer opened and its first part dragged onto the table.
+    bool PlaceAMirror(CUserTableWizard& table)
+    {
+        int16_t h = 0, v = 0;
+        GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
+        Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
+        Turns(60);
+        Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
+        return table.GetObjects().size() == 1;
+    }
 };
 
 TEST_F(LabSmokeTest, PlaceAMirrorAndASourceAndSwitchTheLightOn)
@@ -114,12 +125,7 @@ TEST_F(LabSmokeTest, TheTourShowsTheLabAndGivesTheTableBack)
 {
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
-    int16_t h = 0, v = 0;
-    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
-    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
-    Turns(60);
-    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
-    ASSERT_EQ(table.GetObjects().size(), 1u);
+    ASSERT_TRUE(PlaceAMirror(table));
     const CPoint16 before = table.GetObjects().front()->GetPosition();
     const uint16_t traces = table.GetTraceCount();
 
@@ -154,12 +160,7 @@ TEST_F(LabSmokeTest, TheBookButtonPushesTheBookOverTheLab)
     SetLabNeighbours(neighbours);
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
-    int16_t h = 0, v = 0;
-    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
-    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
-    Turns(60);
-    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
-    ASSERT_EQ(table.GetObjects().size(), 1u);
+    ASSERT_TRUE(PlaceAMirror(table));
 
     g_bookPushes = 0;
     Click(ButtonCentre(table.GetButton(TableButton::Book)));
@@ -268,12 +269,7 @@ TEST_F(LabSmokeTest, TheSampleTablesDialogOpensASampleOntoTheTable)
     std::filesystem::copy_file(KV_SAMPLE_TABLES, dir / "lab4000.rsc");
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
-    int16_t h = 0, v = 0;
-    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
-    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
-    Turns(60);
-    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
-    ASSERT_EQ(table.GetObjects().size(), 1u);
+    ASSERT_TRUE(PlaceAMirror(table));
     const auto before = PartsOf(table);
     CCoreBtn* samples = table.GetButton(TableButton::SampleTables);
 
@@ -335,12 +331,7 @@ TEST_F(LabSmokeTest, TheOpenDialogOpensATableTheChildSaved)
 {
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
-    int16_t h = 0, v = 0;
-    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
-    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
-    Turns(60);
-    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
-    ASSERT_EQ(table.GetObjects().size(), 1u);
+    ASSERT_TRUE(PlaceAMirror(table));
     const auto saved = PartsOf(table);
     {
         // The table as the save dialog stores it, in the second slot.
@@ -396,12 +387,7 @@ TEST_F(LabSmokeTest, TheSaveDialogStoresATableThatTheOpenDialogBringsBack)
 {
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
-    int16_t h = 0, v = 0;
-    GetAnimLocation(g_PartsBin->GetDrawerAnim(2), &h, &v);
-    Click(CPoint16(int16_t(h + 20), int16_t(v + 10)));
-    Turns(60);
-    Drag(Centre(BinItem(0)->GetBounds()), CPoint16(300, 300));
-    ASSERT_EQ(table.GetObjects().size(), 1u);
+    ASSERT_TRUE(PlaceAMirror(table));
     const auto saved = PartsOf(table);
 
     const std::vector<uint8_t> image = WriteSavedTable(table.SaveLayout());
