@@ -4,6 +4,7 @@
 // choice reaches the callback after the popup is gone; bad list items open
 // a usable popup.
 
+#include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/DrawingHelpers.h"
@@ -434,6 +435,18 @@ TEST_F(ChoicePopupTest, TheToggleShowsAndHidesTheList)
     EXPECT_EQ(GetAnimV(popup->OkAnim()), collapsedOk);
     Key(27);
     ExpectClosed();
+}
+
+TEST_F(ChoicePopupTest, SwitchAccessScanningRestsWhileThePopupIsOpen)
+{
+    Enter();
+    ASSERT_NE(app.GetScanMgr(), nullptr);
+    app.GetScanMgr()->SetActive(1);
+    CChoicePopup* popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(app.GetScanMgr()->IsActive());
+    Key(27);
+    EXPECT_TRUE(app.GetScanMgr()->IsActive()) << "back on once the choice is made";
 }
 
 TEST_F(ChoicePopupTest, OnlyOnePopupAtATimeAndDismissingReportsNothing)
