@@ -251,6 +251,45 @@ TEST_F(SaveDialogTest, ANewPictureLetGoOutsideTheSlotsGoesHome)
     EXPECT_EQ(d->GetTrashCount(), 0u);
 }
 
+std::vector<uint8_t> g_handedOver;
+int16_t g_fileAnswer = 0;
+int16_t TakeTable(const uint8_t* data, size_t size)
+{
+    g_handedOver.assign(data, data + size);
+    return g_fileAnswer;
+}
+
+TEST_F(SaveDialogTest, TheFileButtonHandsTheTableOverAndKeepsTheMoves)
+{
+    SaveSlots({{0, "moved"}});
+    auto make = [&] {
+        return std::make_unique<CSaveScroll>(20, 3, 850, 4000, Picture(10), true, 25, kColours,
+                                             savedImage.data(), savedImage.size(), &result,
+                                             &TakeTable, 831, 12);
+    };
+    {
+        // Refused by the callback: the dialog stays.
+        g_fileAnswer = 0;
+        auto d = make();
+        EXPECT_TRUE(Press(*d, d->GetFileAnim()));
+        EXPECT_EQ(g_handedOver, savedImage);
+        EXPECT_FALSE(d->IsClosed());
+        // With the table in a slot the button is off.
+        Drag(*d, d->GetNewPictureAnim(), HomeMiddle(*d), Middle(d->GetSlotRect(2)));
+        EXPECT_FALSE(Press(*d, d->GetFileAnim()));
+    }
+    g_fileAnswer = 1;
+    auto d = make();
+    DragSlot(*d, 0, Middle(d->GetSlotRect(5)));
+    EXPECT_TRUE(Press(*d, d->GetFileAnim()));
+    EXPECT_TRUE(d->IsClosed());
+    EXPECT_EQ(result, 2);
+    d.reset();
+    auto open = Open();
+    EXPECT_EQ(open->GetSlotName(5), "moved");
+    EXPECT_EQ(GetAnimSprite(open->GetSlotAnim(0)), 852);
+}
+
 // Fails the first file step of its kind with an I/O error.
 class FailingIo : public CResFileIo
 {
