@@ -332,7 +332,7 @@ void CChallengeCoach::Stop()
 void CChallengeCoach::WaitAllAnimations()
 {
     // Bounded: an animation that loops for ever must not hold the lab.
-    for (int guard = 0; GetAnimStatus(kAllAnims) && guard < 600; ++guard)
+    for (int guard = 0; !GetAnimStatus(kAllAnims) && guard < 600; ++guard)
         Delay(0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "framework/ModalPanels.h"
 #include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/ChoicePopup.h"
@@ -302,4 +303,43 @@ TEST_F(ChallengeCoachTest, WithTheIntroTheHostsShowTheLightBeforeTheFirstChallen
     ASSERT_NE(coach.Series().Current(), nullptr);
     EXPECT_EQ(coach.Series().Current()->topic, 1);
     EXPECT_EQ(g_LabTableScreen->GetObjects().size(), 1u) << "the intro table made way";
+}
+
+// What the controller guards against: another owner's narrator gone, no
+// phrase table, and going while its hint panel holds the input.
+TEST_F(ChallengeCoachTest, TheControllerStandsFirmWhenItsSurroundingsFail)
+{
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    SChallengeTables tables;
+    tables.phrases = -1;
+    CoreSeedRandom(27);
+    g_ChallengeCoach = new CChallengeCoach(tables);
+    CChallengeCoach& coach = *g_ChallengeCoach;
+    EXPECT_EQ(coach.PhraseClip(4280), -1);
+    coach.Start(0);
+    ASSERT_TRUE(coach.IsActive());
+    EXPECT_TRUE(Spoke(coach, 4264)) << "clips of their own are still spoken";
+    for (int16_t clip : coach.SpokenClips())
+        EXPECT_GT(clip, 0) << "a missing phrase is left out, not spoken as -1";
+
+    // A second narrator came and went: the global is empty, the controller
+    // speaks through its own.
+    {
+        CNarratorHolder other;
+    }
+    EXPECT_EQ(g_Narrator, nullptr);
+
+    coach.Stop();
+    EXPECT_FALSE(coach.IsActive());
+    EXPECT_TRUE(Spoke(coach, 4055)) << "back to free play, through its own narrator";
+
+    // Deleted while its hint panel is up: the input is free again.
+    coach.Start(0);
+    coach.ShowNextHint(nullptr);
+    ASSERT_TRUE(coach.IsPanelShown());
+    EXPECT_GT(GetModalBackdropLevel(), 0);
+    delete g_ChallengeCoach;
+    EXPECT_EQ(g_ChallengeCoach, nullptr);
+    EXPECT_EQ(GetModalBackdropLevel(), 0);
 }

@@ -3,6 +3,7 @@
 // lifetime under its one owner.
 
 #include "engine/media/CSoundMgr.h"
+#include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/LabModule.h"
@@ -11,16 +12,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
 
-// Time moves at every reading, so waits for sounds and animations end.
+// Time moves at every reading, so waits for sounds and animations end. A
+// test may look in at each reading, as input arriving meanwhile would.
 class TickingClock final : public platform::Clock
 {
 public:
-    uint32_t Milliseconds() override { return m_now += 5; }
+    uint32_t Milliseconds() override
+    {
+        if (onReading)
+            onReading();
+        return m_now += 5;
+    }
     void Sleep(uint32_t ms) override { m_now += ms; }
+
+    std::function<void()> onReading;
 
 private:
     uint32_t m_now = 1000;
@@ -157,4 +167,33 @@ TEST_F(NarratorTest, WithTheCharactersBothReturnToRestAfterSpeaking)
     EXPECT_EQ(GetAnimSprite(n->CharacterA()), 300);
     EXPECT_EQ(GetAnimH(n->CharacterA()), 517);
     EXPECT_EQ(GetAnimV(n->CharacterA()), 279);
+}
+
+// A click while a clip plays cuts the speech short, with the characters or
+// without; the press has to come while the clip plays, since speaking first
+// drops the input that waited before it.
+TEST_F(NarratorTest, AClickWhileAClipPlaysCutsTheSpeechShort)
+{
+    Enter();
+    CNarratorHolder holder;
+    ASSERT_NE(app.GetSoundMgr(), nullptr);
+    const int16_t clips[] = {1601, 1602, 0};
+    for (int16_t withCharacters : {0, 1}) {
+        SCOPED_TRACE(withCharacters);
+        bool pressed = false;
+        ticking.onReading = [&] {
+            if (!pressed && !ChannelsOf(1601).empty()) {
+                pressed = true;
+                headless.events.InjectMouseDown(platform::NullEventQueue::Button::Left, 300, 300);
+            }
+        };
+        EXPECT_NE(g_Narrator->Speak(clips, 1, -1, 1, withCharacters), 0);
+        ticking.onReading = nullptr;
+        EXPECT_TRUE(pressed);
+        platform::Message m;
+        EXPECT_FALSE(headless.events.Peek(m, platform::kAnyWindow, platform::WM_LBUTTONDOWN,
+                                          platform::WM_LBUTTONDOWN, platform::PM_NOREMOVE))
+            << "the click is used up";
+        DumpSounds();
+    }
 }
