@@ -104,6 +104,7 @@ ModuleJumpTable LabModuleJumpTable = [] {
     t.Notify = LabModuleNotify;
     t.AnimEvent = LabModuleAnimEvent;
     t.MouseDown = LabModuleMouseDown;
+    t.PointItemSelected = LabModulePointItemSelected;
     return t;
 }();
 
@@ -394,6 +395,12 @@ int16_t LabModuleMouseDown(CPoint16 point)
     if (g_LabTableScreen->IsPanelShown() && !g_LabTableScreen->IsBusy())
         return 1;
     return 0;
+}
+
+void LabModulePointItemSelected(int16_t)
+{
+    if (g_LabTableScreen)
+        g_LabTableScreen->HandleScanPoint();
 }
 
 void LabModuleAnimEvent(CCorAnim* anim, int32_t value)

@@ -55,6 +55,8 @@ void LabModuleExit();
 void LabModuleNotify(int16_t code);
 void LabModuleAnimEvent(CCorAnim* anim, int32_t value);
 int16_t LabModuleMouseDown(CPoint16 point);
+// A scan point was chosen: only the save dialog offers them.
+void LabModulePointItemSelected(int16_t code);
 
 // The busy bracket: the watch cursor shows and the engine drops input
 // between the two. It does not nest.

@@ -11,6 +11,7 @@
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/screen/UserTableWizard.h"
 #include "labs/rovar/slots/OpenScroll.h"
+#include "labs/rovar/slots/SaveScroll.h"
 #include "labs/rovar/table/LayoutRecords.h"
 #include "labs/rovar/table/TableFileCommands.h"
 
@@ -21,6 +22,7 @@ constexpr int16_t kSlotFontList = 831;
 constexpr int16_t kSlotFontSize = 12;
 constexpr int16_t kSlotRows = 20;
 constexpr int16_t kSlotColumns = 3;
+constexpr uint8_t kSlotFrameColour = 25;
 constexpr int16_t kNotATableText = 10;
 constexpr int16_t kOpenPlace = 2;
 
@@ -149,6 +151,12 @@ bool CUserTableWizard::RouteDialogs(CCorAnim* anim, int16_t spriteId, int16_t* t
             CloseSampleDialog();
         return true;
     }
+    if (m_saveDialog) {
+        *taken = m_saveDialog->OnSpriteClick(anim, spriteId) ? 1 : 0;
+        if (*taken && m_saveDialog->IsClosed())
+            CloseSaveDialog();
+        return true;
+    }
     return false;
 }
 
@@ -206,7 +214,38 @@ bool CUserTableWizard::RestoreOpenedTable(bool sample)
 
 bool CUserTableWizard::ShowSaveDialog()
 {
+    if (HasSlotDialog() || m_heldTable.empty())
+        return false;
+    LabBeginBusy();
+    const int16_t picture = RenderTableSnapshot(*this, kExportFramePicture);
+    m_saveDialog = std::make_unique<CSaveScroll>(
+        kSlotRows, kSlotColumns, kSlotPictureBase, int16_t(kLabFilesModule), picture, true,
+        kSlotFrameColour, kSlotPanelColours, m_heldTable.data(), m_heldTable.size(), &m_saveResult,
+        nullptr, kSlotFontList, kSlotFontSize);
+    LabEndBusy();
+    if (!m_saveDialog->IsClosed())
+        return true;
+    // The saved-work file could not be opened; the dialog has said so.
+    m_saveDialog.reset();
     return false;
+}
+
+void CUserTableWizard::CloseSaveDialog()
+{
+    m_saveDialog.reset();
+    Delay(10);
+    Release(TableButton::Save);
+    FreeHeldTable();
+}
+
+bool CUserTableWizard::HandleScanPoint()
+{
+    if (!m_saveDialog)
+        return false;
+    const bool taken = m_saveDialog->OnScanPoint();
+    if (m_saveDialog->IsClosed())
+        CloseSaveDialog();
+    return taken;
 }
 
 bool CUserTableWizard::ShowLabFiles()

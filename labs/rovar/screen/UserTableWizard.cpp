@@ -11,6 +11,7 @@
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/slots/OpenScroll.h"
+#include "labs/rovar/slots/SaveScroll.h"
 #include "labs/rovar/table/TableFileCommands.h"
 
 int16_t g_RetraceAfterOpen = 0;
@@ -40,6 +41,7 @@ CUserTableWizard::~CUserTableWizard()
         g_LabTable = nullptr;
     m_openDialog.reset();
     m_sampleDialog.reset();
+    m_saveDialog.reset();
     DisposeAnim(m_overlayAnim);
     delete m_heldObject;
     DisposeAnim(m_probeAnim);
@@ -329,5 +331,9 @@ void CUserTableWizard::HandleKey(int16_t key)
         m_sampleDialog->HandleKey(key);
         if (m_sampleDialog->IsDone())
             CloseSampleDialog();
+    } else if (m_saveDialog) {
+        m_saveDialog->HandleKey(key);
+        if (m_saveDialog->IsClosed())
+            CloseSaveDialog();
     }
 }

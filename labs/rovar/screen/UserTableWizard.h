@@ -22,6 +22,7 @@ class CCorAnim;
 class CCoreBtn;
 class CObstacle;
 class COpenScroll;
+class CSaveScroll;
 
 // Button places, the index SetButtonPressed takes.
 enum class TableButton : int16_t {
@@ -134,9 +135,12 @@ public:
     void FreeHeldTable() { m_heldTable.clear(); }
     // The open dialog's file button: the import file dialog instead.
     int16_t OpenFromSavedWork();
-    bool HasSlotDialog() const { return m_openDialog || m_sampleDialog; }
+    bool HasSlotDialog() const { return m_openDialog || m_sampleDialog || m_saveDialog; }
     COpenScroll* GetOpenDialog() const { return m_openDialog.get(); }
     COpenScroll* GetSampleDialog() const { return m_sampleDialog.get(); }
+    CSaveScroll* GetSaveDialog() const { return m_saveDialog.get(); }
+    // A scan point was chosen: the save dialog's destination of a move.
+    bool HandleScanPoint();
     const std::string& GetSampleName() const { return m_sampleName; }
     const std::vector<uint8_t>& GetHeldTable() const { return m_heldTable; }
     CCoreBtn* GetButton(TableButton place) const { return m_buttons[size_t(place)]; }
@@ -205,6 +209,7 @@ private:
     bool RouteDialogs(CCorAnim* anim, int16_t spriteId, int16_t* taken);
     void CloseOpenDialog();
     void CloseSampleDialog();
+    void CloseSaveDialog();
     // Builds the table a slot dialog delivered; a bad image is told and
     // leaves the table, its beam and its switches as they were.
     bool RestoreOpenedTable(bool sample);
@@ -240,6 +245,8 @@ protected:
     uint16_t m_openMode = 0;
     std::unique_ptr<COpenScroll> m_openDialog;
     std::unique_ptr<COpenScroll> m_sampleDialog;
+    std::unique_ptr<CSaveScroll> m_saveDialog;
+    uint16_t m_saveResult = 0;
     std::vector<uint8_t> m_openedTable;
     std::string m_sampleName;
     int16_t m_fileDialogOpen = 0;

@@ -163,7 +163,7 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
     m_trash = NewAnim(m_trashRect.left, m_trashRect.top, int16_t(m_base + 11));
 
     const SlotButtons buttons =
-        SlotButtons::Make(grid, m_base, d, m_scrollArea, int16_t(m_base + 25));
+        SlotButtons::Make(grid, m_base, d, m_scrollArea, m_callback ? int16_t(m_base + 25) : 0);
     m_cancel = buttons.cancel;
     m_ok = buttons.ok;
     m_fileButton = buttons.file;
@@ -254,7 +254,8 @@ void CSaveScroll::EnableOk()
 
 void CSaveScroll::UpdateFileButton()
 {
-    AnimAddSetSprite(m_fileButton, int16_t(m_newAtHome ? m_base + 25 : m_base + 27));
+    if (m_fileButton)
+        AnimAddSetSprite(m_fileButton, int16_t(m_newAtHome ? m_base + 25 : m_base + 27));
 }
 
 bool CSaveScroll::NewPictureCanMove() const
@@ -712,7 +713,7 @@ void CSaveScroll::SetScanItems()
     AddScanAnim(-1, m_cancel, 0, 0, 0, 1);
     if (m_okEnabled)
         AddScanAnim(-1, m_ok, 0, 0, 0, 1);
-    if (m_newAtHome)
+    if (m_newAtHome && m_fileButton)
         AddScanAnim(-1, m_fileButton, 0, 0, 0, 1);
     SetSlotScanHighlight(int16_t(m_base + 15));
 }

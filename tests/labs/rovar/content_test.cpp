@@ -367,10 +367,11 @@ TEST_F(OpticsContentTest, TheChallengesReadTheirTablesLayoutsAndClips)
         EXPECT_GE(r.level, 1);
         EXPECT_GE(r.transformKind, 0);
         EXPECT_LE(r.transformKind, 3);
-        if (previous)
+        if (previous) {
             EXPECT_TRUE(previous->topic < r.topic ||
                         (previous->topic == r.topic && previous->level <= r.level))
                 << "sorted by topic, then level";
+        }
         previous = &r;
         std::string why;
         table.Reset();

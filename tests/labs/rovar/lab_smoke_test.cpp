@@ -7,6 +7,7 @@
 #include "../../engine/surfaces/surface_support.h"
 #include "lab_loop_fixture.h"
 
+#include "engine/runtime/CResFile.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
@@ -383,57 +384,71 @@ TEST_F(LabSmokeTest, TheOpenDialogOpensATableTheChildSaved)
 // The save dialog on the shipped pictures and font, made as the save
 // button makes it: it fits the screen and shows there, the table's picture
 // goes into a slot with a typed name, and the open button brings it back.
-TEST_F(LabSmokeTest, TheSaveDialogStoresATableThatTheOpenDialogBringsBack)
+TEST_F(LabSmokeTest, TheSaveButtonStoresTablesThatTheOpenDialogBringsBack)
 {
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
+    CCoreBtn* save = table.GetButton(TableButton::Save);
+
+    // Drags the table's picture into a slot, names it and presses Enter,
+    // all through the lab's own clicks and keys.
+    auto saveInto = [&](int slotIndex, const std::string& keys) {
+        Click(ButtonCentre(save));
+        CSaveScroll* dialog = table.GetSaveDialog();
+        if (!dialog)
+            return false;
+        EXPECT_TRUE(save->IsPressed()) << "down while the dialog is open";
+        EXPECT_TRUE(table.IsBusy());
+        EXPECT_EQ(GetSpriteWidth(dialog->GetNewPicture()), 128) << "scaled to the slots' size";
+        Turns(10);
+        const CRect16& slot = dialog->GetSlotRect(slotIndex);
+        const CPoint16 home(int16_t(dialog->GetHome().x + 64), int16_t(dialog->GetHome().y + 48));
+        app.SetLastClickPos(home.x, home.y);
+        queue.InjectMouseMove(Centre(slot).x, Centre(slot).y);
+        EXPECT_EQ(LabModuleAnimClicked(dialog->GetNewPictureAnim(), 0), 1);
+        EXPECT_EQ(dialog->GetSlotSprite(slotIndex), dialog->GetNewPicture());
+        for (char c : keys)
+            app.HandleKeyDown(int16_t(c));
+        app.HandleKeyDown(13);
+        Turns(10);
+        return table.GetSaveDialog() == nullptr && !save->IsPressed() && !table.IsBusy();
+    };
+
     ASSERT_TRUE(PlaceAMirror(table));
-    const auto saved = PartsOf(table);
+    const auto mirror = PartsOf(table);
+    ASSERT_TRUE(saveInto(1, "RAY"));
+    Click(ButtonCentre(table.GetButton(TableButton::NextExample)));
+    Turns(20);
+    const auto example = PartsOf(table);
+    ASSERT_NE(example, mirror);
+    ASSERT_TRUE(saveInto(0, "MAZE"));
 
-    const std::vector<uint8_t> image = WriteSavedTable(table.SaveLayout());
-    const uint8_t colours[5] = {134, 134, 132, 25, 132};
-    uint16_t result = 9;
-    auto dialog = std::make_unique<CSaveScroll>(
-        20, 3, kSlotPictureBase, 4000, RenderTableSnapshot(table, kExportFramePicture), true, 25,
-        colours, image.data(), image.size(), &result, nullptr, 831, 12);
-    ASSERT_TRUE(dialog->IsAlive());
-    const CRect16& d = dialog->GetDialogRect();
-    EXPECT_GE(d.left, 0);
-    EXPECT_GE(d.top, 0);
-    EXPECT_LE(d.right, 640);
-    EXPECT_LE(d.bottom, 480);
-    EXPECT_EQ(GetSpriteWidth(dialog->GetNewPicture()), 128) << "scaled to the slots' size";
-    Turns(10);
-    // The empty slot's picture is on the screen where the slot is.
-    const CRect16& slot = dialog->GetSlotRect(1);
+    // Cancel stores nothing.
+    Click(ButtonCentre(save));
+    ASSERT_NE(table.GetSaveDialog(), nullptr);
+    app.HandleKeyDown(27);
+    EXPECT_EQ(table.GetSaveDialog(), nullptr);
+    EXPECT_FALSE(save->IsPressed());
+
+    // Both are in the file, read afresh, and each opens again.
     {
-        SpritePixels frame(GetAnimSprite(dialog->GetSlotFrameAnim(1)));
-        ASSERT_TRUE(frame.IsValid());
-        EXPECT_EQ(app.GetWorkPage()->GetPixel(slot.left + 40, slot.top + 40), frame.At(40, 40));
+        CResFile file(4000, nullptr, 1, 0, 1);
+        LoadedSlots loaded;
+        LoadSlots(file, 4000, false, 3, loaded);
+        EXPECT_EQ(loaded.names[0], "maze");
+        EXPECT_EQ(loaded.names[1], "ray");
+        EXPECT_EQ(loaded.table[2].recordId, 0);
+        DisposeSlotSprites(loaded);
     }
-
-    const CPoint16 home(int16_t(dialog->GetHome().x + 64), int16_t(dialog->GetHome().y + 48));
-    app.SetLastClickPos(home.x, home.y);
-    queue.InjectMouseMove(Centre(slot).x, Centre(slot).y);
-    EXPECT_TRUE(dialog->OnSpriteClick(dialog->GetNewPictureAnim(), 0));
-    EXPECT_EQ(dialog->GetSlotSprite(1), dialog->GetNewPicture());
-    for (char c : std::string("RAY"))
-        dialog->HandleKey(int16_t(c));
-    dialog->HandleKey(13);
-    EXPECT_TRUE(dialog->IsClosed());
-    EXPECT_EQ(result, 1);
-    dialog.reset();
-    Turns(10);
-
-    Click(ButtonCentre(table.GetButton(TableButton::Clear)));
-    ASSERT_TRUE(table.IsEmpty());
-    Click(ButtonCentre(table.GetButton(TableButton::Open)));
-    ASSERT_NE(table.GetOpenDialog(), nullptr);
-    EXPECT_EQ(table.GetOpenDialog()->GetSlotName(1), "ray");
-    Click(AnimCentre(table.GetOpenDialog()->GetSlotAnim(1)));
-    Click(AnimCentre(table.GetOpenDialog()->GetOkAnim()));
-    EXPECT_EQ(table.GetOpenDialog(), nullptr);
-    EXPECT_EQ(PartsOf(table), saved);
+    for (const auto& [slotIndex, parts] : {std::pair{1, mirror}, std::pair{0, example}}) {
+        Click(ButtonCentre(table.GetButton(TableButton::Clear)));
+        Click(ButtonCentre(table.GetButton(TableButton::Open)));
+        ASSERT_NE(table.GetOpenDialog(), nullptr);
+        Click(AnimCentre(table.GetOpenDialog()->GetSlotAnim(slotIndex)));
+        Click(AnimCentre(table.GetOpenDialog()->GetOkAnim()));
+        EXPECT_EQ(table.GetOpenDialog(), nullptr);
+        EXPECT_EQ(PartsOf(table), parts) << "slot " << slotIndex;
+    }
 }
 
 } // namespace

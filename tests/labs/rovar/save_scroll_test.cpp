@@ -49,6 +49,14 @@ CPoint16 Middle(const CRect16& r)
     return CPoint16(int16_t((r.left + r.right) / 2), int16_t((r.top + r.bottom) / 2));
 }
 
+std::vector<uint8_t> g_handedOver;
+int16_t g_fileAnswer = 0;
+int16_t TakeTable(const uint8_t* data, size_t size)
+{
+    g_handedOver.assign(data, data + size);
+    return g_fileAnswer;
+}
+
 class SaveDialogTest : public SlotDialogTest
 {
 protected:
@@ -57,8 +65,8 @@ protected:
     std::unique_ptr<CSaveScroll> SaveDialog(int16_t picture)
     {
         return std::make_unique<CSaveScroll>(20, 3, 850, 4000, picture, true, 25, kColours,
-                                             savedImage.data(), savedImage.size(), &result, nullptr,
-                                             831, 12);
+                                             savedImage.data(), savedImage.size(), &result,
+                                             &TakeTable, 831, 12);
     }
 
     // A press at `from`, the pointer moved to `to` and let go there.
@@ -251,14 +259,6 @@ TEST_F(SaveDialogTest, ANewPictureLetGoOutsideTheSlotsGoesHome)
     EXPECT_EQ(d->GetTrashCount(), 0u);
 }
 
-std::vector<uint8_t> g_handedOver;
-int16_t g_fileAnswer = 0;
-int16_t TakeTable(const uint8_t* data, size_t size)
-{
-    g_handedOver.assign(data, data + size);
-    return g_fileAnswer;
-}
-
 TEST_F(SaveDialogTest, TheFileButtonHandsTheTableOverAndKeepsTheMoves)
 {
     SaveSlots({{0, "moved"}});
@@ -279,6 +279,14 @@ TEST_F(SaveDialogTest, TheFileButtonHandsTheTableOverAndKeepsTheMoves)
         EXPECT_FALSE(Press(*d, d->GetFileAnim()));
     }
     g_fileAnswer = 1;
+    {
+        // With nowhere to send the table there is no file button.
+        auto plain = std::make_unique<CSaveScroll>(20, 3, 850, 4000, Picture(10), true, 25,
+                                                   kColours, savedImage.data(), savedImage.size(),
+                                                   &result, nullptr, 831, 12);
+        ASSERT_TRUE(plain->IsAlive());
+        EXPECT_EQ(plain->GetFileAnim(), nullptr);
+    }
     auto d = make();
     DragSlot(*d, 0, Middle(d->GetSlotRect(5)));
     EXPECT_TRUE(Press(*d, d->GetFileAnim()));
