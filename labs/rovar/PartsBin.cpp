@@ -18,6 +18,7 @@
 #include "labs/rovar/optics/ShapeTables.h"
 #include "labs/rovar/optics/SourceObstacle.h"
 #include "labs/rovar/optics/TargetObstacle.h"
+#include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/UserTableWizard.h"
 
 #include <algorithm>
@@ -802,6 +803,9 @@ void CPartsBin::ReleaseDrawerButtons()
 
 void CPartsBin::ShowDrawerButtonsForChallenge()
 {
+    // A challenge whose drawer word is 0 keeps its parts in drawer 0.
+    if (LabChallengeFirstDrawer() == 0)
+        return;
     for (int d = 1; d < kBinDrawers; ++d) {
         CCoreBtn* button = m_buttons[size_t(DrawerButton(d))].get();
         if (!button)
@@ -950,10 +954,15 @@ CCorAnim* CPartsBin::GetDownAnim() const
     return m_buttons[kDown] ? m_buttons[kDown]->GetAnim() : nullptr;
 }
 
-CCorAnim* CPartsBin::GetDrawerAnim(int drawer) const
+const CCoreBtn* CPartsBin::GetDrawerButton(int drawer) const
 {
     if (drawer < 1 || drawer >= kBinDrawers)
         return nullptr;
-    const CCoreBtn* button = m_buttons[size_t(DrawerButton(drawer))].get();
+    return m_buttons[size_t(DrawerButton(drawer))].get();
+}
+
+CCorAnim* CPartsBin::GetDrawerAnim(int drawer) const
+{
+    const CCoreBtn* button = GetDrawerButton(drawer);
     return button ? button->GetAnim() : nullptr;
 }

@@ -120,6 +120,7 @@ public:
     CCorAnim* GetUpAnim() const;
     CCorAnim* GetDownAnim() const;
     CCorAnim* GetDrawerAnim(int drawer) const;
+    const CCoreBtn* GetDrawerButton(int drawer) const;
 
 private:
     // One view of a part: its object and how many may still be taken.

@@ -451,6 +451,8 @@ void CChallengeCoach::RunChallenge(int16_t mode)
     const int16_t d = GetFirstDrawer() == 0 ? int16_t{0} : g_PartsBin->FirstStockedDrawer();
     g_PartsBin->ReleaseDrawerButtons();
     g_PartsBin->SelectDrawer(d);
+    if (d != 0)
+        g_PartsBin->ShowDrawerButtonsForChallenge();
     if (g_PartsBin->CountItems()) {
         Delay(15);
         g_PartsBin->OpenDrawer();

@@ -166,6 +166,10 @@ TEST_F(ChallengeCoachTest, TheSeriesStartsWhereTheUserLeftItAndKeepsItsPlace)
     EXPECT_EQ(coach.Series().Current()->level, 1);
     EXPECT_EQ(coach.GetTopicPanelId(), 1) << "topic 2 has no panel of its own";
     EXPECT_NE(g_PartsBin->GetCurrentDrawer(), 0) << "drawer word 3: the first stocked drawer";
+    // Only the drawers that hold the challenge's parts show their buttons.
+    for (int d = 1; d <= 6; ++d)
+        EXPECT_EQ(g_PartsBin->GetDrawerButton(d)->IsShown() != 0, g_PartsBin->GetItemCount(d) > 0)
+            << "drawer " << d;
 
     // The book pushed over the lab keeps the position too.
     SavePrefs(0, 0, 3);
