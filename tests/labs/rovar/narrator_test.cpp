@@ -41,6 +41,7 @@ std::vector<uint8_t> Wave(uint32_t ms)
 {
     const uint32_t frames = 22050 * ms / 1000;
     std::vector<uint8_t> w;
+    w.reserve(44 + frames);
     auto put32 = [&w](uint32_t v) {
         for (int i = 0; i < 4; ++i)
             w.push_back(uint8_t(v >> (8 * i)));
