@@ -10,6 +10,7 @@
 #include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/PartsBin.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
+#include "labs/rovar/challenge/ChoicePopup.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/optics/ShapeTables.h"
@@ -60,6 +61,8 @@ std::string s_entryError;
 
 void DeleteObjects()
 {
+    // A popup still up has the lab's entries patched: they come back first.
+    DismissChoicePopup();
     delete g_GagPlayer;
     g_GagPlayer = nullptr;
     s_bubbleHelp.reset();

@@ -234,6 +234,20 @@ TEST_F(ChallengeCoachTest, LeavingTheLabDeletesTheControllerAndItsNarratorOnce)
     EXPECT_EQ(ReloadedPrefs()[CChallengeSeries::kSavedTopicWord], 0) << "saved on the way out";
 }
 
+TEST_F(ChallengeCoachTest, LeavingTheLabWithTheTopicPopupUpGivesTheLabItsEntriesBack)
+{
+    ASSERT_TRUE(EnterLab());
+    ModuleJumpTable* live = app.GetModuleJumpTable();
+    const ModuleJumpTable before = *live;
+    const uint8_t colours[5] = {134, 134, 132, 25, 132};
+    ShowChoicePopup(live, &LabChoiceCallback, 350, 0, 750, colours, 1);
+    ASSERT_NE(g_ChoicePopup, nullptr);
+    GoToModule(1);
+    Turns(5);
+    EXPECT_EQ(g_ChoicePopup, nullptr);
+    EXPECT_EQ(std::memcmp(live, &before, sizeof before), 0) << "the lab's entries are back";
+}
+
 // The topic picker is the lab's paged popup: the child picks the second
 // topic with a click and OK, and its first challenge comes up.
 TEST_F(ChallengeCoachTest, TheTopicPickerOpensThePopupAndRunsTheTopicChosen)
