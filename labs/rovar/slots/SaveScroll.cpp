@@ -452,8 +452,11 @@ void CSaveScroll::DragPicture(CCorAnim* anim, int16_t sprite, bool startsOverTra
         AnimAddSetSprite(anim, kSlotBlankSprite);
     else if (showingSmall)
         AnimAddSetSprite(anim, sprite);
-    if (small)
+    if (small) {
+        // The animation must have let go of the small picture first.
+        WaitAnimDone(anim);
         DisposeSprite(small);
+    }
 }
 
 void CSaveScroll::LightSlot(int n, bool lit)
