@@ -4,6 +4,7 @@
 #include "platform/byteorder.h"
 #include "platform/files.h"
 #include "tools/resbuild/Error.h"
+#include "tools/resbuild/Speech.h"
 #include "tools/resbuild/Text.h"
 
 #include <algorithm>
@@ -100,6 +101,23 @@ double Wave(const std::string& wave, double phase)
     return std::sin(2 * std::numbers::pi * f);
 }
 
+// The words after "say" as written, commas and all: they shape the speech.
+std::string SpokenText(std::string_view text, int number)
+{
+    size_t pos = 0;
+    for (int n = 1; n < number; ++n)
+        pos = text.find('\n', pos) + 1;
+    std::string_view line = StripComment(text.substr(pos, text.find('\n', pos) - pos));
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    size_t start = line.find("say") + 3;
+    while (start < line.size() && blank(line[start]))
+        ++start;
+    size_t end = line.size();
+    while (end > start && blank(line[end - 1]))
+        --end;
+    return std::string(line.substr(start, end - start));
+}
+
 } // namespace
 
 std::vector<uint8_t> SynthesiseRecipe(const std::string& text, const std::string& file)
@@ -112,6 +130,12 @@ std::vector<uint8_t> SynthesiseRecipe(const std::string& text, const std::string
         std::vector<double> freqs;
         size_t optionsFrom = 0;
         double ms = 0;
+        if (kind == "say") {
+            std::vector<double> speech =
+                SpeakText(SpokenText(text, line.number), file, line.number);
+            mix.insert(mix.end(), speech.begin(), speech.end());
+            continue;
+        }
         if (kind == "tone" || kind == "chord") {
             if (w.size() < 3)
                 throw BuildError(file, line.number, "expected: " + kind + " <hz> <ms> [options]");

@@ -16,6 +16,7 @@ constexpr int kSampleRate = 22050;
 //   chord <hz>+<hz>[+...] <ms> [wave=..] [vol=..] [attack=..] [release=..]
 //   noise <ms> [vol=..] [attack=..] [release=..] [smooth=<0..0.99>]
 //   rest <ms>
+//   say <text>     (spoken by espeak-ng, see Speech.h)
 // Throws BuildError naming the file and line.
 std::vector<uint8_t> SynthesiseRecipe(const std::string& text, const std::string& file);
 

@@ -17,6 +17,8 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+} // namespace
+
 // A comment is a '#' that starts a word and is followed by a blank or the end
 // of the line, so that colours ("#ff8000") and type codes ("SP#") stay words.
 std::string_view StripComment(std::string_view line)
@@ -31,8 +33,6 @@ std::string_view StripComment(std::string_view line)
     }
     return line;
 }
-
-} // namespace
 
 std::vector<TextLine> SplitLines(std::string_view text)
 {

@@ -17,6 +17,9 @@ struct TextLine
 
 std::vector<TextLine> SplitLines(std::string_view text);
 
+// One line without its '#' comment, as SplitLines drops it.
+std::string_view StripComment(std::string_view line);
+
 // Reads a whole text file; throws BuildError naming the file when it cannot.
 std::string ReadTextFile(const std::string& path);
 
