@@ -9,6 +9,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/ChallengeContent.h"
 #include "labs/rovar/challenge/ChallengeItems.h"
 #include "labs/rovar/challenge/ChallengeSeries.h"
@@ -388,6 +389,18 @@ TEST_F(OpticsContentTest, TheChallengesReadTheirTablesLayoutsAndClips)
     // What the controller's start, intro and stop speak.
     for (int16_t clip : {4051, 4052, 4053, 4055})
         EXPECT_TRUE(ResourceExists(MakeResType("SND"), clip)) << clip;
+
+    // Every phrase the narrator can pick is a clip of the block.
+    const std::vector<uint8_t> phrases = IntListTable(kPhraseTableId);
+    const auto word = [&](size_t i) {
+        return static_cast<int16_t>(phrases[2 * i] | (phrases[2 * i + 1] << 8));
+    };
+    ASSERT_GE(phrases.size(), 2u);
+    const size_t pairs = static_cast<size_t>(word(0));
+    ASSERT_EQ(phrases.size(), 2 + 4 * pairs);
+    for (size_t i = 0; i < pairs; ++i)
+        EXPECT_TRUE(ResourceExists(MakeResType("SND"), word(2 + 2 * i)))
+            << "key " << word(1 + 2 * i);
 }
 
 } // namespace
