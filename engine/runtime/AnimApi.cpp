@@ -52,6 +52,8 @@ void DisposeAnim(CCorAnim* anim)
         return;
     if (CScanMgr* scanner = App()->GetScanMgr())
         scanner->RemoveAnimItems(anim);
+    // What it covered is drawn again without it, or its picture would stay.
+    anim->Invalidate();
     App()->GetAnimList()->DeleteAnim(anim);
 }
 

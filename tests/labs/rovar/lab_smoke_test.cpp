@@ -149,6 +149,39 @@ TEST_F(LabSmokeTest, TheTourShowsTheLabAndGivesTheTableBack)
     EXPECT_EQ(table.GetObjects().front()->GetPosition(), before);
 }
 
+// Parts that leave the table take their pictures with them: after Clear and
+// after the tour, an empty table looks as it did.
+TEST_F(LabSmokeTest, AnEmptiedTableLooksEmptyAgain)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    Turns(10);
+    // The bottom rows are left out: the buttons' help bubbles reach into them.
+    const CRect16 area(kTableRect.left, kTableRect.top, kTableRect.right,
+                       int16_t(kTableRect.bottom - 20));
+    auto tablePixels = [&] {
+        std::vector<uint8_t> pixels;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                pixels.push_back(app.GetWorkPage()->GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint8_t> empty = tablePixels();
+
+    ASSERT_TRUE(PlaceAMirror(table));
+    Turns(10);
+    EXPECT_NE(tablePixels(), empty) << "the mirror shows";
+    Click(ButtonCentre(table.GetButton(TableButton::Clear)));
+    Turns(10);
+    ASSERT_TRUE(table.IsEmpty());
+    EXPECT_EQ(tablePixels(), empty) << "the cleared mirror left its picture";
+
+    Click(ButtonCentre(table.GetButton(TableButton::Tour)));
+    Turns(10);
+    EXPECT_TRUE(table.IsEmpty());
+    EXPECT_EQ(tablePixels(), empty) << "the tour's parts left their pictures";
+}
+
 int g_bookPushes = 0;
 
 TEST_F(LabSmokeTest, TheBookButtonPushesTheBookOverTheLab)
