@@ -1,3 +1,5 @@
+#include "build_error_of.h"
+
 #include "support/temp_dir.h"
 #include "tools/glyphsheet/GlyphSheet.h"
 #include "tools/resbuild/Book.h"
@@ -15,15 +17,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const BuildError& e) {
-        return e.what();
-    }
-    return "";
-}
+using resbuildtest::ErrorOf;
 
 std::string AsText(const Bytes& b)
 {

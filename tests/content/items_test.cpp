@@ -1,3 +1,5 @@
+#include "build_error_of.h"
+
 #include "tools/resbuild/Error.h"
 #include "tools/resbuild/Items.h"
 
@@ -11,15 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const BuildError& e) {
-        return e.what();
-    }
-    return "";
-}
+using resbuildtest::ErrorOf;
 
 // One record of a script: u16 opcode, u32 argument.
 Bytes Instr(uint16_t op, uint32_t arg)

@@ -1,3 +1,5 @@
+#include "../content/build_error_of.h"
+
 #include "platform/audio_wave.h"
 #include "platform/byteorder.h"
 #include "support/temp_dir.h"
@@ -18,15 +20,7 @@ using namespace resbuild;
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const BuildError& e) {
-        return e.what();
-    }
-    return "";
-}
+using resbuildtest::ErrorOf;
 
 // PATH set to one folder for the life of the object.
 class PathOnly
