@@ -5,6 +5,7 @@
 #include "platform/ffmpeg/ffmpeg_movie.h"
 #include "platform/files.h"
 #include "platform/null/null_display.h"
+#include "scratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path =
-        platform::TempDirectory() + "/kv_movie_fuzz_" + std::to_string(getpid()) + ".avi";
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    static const std::string path = fuzzing::ScratchFile("movie.avi");
+    fuzzing::WriteScratch(path, data, size);
     static platform::FakeClock clock;
     static platform::ScopedClock scoped(clock);
     static auto movies = platform::MakeFfmpegMovies();

@@ -3,37 +3,20 @@
 // Win32-shaped calls with small buffers; then a key is written and deleted and
 // the file must say so.
 #include "platform/profile.h"
+#include "scratch.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 const std::string& FuzzFile()
 {
-    static const std::string path = [] {
-        char tmpl[] = "/tmp/profile-fuzz-XXXXXX";
-        int fd = ::mkstemp(tmpl);
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        return std::string(tmpl);
-    }();
+    static const std::string path = fuzzing::ScratchFile("fuzz.ini");
     return path;
-}
-
-void WriteFile(const std::string& path, const uint8_t* data, size_t size)
-{
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, f) != size)
-        std::abort();
-    std::fclose(f);
 }
 
 // Section names as a reader of the text would see them: what follows a '['.
@@ -67,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 16384)
         return 0;
     const std::string& file = FuzzFile();
-    WriteFile(file, data, size);
+    fuzzing::WriteScratch(file, data, size);
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
     char small[8];

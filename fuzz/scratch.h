@@ -1,0 +1,54 @@
+#pragma once
+
+// A folder of the fuzz run's own in the temporary folder (or /dev/shm), made
+// on first use and removed with everything in it when the run exits, so that
+// no target leaves files behind.
+
+#include "platform/files.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fuzzing {
+
+inline const std::string& ScratchFolder()
+{
+    // The name lives in a plain buffer: the removal at exit runs after the
+    // strings of static storage are gone.
+    static char name[256];
+    static const std::string folder = [] {
+        const std::string base =
+            platform::DirectoryExists("/dev/shm") ? "/dev/shm" : platform::TempDirectory();
+        std::string tmpl = base + "/kv-fuzz-XXXXXX";
+        if (tmpl.size() >= sizeof name || !::mkdtemp(tmpl.data()))
+            std::abort();
+        tmpl.copy(name, tmpl.size());
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(name, ec);
+        });
+        return tmpl;
+    }();
+    return folder;
+}
+
+// A file of the scratch folder by name.
+inline std::string ScratchFile(const std::string& name)
+{
+    return ScratchFolder() + "/" + name;
+}
+
+// Writes the bytes as the whole file; aborts when it cannot.
+inline void WriteScratch(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || (size > 0 && std::fwrite(data, 1, size, f) != size))
+        std::abort();
+    std::fclose(f);
+}
+
+} // namespace fuzzing
