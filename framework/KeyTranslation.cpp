@@ -165,8 +165,12 @@ int16_t KeypadNavigationDigit(int vk)
 KeyTranslationState CurrentKeyTranslationState()
 {
     KeyTranslationState state;
-    if (platform::EventQueue* queue = platform::GetEventQueue())
+    if (platform::EventQueue* queue = platform::GetEventQueue()) {
         state.shift = (queue->GetAsyncKeyState(platform::VK_SHIFT) & 0x8000) != 0;
+        state.capsLock = queue->IsKeyToggled(platform::VK_CAPITAL);
+        state.numLock = queue->IsKeyToggled(platform::VK_NUMLOCK);
+        state.extended = (queue->LastKeyData() & platform::kKeyExtended) != 0;
+    }
     return state;
 }
 
@@ -189,9 +193,11 @@ int16_t TranslateVirtualKey(int vk, bool keypad, bool wantDelete, const KeyTrans
         c = static_cast<int16_t>(shifted ? vk : vk + 32);
     if (!c && vk == 190)
         c = 190;
+    // Caps Lock is for letters: digits and signs take Shift alone, as every
+    // keyboard types them.
     if (!c) {
         c = UnshiftedChar(vk);
-        if (shifted && c >= 39 && c <= 96)
+        if (state.shift && c >= 39 && c <= 96)
             c = ShiftedChar(c);
     }
     if (!c && wantDelete && state.extended && vk == 46)

@@ -89,6 +89,7 @@ enum : int {
     VK_SHIFT = 0x10,
     VK_CONTROL = 0x11,
     VK_MENU = 0x12,
+    VK_CAPITAL = 0x14,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
     VK_PRIOR = 0x21,
@@ -105,11 +106,15 @@ enum : int {
     VK_F1 = 0x70,
     VK_F10 = 0x79,
     VK_F12 = 0x7B,
+    VK_NUMLOCK = 0x90,
 };
 
-// The lParam bits of key messages: a repeat count of one, Alt held, the key
-// was down before, the key is being released.
+// The lParam bits of key messages: a repeat count of one, a key of the
+// extended block (the separate navigation keys, right Ctrl and Alt, the
+// keypad's Enter and slash), Alt held, the key was down before, the key is
+// being released.
 constexpr intptr_t kKeyRepeatOne = 1;
+constexpr intptr_t kKeyExtended = intptr_t{1} << 24;
 constexpr intptr_t kKeyAltContext = intptr_t{1} << 29;
 constexpr intptr_t kKeyWasDown = intptr_t{1} << 30;
 constexpr intptr_t kKeyReleased = intptr_t{1} << 31;
@@ -186,6 +191,11 @@ public:
     // bit (0x8000) while the key is down, the low bit when it went down since
     // the last query (the query clears it).
     virtual int16_t GetAsyncKeyState(int vk) = 0;
+    // Whether a lock key (VK_CAPITAL, VK_NUMLOCK) is switched on.
+    virtual bool IsKeyToggled(int vk) = 0;
+    // The key data (lParam) of the key message taken from the queue last:
+    // the message being handled.
+    virtual intptr_t LastKeyData() = 0;
     // The pointer in view coordinates.
     virtual void GetCursorPos(int32_t& x, int32_t& y) = 0;
 };

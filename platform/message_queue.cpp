@@ -79,8 +79,11 @@ bool MessageQueue::Peek(Message& out, WindowId window, uint32_t first, uint32_t 
         if (!Matches(*it, window, first, last))
             continue;
         out = *it;
-        if (flags & PM_REMOVE)
+        if (flags & PM_REMOVE) {
+            if (out.message >= WM_KEYFIRST && out.message <= WM_KEYLAST)
+                m_lastKeyData = out.lParam;
             m_queue.erase(it);
+        }
         return true;
     }
     uint32_t now = GetClock().Milliseconds();
@@ -179,6 +182,18 @@ int16_t MessageQueue::GetAsyncKeyState(int vk)
     return state;
 }
 
+bool MessageQueue::IsKeyToggled(int vk)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return vk > 0 && vk <= 255 && m_keyToggled[vk];
+}
+
+intptr_t MessageQueue::LastKeyData()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastKeyData;
+}
+
 void MessageQueue::GetCursorPos(int32_t& x, int32_t& y)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -197,9 +212,19 @@ void MessageQueue::SetKeyState(int vk, bool down)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (vk <= 0 || vk > 255)
         return;
-    if (down && !m_keyDown[vk])
+    if (down && !m_keyDown[vk]) {
         m_keyLatch[vk] = true;
+        if (vk == VK_CAPITAL || vk == VK_NUMLOCK)
+            m_keyToggled[vk] = !m_keyToggled[vk];
+    }
     m_keyDown[vk] = down;
+}
+
+void MessageQueue::SetKeyToggled(int vk, bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (vk > 0 && vk <= 255)
+        m_keyToggled[vk] = on;
 }
 
 bool MessageQueue::IsKeyDown(int vk) const

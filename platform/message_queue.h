@@ -31,6 +31,8 @@ public:
     void SetTimer(WindowId window, uintptr_t id, uint32_t ms) override;
     void KillTimer(WindowId window, uintptr_t id) override;
     int16_t GetAsyncKeyState(int vk) override;
+    bool IsKeyToggled(int vk) override;
+    intptr_t LastKeyData() override;
     void GetCursorPos(int32_t& x, int32_t& y) override;
 
     // Messages waiting (timers not counted).
@@ -46,8 +48,11 @@ protected:
     // Waits up to ms for a post from any thread; true when one came.
     bool WaitForPost(int32_t ms);
 
-    // The keyboard and mouse state the back end keeps up to date.
+    // The keyboard and mouse state the back end keeps up to date. A lock key
+    // going down switches its toggle; SetKeyToggled says what the window
+    // system reports.
     void SetKeyState(int vk, bool down);
+    void SetKeyToggled(int vk, bool on);
     bool IsKeyDown(int vk) const;
     void ReleaseKeys();
     void SetCursorPosition(int32_t x, int32_t y);
@@ -73,6 +78,8 @@ private:
     std::map<WindowId, MessageHandler> m_handlers;
     bool m_keyDown[256] = {};
     bool m_keyLatch[256] = {};
+    bool m_keyToggled[256] = {};
+    intptr_t m_lastKeyData = 0;
     int32_t m_cursorX = 0;
     int32_t m_cursorY = 0;
 };

@@ -56,9 +56,11 @@ void NullEventQueue::InjectDoubleClick(Button button, int x, int y)
     InjectMouseUp(button, x, y);
 }
 
-void NullEventQueue::PostKey(uint32_t message, int vk, bool alt)
+void NullEventQueue::PostKey(uint32_t message, int vk, bool alt, bool extended)
 {
     intptr_t lParam = kKeyRepeatOne;
+    if (extended)
+        lParam |= kKeyExtended;
     if (alt)
         lParam |= kKeyAltContext;
     if (message == WM_KEYUP || message == WM_SYSKEYUP)
@@ -82,7 +84,7 @@ void NullEventQueue::InjectKeyDown(int vk, Modifiers modifiers)
     }
     SetKeyState(vk, true);
     bool system = modifiers.alt && !modifiers.ctrl;
-    PostKey(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, modifiers.alt);
+    PostKey(system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, modifiers.alt, modifiers.extended);
 }
 
 void NullEventQueue::InjectKeyUp(int vk, Modifiers modifiers)

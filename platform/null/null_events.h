@@ -16,6 +16,8 @@ struct KeyModifiers
     bool ctrl = false;
     bool alt = false;
     bool shift = false;
+    // The key is one of the extended block's (a separate arrow, Delete...).
+    bool extended = false;
 };
 
 class NullEventQueue : public MessageQueue
@@ -49,7 +51,7 @@ protected:
     bool WaitNative(int32_t timeoutMs) override;
 
 private:
-    void PostKey(uint32_t message, int vk, bool alt);
+    void PostKey(uint32_t message, int vk, bool alt, bool extended = false);
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/strings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +44,34 @@ constexpr KeyPair kKeypadKeys[] = {
     {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Insert, 0x2D},
     {Qt::Key_Delete, VK_DELETE},
 };
+
+// The keys a PC keyboard sends with its extended flag: the separate
+// navigation block, and the keypad's Enter and slash.
+bool IsExtendedKey(int vk, bool keypad)
+{
+    if (keypad)
+        return vk == VK_RETURN || vk == 0x6F;
+    switch (vk) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case 0x2D: // Insert
+    case VK_DELETE:
+    case VK_NUMLOCK:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The X11 modifier bits of Caps Lock and (as servers set it up) Num Lock.
+constexpr quint32 kX11LockMask = 0x02;
+constexpr quint32 kX11NumLockMask = 0x10;
 
 } // namespace
 
@@ -131,6 +160,13 @@ void QtEventQueue::FeedKey(const QKeyEvent& event, bool down, WindowId window)
         return;
     if (!down && event.isAutoRepeat())
         return;
+    // The window system knows the lock states; other platforms leave them to
+    // the lock keys' own presses. The event carries the state before it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const quint32 native = event.nativeModifiers();
+        SetKeyToggled(VK_CAPITAL, (native & kX11LockMask) != 0);
+        SetKeyToggled(VK_NUMLOCK, (native & kX11NumLockMask) != 0);
+    }
     SetKeyState(vk, down);
     const bool alt = IsKeyDown(VK_MENU);
     const bool ctrl = IsKeyDown(VK_CONTROL);
@@ -139,6 +175,8 @@ void QtEventQueue::FeedKey(const QKeyEvent& event, bool down, WindowId window)
     intptr_t lParam = kKeyRepeatOne;
     if (alt)
         lParam |= kKeyAltContext;
+    if (IsExtendedKey(vk, keypad))
+        lParam |= kKeyExtended;
     Message m;
     m.window = window;
     m.wParam = static_cast<uintptr_t>(vk);

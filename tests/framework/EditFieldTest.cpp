@@ -80,6 +80,24 @@ protected:
     std::unique_ptr<CTxtFont> m_font;
 };
 
+// Caps Lock, switched by its own key as the keyboard reports it, types
+// capitals, and Shift with it small letters; digits and signs take Shift
+// alone.
+TEST_F(EditFieldTest, CapsLockTypesCapitalsUntilItIsSwitchedOff)
+{
+    CEditField* f = AddField(200);
+    m_group.SetFocus(f);
+    queue.InjectKeyPress(platform::VK_CAPITAL);
+    Type("ab");
+    Press('C', Mods{.shift = true});
+    Press('1');
+    Press('1', Mods{.shift = true});
+    EXPECT_EQ(Text(*f), "ABc1!");
+    queue.InjectKeyPress(platform::VK_CAPITAL);
+    Type("d");
+    EXPECT_EQ(Text(*f), "ABc1!d");
+}
+
 TEST_F(EditFieldTest, TypingInsertsAtTheCaretAndEditingKeysKeepTheirOwnMeaning)
 {
     CEditField* f = AddField();

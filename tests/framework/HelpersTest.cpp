@@ -104,6 +104,37 @@ TEST(ColourNumbers, LeaveTheSystemEntriesOut)
     EXPECT_EQ(ColorNumberToPaletteIndex(255), 265);
 }
 
+// The lock keys' states and the extended flag of the key being handled come
+// from the keyboard as the queue reports it.
+TEST_F(SpriteHelpersTest, KeysReadTheLockStatesAndTheExtendedFlagOfTheirMessage)
+{
+    auto take = [this] {
+        platform::Message m;
+        while (queue.Peek(m, platform::kAnyWindow, 0, 0, platform::PM_REMOVE)) {
+        }
+    };
+    // Without Num Lock the keypad's End is a 1, and the separate Delete
+    // (extended) a delete character.
+    queue.InjectKeyDown(platform::VK_END);
+    take();
+    EXPECT_EQ(VirtualKeyToChar(platform::VK_END, true, false), '1');
+    queue.InjectKeyDown(platform::VK_DELETE, platform::KeyModifiers{.extended = true});
+    take();
+    EXPECT_TRUE(CurrentKeyTranslationState().extended);
+    EXPECT_EQ(VirtualKeyToChar(platform::VK_DELETE, false, true), 127);
+    EXPECT_EQ(VirtualKeyToChar(platform::VK_END, true, false), 0) << "the separate End";
+
+    queue.InjectKeyPress(platform::VK_NUMLOCK);
+    queue.InjectKeyPress(0x61); // keypad 1
+    take();
+    EXPECT_TRUE(CurrentKeyTranslationState().numLock);
+    EXPECT_FALSE(CurrentKeyTranslationState().extended);
+    EXPECT_EQ(VirtualKeyToChar(0x61, true, false), '1');
+    queue.InjectKeyPress(platform::VK_NUMLOCK);
+    EXPECT_FALSE(CurrentKeyTranslationState().numLock);
+    EXPECT_FALSE(CurrentKeyTranslationState().capsLock);
+}
+
 struct KeyCase
 {
     int vk;
@@ -130,8 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{'A', false, false, {true, false, false, false}, 'A'},
                       KeyCase{'A', false, false, {false, true, false, false}, 'A'},
                       KeyCase{'A', false, false, {true, true, false, false}, 'a'},
-                      KeyCase{49, false, false, {true, true, false, false}, 49},
-                      KeyCase{49, false, false, {false, true, false, false}, 33},
+                      KeyCase{49, false, false, {true, true, false, false}, 33},
+                      KeyCase{49, false, false, {false, true, false, false}, 49},
+                      KeyCase{186, false, false, {false, true, false, false}, ';'},
                       KeyCase{186, false, false, {true, false, false, false}, ':'},
                       KeyCase{222, false, false, {true, false, false, false}, '"'},
                       KeyCase{190, false, false, {}, 190},

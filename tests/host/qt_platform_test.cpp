@@ -102,6 +102,43 @@ TEST(QtKeys, AltAloneMakesSystemKeys)
     EXPECT_EQ(queue.GetAsyncKeyState('A'), static_cast<int16_t>(0x8000));
 }
 
+// The lock keys switch their states with their own presses, and the keys of
+// the separate navigation block carry the extended flag that the keypad's
+// own keys lack; the flag is the handled message's once it is taken.
+TEST(QtKeys, LockStatesAndTheExtendedFlag)
+{
+    App();
+    QtEventQueue queue;
+    auto press = [&](int key, Qt::KeyboardModifiers mods, bool down) {
+        QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, mods);
+        queue.FeedKey(e, down, kViewWindow);
+    };
+    auto take = [&] {
+        std::vector<intptr_t> data;
+        Message m;
+        while (queue.Peek(m, kAnyWindow, 0, 0, PM_REMOVE))
+            if (m.message == WM_KEYDOWN)
+                data.push_back(m.lParam & kKeyExtended);
+        return data;
+    };
+    EXPECT_FALSE(queue.IsKeyToggled(VK_CAPITAL));
+    press(Qt::Key_CapsLock, Qt::NoModifier, true);
+    press(Qt::Key_CapsLock, Qt::NoModifier, false);
+    EXPECT_TRUE(queue.IsKeyToggled(VK_CAPITAL));
+    press(Qt::Key_NumLock, Qt::NoModifier, true);
+    EXPECT_TRUE(queue.IsKeyToggled(VK_NUMLOCK));
+    take();
+
+    press(Qt::Key_Delete, Qt::NoModifier, true);
+    press(Qt::Key_Delete, Qt::KeypadModifier, true);
+    press(Qt::Key_Enter, Qt::KeypadModifier, true);
+    press(Qt::Key_A, Qt::NoModifier, true);
+    EXPECT_EQ(take(), (std::vector<intptr_t>{kKeyExtended, 0, kKeyExtended, 0}));
+    press(Qt::Key_Left, Qt::NoModifier, true);
+    take();
+    EXPECT_EQ(queue.LastKeyData() & kKeyExtended, kKeyExtended);
+}
+
 TEST(QtMouse, DoubleClickAndCapture)
 {
     QtEventQueue queue;
