@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include <utility>
 #include <vector>
@@ -283,6 +285,31 @@ TEST(CharFilterEdit, OnlyTheFiltersCharactersAreTyped)
     Key(&edit, Qt::Key_Home);
     Key(&edit, Qt::Key_Delete);
     EXPECT_EQ(edit.text(), "1 -?B"); // keys that type nothing still work
+}
+
+// Inside a dialog, Enter presses the default button and Escape cancels, and
+// neither leaves anything in the line.
+TEST(CharFilterEdit, EnterAndEscapeReachTheDialog)
+{
+    App();
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QDialog dialog;
+        auto* edit = new CCharFilterEdit(&dialog);
+        auto* ok = new QPushButton("OK", &dialog);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        auto* layout = new QHBoxLayout(&dialog);
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        dialog.show();
+        edit->setFocus();
+        Key(edit, Qt::Key_A, "a");
+        Key(edit, key, key == Qt::Key_Escape ? "\x1b" : "\r");
+        EXPECT_EQ(dialog.result(), key == Qt::Key_Escape ? QDialog::Rejected : QDialog::Accepted)
+            << key;
+        EXPECT_FALSE(dialog.isVisible()) << key;
+        EXPECT_EQ(edit->text(), "a");
+    }
 }
 
 } // namespace
