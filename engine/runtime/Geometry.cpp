@@ -162,11 +162,13 @@ CPoint16 CRect16::Size() const
     return CPoint16(Sub16(right, left), Sub16(bottom, top));
 }
 
-CRay::CRay()
-    : origin(-10000.0, -10000.0), direction(-10000.0, -10000.0), originSquared(0.0, 0.0),
-      directionSquared(0.0, 0.0), originTimesDirection(0.0, 0.0), originXY(0.0), directionXY(0.0),
-      crossXY(0.0), tag(0)
+CRay::CRay() : CRay(CVector(-10000.0, -10000.0), CVector(-10000.0, -10000.0), 0)
 {
+}
+
+CRay::CRay(CVector o, CVector d, int32_t t) : origin(o), direction(d), tag(t)
+{
+    UpdateProducts();
 }
 
 void CRay::UpdateProducts()

@@ -166,7 +166,8 @@ public:
 };
 
 // A ray of the light tracer. The five derived members are the coefficients
-// the conic intersection reads; they are valid only after UpdateProducts.
+// the conic intersection reads: made with the ray, and made again by
+// UpdateProducts after its origin or direction changes.
 class CRay
 {
 public:
@@ -181,7 +182,7 @@ public:
     int32_t tag;
 
     CRay(); // equal to kNoRay
-    CRay(CVector o, CVector d, int32_t t) : origin(o), direction(d), tag(t) {}
+    CRay(CVector o, CVector d, int32_t t);
     CRay(const CRay& o) = default;
     CRay& operator=(const CRay& o) = default;
 

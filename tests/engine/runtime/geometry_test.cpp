@@ -152,17 +152,20 @@ TEST(Geometry, RoundToInt16IsDefinedForEveryInput)
 
 TEST(Geometry, RayProducts)
 {
+    // No ray is the ray from (-10000, -10000) along (-10000, -10000), its
+    // products made as for any other.
     CRay none;
     EXPECT_EQ(none.origin.x, -10000.0);
     EXPECT_EQ(none.direction.y, -10000.0);
-    EXPECT_EQ(none.originSquared.x, 0.0);
-    EXPECT_EQ(none.crossXY, 0.0);
+    EXPECT_EQ(none.originSquared.x, 1e8);
+    EXPECT_EQ(none.crossXY, 2e8);
     EXPECT_EQ(none.tag, 0);
     EXPECT_EQ(kNoRay.origin.x, -10000.0);
+    EXPECT_EQ(kNoRay.directionXY, 1e8);
     EXPECT_EQ(kNoRay.tag, 0);
 
+    // A ray has its products from the start.
     CRay ray(CVector(1, 2), CVector(3, 4), 7);
-    ray.UpdateProducts();
     EXPECT_EQ(ray.originSquared.x, 1.0);
     EXPECT_EQ(ray.originSquared.y, 4.0);
     EXPECT_EQ(ray.directionSquared.x, 9.0);
@@ -173,6 +176,10 @@ TEST(Geometry, RayProducts)
     EXPECT_EQ(ray.directionXY, 12.0);
     EXPECT_EQ(ray.crossXY, 10.0);
     EXPECT_EQ(ray.tag, 7);
+    ray.origin = CVector(-1, 0.5);
+    ray.UpdateProducts();
+    EXPECT_EQ(ray.originSquared.y, 0.25);
+    EXPECT_EQ(ray.crossXY, -4.0 + 1.5);
     EXPECT_EQ(CVector(2, 3).CrossXY(CVector(5, 7)), 14.0);
 }
 
