@@ -15,8 +15,9 @@ public:
     // (0, 0) unless the module has a 'CHT' item of the picture's id.
     static CPoint16 GetHotSpot(int16_t pictureId);
     CPoint16 GetHotSpot() const { return m_HotSpot; }
-    CPoint16 GetPointerPosition() { return EAnimation::GetPosition() + m_HotSpot; }
-    void SetPointerPosition(CPoint16 p) { EAnimation::SetPosition(p - m_HotSpot); }
+    // The pointer's point: the picture's position plus its hot spot.
+    CPoint16 GetPosition() override { return EAnimation::GetPosition() + m_HotSpot; }
+    void SetPosition(CPoint16 p) override { EAnimation::SetPosition(p - m_HotSpot); }
     // Keeps the pointer's point where it was.
     int16_t SetPicture(int16_t pictureId, int16_t share) override;
     int16_t HitTestForLayer(CPoint16, int16_t) override { return 0; }

@@ -31,7 +31,7 @@ ECursorManager::~ECursorManager()
 CPoint16 ECursorManager::GetMousePosition()
 {
     if (m_bControlled && m_pCursor)
-        return m_pCursor->GetPointerPosition();
+        return m_pCursor->GetPosition();
     int16_t h = 0, v = 0;
     GetMouse(&h, &v);
     return CPoint16(h, v);
@@ -66,10 +66,10 @@ int16_t ECursorManager::StillDown()
     if (now < m_nNextStepTime)
         return result;
     if (m_nStepsDone >= m_nStepCount) {
-        if (m_pCursor->GetPointerPosition() == m_Target)
+        if (m_pCursor->GetPosition() == m_Target)
             m_bArrived = 1;
         else
-            m_pCursor->SetPointerPosition(m_Target);
+            m_pCursor->SetPosition(m_Target);
     } else {
         m_pCursor->MoveBy(m_Step);
         ++m_nStepsDone;

@@ -292,10 +292,18 @@ TEST_F(AnimationTest, TheControlledPointerKeepsItsPointAcrossHotSpots)
     EXPECT_EQ(ControlledCursor::GetHotSpot(kCursorA), CPoint16(2, 3));
     ControlledCursor cursor(CPoint16(50, 50), kCursorA);
     EXPECT_EQ(cursor.GetOrigin(), CPoint16(48, 47));
-    EXPECT_EQ(cursor.GetPointerPosition(), CPoint16(50, 50));
+    EXPECT_EQ(cursor.GetPosition(), CPoint16(50, 50));
     cursor.SetPicture(kCursorB, 0);
-    EXPECT_EQ(cursor.GetPointerPosition(), CPoint16(50, 50));
+    EXPECT_EQ(cursor.GetPosition(), CPoint16(50, 50));
     EXPECT_EQ(HitTestVisualItems(CPoint16(50, 50)), nullptr) << "the pointer is never hit";
+    // Code that knows it only as an animation places it by its point too.
+    cursor.SetPicture(kCursorA, 0);
+    EAnimation& animation = cursor;
+    animation.SetPosition(CPoint16(60, 70));
+    EXPECT_EQ(cursor.GetOrigin(), CPoint16(58, 67));
+    EXPECT_EQ(static_cast<EVisualItem&>(cursor).GetPosition(), CPoint16(60, 70));
+    animation.MoveBy(CPoint16(5, -5));
+    EXPECT_EQ(cursor.GetOrigin(), CPoint16(63, 62));
 }
 
 TEST_F(AnimationTest, AControlledMoveHoldsTheButtonUntilOneCallAfterArriving)
