@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 class CAnimList;
 class CCorIcon;
@@ -270,8 +271,10 @@ public:
     void* GetViewDC();
     void ReleaseViewDC(void* dc);
     void SetScreenHeld(BOOL held) { m_bScreenHeld = held; }
-    // Copies the rectangle of the work page to the window as it is.
+    // Copies the rectangle of the work page to the window as it is, less the
+    // rectangles of the visible movies, which draw themselves.
     void PresentWorkRect(const DibRect& rect);
+    std::vector<DibRect> VisibleMovieRects() const;
     CDrag* GetDrag() { return m_Drag; }
     void SetAnimationsHeld(BOOL held) { m_bAnimationsHeld = held; }
 

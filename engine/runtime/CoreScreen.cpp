@@ -528,13 +528,7 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
         g_realizedPalette = m_pPalette;
     }
 
-    std::vector<DibRect> movieRects;
-    if (m_bMoviesOpen && m_pMovieList)
-        for (CMciAvi* movie : *m_pMovieList) {
-            DibRect r;
-            if (movie->IsVisible() && movie->GetRect(&r) == 0)
-                movieRects.push_back(r);
-        }
+    const std::vector<DibRect> movieRects = VisibleMovieRects();
     if (transition == 0) {
         for (const DibRect& r : dirty)
             PresentAroundMovies(display, *m_WorkPage, r, movieRects);
@@ -560,7 +554,19 @@ void CCoreApp::PresentWorkRect(const DibRect& rect)
         g_realizedPalette = m_pPalette;
     }
     const DibRect screen{0, 0, m_WorkPage->GetWidth(), m_WorkPage->GetHeight()};
-    PresentRect(display, *m_WorkPage, IntersectDibRect(rect, screen));
+    PresentAroundMovies(display, *m_WorkPage, IntersectDibRect(rect, screen), VisibleMovieRects());
+}
+
+std::vector<DibRect> CCoreApp::VisibleMovieRects() const
+{
+    std::vector<DibRect> rects;
+    if (m_bMoviesOpen && m_pMovieList)
+        for (CMciAvi* movie : *m_pMovieList) {
+            DibRect r;
+            if (movie->IsVisible() && movie->GetRect(&r) == 0)
+                rects.push_back(r);
+        }
+    return rects;
 }
 
 void CCoreApp::SaveWorkPage()

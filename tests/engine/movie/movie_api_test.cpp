@@ -150,6 +150,25 @@ TEST_F(MovieApiTest, OpensAtItsPositionAndOwnSizeAndTheScreenKeepsOut)
     EXPECT_NE(display.PixelAt(10 + 1, 5 + 1), Nearest(0, 40, 255));
 }
 
+// The drag loop's copies of the work page to the window keep out of a
+// showing movie as a full redraw does.
+TEST_F(MovieApiTest, CopiesOfTheWorkPageToTheWindowLeaveAShowingMovieAlone)
+{
+    CMciAvi* movie = NewMovie(10, 5, 100);
+    ASSERT_NE(movie, nullptr);
+    DispatchMovieMessage(platform::kViewWindow, platform::WM_PAINT, 0, 0);
+    movie->Show(1);
+    ASSERT_EQ(display.PixelAt(10 + 1, 5 + 1), Nearest(0, 40, 255));
+    app.PresentWorkRect(DibRect{0, 0, kW, kH});
+    EXPECT_EQ(display.PixelAt(10 + 1, 5 + 1), Nearest(0, 40, 255));
+    EXPECT_NE(display.PixelAt(9, 5), Nearest(0, 40, 255));
+    movie->Show(0);
+    app.PresentWorkRect(DibRect{0, 0, kW, kH});
+    EXPECT_NE(display.PixelAt(10 + 1, 5 + 1), Nearest(0, 40, 255))
+        << "a hidden movie is drawn over";
+    KillMovie(movie);
+}
+
 TEST_F(MovieApiTest, MissingAndMalformedMoviesGiveNoMovie)
 {
     EXPECT_EQ(NewMovie(0, 0, 101), nullptr); // the file is missing
