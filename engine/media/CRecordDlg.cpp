@@ -64,7 +64,40 @@ bool IsInput(uint32_t message)
            (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST);
 }
 
+CRecordFileIo g_defaultRecordFileIo;
+CRecordFileIo* g_recordFileIo = &g_defaultRecordFileIo;
+
 } // namespace
+
+bool CRecordFileIo::Write(std::FILE* file, const void* data, size_t size)
+{
+    return std::fwrite(data, 1, size, file) == size;
+}
+
+bool CRecordFileIo::Flush(std::FILE* file)
+{
+    return std::fflush(file) == 0;
+}
+
+bool CRecordFileIo::Replace(const std::string& path, const std::vector<uint8_t>& data)
+{
+    return WriteFileAtomic(path, data.data(), data.size());
+}
+
+CRecordFileIo& GetRecordFileIo()
+{
+    return *g_recordFileIo;
+}
+
+ScopedRecordFileIo::ScopedRecordFileIo(CRecordFileIo& io) : m_previous(g_recordFileIo)
+{
+    g_recordFileIo = &io;
+}
+
+ScopedRecordFileIo::~ScopedRecordFileIo()
+{
+    g_recordFileIo = m_previous;
+}
 
 CRecordDlg::CRecordDlg(const char* title, std::string recordingPath, uint32_t maxMs)
     : m_title(title ? title : ""), m_path(std::move(recordingPath)), m_maxMs(maxMs ? maxMs : 1)
@@ -327,7 +360,7 @@ void CRecordDlg::OnWaveInData(WaveBlock* header)
     if (!m_in || (header != &m_headers[0] && header != &m_headers[1]))
         return;
     if (m_temp && !m_writeFailed && header->recorded > 0) {
-        if (std::fwrite(header->data, 1, header->recorded, m_temp) != header->recorded)
+        if (!GetRecordFileIo().Write(m_temp, header->data, header->recorded))
             m_writeFailed = true;
         else
             m_bytesRecorded += header->recorded;
@@ -351,7 +384,7 @@ void CRecordDlg::OnStop()
             while (m_queue->Peek(m, kRecordDialogWindow, MM_WIM_DATA, MM_WIM_DATA, PM_REMOVE))
                 OnWaveInData(reinterpret_cast<WaveBlock*>(m.lParam));
         }
-        if (m_temp && std::fflush(m_temp) != 0)
+        if (m_temp && !GetRecordFileIo().Flush(m_temp))
             m_writeFailed = true;
         CloseTempFile();
         CloseWaveIn();
@@ -439,7 +472,7 @@ void CRecordDlg::OnOK()
         return;
     }
     // The new recording replaces the old one whole or not at all.
-    if (!WriteFileAtomic(m_path, data.data(), data.size())) {
+    if (!GetRecordFileIo().Replace(m_path, data)) {
         Tell(kRecordingNotSaved, MB_ICONINFORMATION);
         return;
     }

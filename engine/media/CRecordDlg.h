@@ -14,6 +14,34 @@
 #include <string>
 #include <vector>
 
+// The dialog's file writes: the blocks of the temporary copy as they are
+// recorded, and the recording replaced on Save. Tests install their own to
+// make one of them fail.
+class CRecordFileIo
+{
+public:
+    virtual ~CRecordFileIo() = default;
+    virtual bool Write(std::FILE* file, const void* data, size_t size);
+    virtual bool Flush(std::FILE* file);
+    // Replaces the file whole, or leaves it as it was.
+    virtual bool Replace(const std::string& path, const std::vector<uint8_t>& data);
+};
+
+CRecordFileIo& GetRecordFileIo();
+
+// Installs a layer for a scope; the one before comes back at its end.
+class ScopedRecordFileIo
+{
+public:
+    explicit ScopedRecordFileIo(CRecordFileIo& io);
+    ~ScopedRecordFileIo();
+    ScopedRecordFileIo(const ScopedRecordFileIo&) = delete;
+    ScopedRecordFileIo& operator=(const ScopedRecordFileIo&) = delete;
+
+private:
+    CRecordFileIo* m_previous;
+};
+
 class CRecordDlg
 {
 public:

@@ -237,6 +237,59 @@ TEST_F(RecordDialogTest, AFailedSaveKeepsTheDialogAndItsBuffersWorking)
     EXPECT_EQ(TempFilesLeft(), 0);
 }
 
+// The file writes fail as a full disk makes them fail, at one step or
+// another.
+class FailingRecordFiles final : public CRecordFileIo
+{
+public:
+    bool failWrite = false, failFlush = false, failReplace = false;
+    int writes = 0;
+
+    bool Write(std::FILE* file, const void* data, size_t size) override
+    {
+        ++writes;
+        return !failWrite && CRecordFileIo::Write(file, data, size);
+    }
+    bool Flush(std::FILE* file) override { return !failFlush && CRecordFileIo::Flush(file); }
+    bool Replace(const std::string& path, const std::vector<uint8_t>& data) override
+    {
+        return !failReplace && CRecordFileIo::Replace(path, data);
+    }
+};
+
+// A write that fails while recording, or at its end, or when the recording
+// is saved, keeps the old recording whole and tells the child; nothing of
+// the failed take can be played or saved.
+TEST_F(RecordDialogTest, AFailedWriteKeepsTheOldRecordingAndSaysSo)
+{
+    struct Case
+    {
+        const char* what;
+        bool write, flush, replace;
+    };
+    for (const Case& c : {Case{"a block", true, false, false}, Case{"the end", false, true, false},
+                          Case{"the save", false, false, true}}) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        WriteRecording({1, 2, 3, 4});
+        FailingRecordFiles files;
+        files.failWrite = c.write;
+        files.failFlush = c.flush;
+        files.failReplace = c.replace;
+        ScopedRecordFileIo use(files);
+        dialogs.Click(0, kRecordRecordId);
+        dialogs.Click(1500, kRecordStopId);
+        dialogs.Click(100, kRecordSaveId);
+        dialogs.Click(100, kRecordCancelId);
+        EXPECT_EQ(Run(1000), 0);
+        EXPECT_EQ(Recording(), (std::vector<uint8_t>{1, 2, 3, 4}));
+        EXPECT_EQ(Shown(), std::vector<std::string>{ProgramString(40031)});
+        EXPECT_GT(files.writes, 0);
+        EXPECT_EQ(TempFilesLeft(), 0);
+        EXPECT_FALSE(wave.IsInOpen());
+    }
+}
+
 TEST_F(RecordDialogTest, InputDeviceFailuresAreReportedAndTheDialogIsNotShown)
 {
     struct Case
