@@ -643,7 +643,7 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
         break;
     case kKeyHome:
         if (bar)
-            bar->ThumbToStart();
+            bar->UpdateThumb();
         break;
     case kKeyUp:
         if (bar)

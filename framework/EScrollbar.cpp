@@ -363,7 +363,7 @@ void EScrollbar::MoveThumbTo(int16_t offset)
     FollowThumb();
 }
 
-void EScrollbar::ThumbToStart()
+void EScrollbar::UpdateThumb()
 {
     MoveThumbTo(0);
 }

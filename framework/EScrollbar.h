@@ -120,7 +120,7 @@ public:
     void ClickFirstArrow();
     void ClickSecondArrow();
     void MoveThumbTo(int16_t offset);
-    void ThumbToStart();
+    void UpdateThumb();
     void ThumbToEnd();
     void FollowThumb();
     void SyncThumb();

@@ -102,7 +102,7 @@ uint8_t GetDarkestPaletteIndex()
     return uint8_t(best);
 }
 
-int16_t MakePanelSprite(CRect16* rect, const uint8_t* colours)
+int16_t MakeSunkenPanel(CRect16* rect, const uint8_t* colours)
 {
     SetPanelPalette();
     const uint8_t c[5] = {colours ? colours[0] : uint8_t(5), colours ? colours[1] : uint8_t(1),
@@ -128,9 +128,9 @@ int16_t MakePanelSprite(CRect16* rect, const uint8_t* colours)
     return sprite;
 }
 
-CCorAnim* ShowModalPanel(CRect16* rect, const uint8_t* colours)
+CCorAnim* MakeRaisedPanel(CRect16* rect, const uint8_t* colours)
 {
-    const int16_t sprite = MakePanelSprite(rect, colours);
+    const int16_t sprite = MakeSunkenPanel(rect, colours);
     if (sprite == 0) {
         if (State().level == 0)
             RestorePalette();

@@ -20,16 +20,16 @@ void GetBevelColors(uint8_t out[5], bool light);
 // darker than white.
 uint8_t GetDarkestPaletteIndex();
 
-// The panel picture as a sprite (see MakePanelSprite) shown at the
+// The panel picture as a sprite (see MakeSunkenPanel) shown at the
 // rectangle's top-left over a new backdrop level in the outer-frame colour,
 // with clicks kept to it; null when the picture cannot be made.
-CCorAnim* ShowModalPanel(CRect16* rect, const uint8_t* colours);
+CCorAnim* MakeRaisedPanel(CRect16* rect, const uint8_t* colours);
 // A bevelled panel picture of the rectangle, widened to a multiple of 4
 // pixels (the caller's rectangle widens with it); the colours are the five
 // above, or null for 5, 1, 7, the darkest entry and 7. The panel colours 1,
 // 5, 7 and 255 are set in the palette until the last modal level closes.
 // 0 when no sprite can be made.
-int16_t MakePanelSprite(CRect16* rect, const uint8_t* colours);
+int16_t MakeSunkenPanel(CRect16* rect, const uint8_t* colours);
 // Blanks the panel, waits for it, disposes of it and its picture, lifts the
 // modal area and ends one backdrop level; the palette comes back with the
 // last level.

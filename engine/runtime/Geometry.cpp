@@ -134,7 +134,7 @@ CRect16 CRect16::Intersect(const CRect16& o) const
     CRect16 r(Max16(left, o.left), Max16(top, o.top), Min16(right, o.right),
               Min16(bottom, o.bottom));
     if (!r.IsNormal())
-        r = CRect16(0, 0, 0, 0);
+        r.ZeroAll();
     return r;
 }
 

@@ -64,6 +64,14 @@ struct CRect16
         : left(l), top(t), right(r), bottom(b)
     {
     }
+    // Every edge 0, as a new rectangle has them.
+    void ZeroAll()
+    {
+        left = 0;
+        top = 0;
+        right = 0;
+        bottom = 0;
+    }
     // The corners are copied as given, never reordered.
     constexpr CRect16(CPoint16 topLeft, CPoint16 bottomRight)
         : left(topLeft.x), top(topLeft.y), right(bottomRight.x), bottom(bottomRight.y)

@@ -37,10 +37,10 @@ QString QtFilter(const FileFilter& filter)
     return description + " (" + patterns.join(' ') + ")";
 }
 
-class CheckingFileDialog final : public QFileDialog
+class CImpExpFileDialog final : public QFileDialog
 {
 public:
-    CheckingFileDialog(QWidget* parent, const FileDialogRequest& request, QStringList filters)
+    CImpExpFileDialog(QWidget* parent, const FileDialogRequest& request, QStringList filters)
         : QFileDialog(parent), m_request(request), m_filters(std::move(filters))
     {
     }
@@ -76,7 +76,7 @@ FileDialogResult QtFileDialogService::Run(const FileDialogRequest& request)
     QStringList filters;
     for (const FileFilter& f : request.filters)
         filters << QtFilter(f);
-    CheckingFileDialog dialog(m_owner ? m_owner() : nullptr, request, filters);
+    CImpExpFileDialog dialog(m_owner ? m_owner() : nullptr, request, filters);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The check asks before a file is replaced, once it knows the final name.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -187,13 +187,11 @@ std::unique_ptr<PrintDevice> QtPrintService::Open(const PrinterName& printer, co
     return std::make_unique<QtPrintDevice>(*this, printer, false);
 }
 
-void QtPrintService::ShowProgress(const std::string& text)
+CPrintingDlg::CPrintingDlg(const std::string& text)
+    : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint)
 {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return;
-    m_progress = std::make_unique<QDialog>(nullptr, Qt::Dialog | Qt::WindowTitleHint);
-    auto* layout = new QHBoxLayout(m_progress.get());
-    auto* icon = new QLabel(m_progress.get());
+    auto* layout = new QHBoxLayout(this);
+    auto* icon = new QLabel(this);
     if (const ProgramPicture* picture = FindProgramPicture(kPrintingIcon)) {
         QImage image(picture->width, picture->height, QImage::Format_RGB32);
         for (int y = 0; y < picture->height; ++y)
@@ -201,14 +199,20 @@ void QtPrintService::ShowProgress(const std::string& text)
                 image.setPixel(x, y, 0xFF000000u | picture->pixels[size_t(y) * picture->width + x]);
         icon->setPixmap(QPixmap::fromImage(image));
     } else {
-        icon->setPixmap(
-            m_progress->style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+        icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     }
     layout->addWidget(icon);
-    layout->addWidget(new QLabel(QString::fromStdString(text), m_progress.get()));
-    m_progress->adjustSize();
+    layout->addWidget(new QLabel(QString::fromStdString(text), this));
+    adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        m_progress->move(screen->geometry().center() - m_progress->rect().center());
+        move(screen->geometry().center() - rect().center());
+}
+
+void QtPrintService::ShowProgress(const std::string& text)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    m_progress = std::make_unique<CPrintingDlg>(text);
     m_progress->show();
     m_progress->setFocus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -2,16 +2,24 @@
 
 // Printers through Qt's print support: the system's printers, and a PDF file
 // as a printer of its own, which is also the default when no printer is
-// installed. The "Printing..." window is a small dialog of its own.
+// installed.
 
 #include "platform/print.h"
+
+#include <QDialog>
 
 #include <memory>
 #include <string>
 
-class QDialog;
-
 namespace platform {
+
+// The small "Printing..." window shown while a page is made: the printing
+// picture beside the text.
+class CPrintingDlg final : public QDialog
+{
+public:
+    explicit CPrintingDlg(const std::string& text);
+};
 
 class QtPrintService final : public PrintService
 {
@@ -42,7 +50,7 @@ private:
     std::string m_pdfFolder;
     bool m_pdfOnly;
     std::string m_lastPdf;
-    std::unique_ptr<QDialog> m_progress;
+    std::unique_ptr<CPrintingDlg> m_progress;
 };
 
 } // namespace platform

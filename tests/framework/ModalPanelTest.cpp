@@ -37,7 +37,7 @@ TEST_F(ModalPanelTest, ThePanelIsRaisedThenSunkenInsideItsFrames)
 {
     CRect16 rect(10, 10, 19, 20);
     const uint8_t colours[5] = {1, 2, 3, 4, 5};
-    const int16_t sprite = MakePanelSprite(&rect, colours);
+    const int16_t sprite = MakeSunkenPanel(&rect, colours);
     ASSERT_GT(sprite, 0);
     EXPECT_EQ(rect, CRect16(10, 10, 22, 20)) << "widened to a multiple of 4";
     SpritePixels px(sprite);
@@ -89,7 +89,7 @@ TEST_F(ModalPanelTest, APanelHoldsTheClicksAndKeysAndGivesThePaletteBack)
     const platform::PaletteEntry seven = Entry(7);
     const size_t before = Anims();
     CRect16 rect(100, 50, 140, 90);
-    CCorAnim* panel = ShowModalPanel(&rect, nullptr);
+    CCorAnim* panel = MakeRaisedPanel(&rect, nullptr);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(Anims(), before + 9);
     EXPECT_EQ(GetAnimH(panel), 100);

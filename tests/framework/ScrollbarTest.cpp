@@ -192,7 +192,7 @@ TEST_F(ScrollbarTest, TheThumbStaysInTheTrackAndTheContentFollowsIt)
     bar->MoveThumbTo(50);
     EXPECT_EQ(bar->top, 200);
     EXPECT_EQ(bar->GetThumbOffset(), 50);
-    bar->ThumbToStart();
+    bar->UpdateThumb();
     EXPECT_EQ(bar->top, 0);
     delete bar;
 }

@@ -127,12 +127,12 @@ void CChoicePopup::Build(bool openExpanded)
     mButtonHeight = ok.y;
     mPanelRect = CRect16(0, 0, width, mExpandedHeight);
     CenterRectOnScreen(&mPanelRect);
-    mPanel = ShowModalPanel(&mPanelRect, mColours);
+    mPanel = MakeRaisedPanel(&mPanelRect, mColours);
     if (mPanel)
         mExpandedPicture = GetAnimSprite(mPanel);
     CRect16 collapsed(mPanelRect.left, mPanelRect.top, mPanelRect.right,
                       int16_t(mPanelRect.top + mCollapsedHeight));
-    mCollapsedPicture = MakePanelSprite(&collapsed, mColours);
+    mCollapsedPicture = MakeSunkenPanel(&collapsed, mColours);
     if (mPanel && mCollapsedPicture)
         AnimAddSetSprite(mPanel, mCollapsedPicture);
 

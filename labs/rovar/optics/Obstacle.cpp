@@ -365,7 +365,7 @@ void CObstacle::PlaceHandles()
 void CObstacle::UpdateBounds()
 {
     if (m_binLook) {
-        m_screenRect = CRect16(0, 0, 0, 0);
+        m_screenRect.ZeroAll();
         return;
     }
     const CPoint16 size = GetSpriteExtent(m_pictureId);

@@ -112,7 +112,7 @@ SlotPanel SlotPanel::Show(const SlotGridLayout& grid, int16_t base, const uint8_
     SlotPanel p;
     p.dialog = CRect16(0, 0, grid.width, grid.height);
     CenterRectOnScreen(&p.dialog);
-    p.backdrop = ShowModalPanel(&p.dialog, colours);
+    p.backdrop = MakeRaisedPanel(&p.dialog, colours);
     p.title = NewAnim(int16_t(p.dialog.left + 24), int16_t(p.dialog.top + 10), int16_t(base + 9));
     p.scrollArea = grid.ScrollArea(p.dialog);
     return p;
