@@ -14,6 +14,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/LabLevels.h"
 #include "engine/runtime/ScreenApi.h"
+#include "engine/runtime/UserPrefs.h"
 #include "framework/EAnimation.h"
 #include "framework/EFilmStrip.h"
 #include "framework/EGraphicText.h"
@@ -268,6 +269,8 @@ void FBModule::HideTitleItems()
 
 void FBModule::BuildTitlePage()
 {
+    // The rows show the levels stored in the current user's record.
+    LoadUserPrefs();
     const int16_t levels[kBookTitleRows] = {CLabLevels::GetLab4Level(), CLabLevels::GetLab2Level(),
                                             CLabLevels::GetLab3Level()};
     for (int r = 0; r < kBookTitleRows; ++r) {
