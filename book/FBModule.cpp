@@ -649,8 +649,10 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
         if (button && !button->IsDisabled())
             button->Press(0);
     };
+    // The notes stay below the count at which every key is ignored, so
+    // that they can still be edited and always fit their record.
     auto insert = [&](char c, int16_t lineLimit) {
-        if (editing && lines < lineLimit)
+        if (editing && lines < lineLimit && chars + 1 < kKeysIgnoredFrom)
             notes->InsertAtCaret(c);
     };
     switch (key) {

@@ -171,6 +171,24 @@ TEST_F(BookNotesTest, EnterStopsAtFiftyLinesAndOtherCharactersAtFiftyOne)
     }
 }
 
+TEST_F(BookNotesTest, NotesStayShortEnoughToEditAndToStore)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    // Spaces are narrow: 1999 of them take fewer lines than the limit.
+    FBNotesFrame* notes = StartNotes(std::string(1999, ' '));
+    ASSERT_LT(notes->GetTextItem()->GetLineCount(), 50);
+    notes->SetCaret(1999);
+    Type("A");
+    EXPECT_EQ(Shown().size(), 1999u) << "a 2000th character would lock every key";
+    Screen()->KeyDown(kBackspace, 0);
+    EXPECT_EQ(Shown().size(), 1998u);
+    Type("AB");
+    EXPECT_EQ(Shown().size(), 1999u);
+    ASSERT_TRUE(notes->SaveNotes(0, 0));
+    EXPECT_EQ(Stored(50).size(), 1999u);
+}
+
 TEST_F(BookNotesTest, NotesModeTurnsThePageBackAndContentsButtonsOff)
 {
     EnterFromLab();
