@@ -14,6 +14,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/LabLevels.h"
 #include "engine/runtime/ScreenApi.h"
+#include "engine/runtime/UserPrefs.h"
 #include "framework/EAnimation.h"
 #include "framework/EFilmStrip.h"
 #include "framework/EGraphicText.h"
@@ -39,6 +40,13 @@ constexpr int16_t kKeyEnd = 35;
 constexpr int16_t kKeyHome = 36;
 constexpr int16_t kKeyUp = 38;
 constexpr int16_t kKeyDown = 40;
+constexpr int16_t kKeyEnter = 13;
+constexpr int16_t kKeySpace = 32;
+constexpr int16_t kKeyDelete = 46;
+constexpr int16_t kKeyFullStop = 190;
+// Enter adds a line only below this many laid-out lines of notes; the other
+// characters one line more.
+constexpr int16_t kNotesLineLimit = 50;
 constexpr int32_t kKeysIgnoredFrom = 2000;
 
 constexpr int16_t kSoundBack = 5097;
@@ -268,6 +276,8 @@ void FBModule::HideTitleItems()
 
 void FBModule::BuildTitlePage()
 {
+    // The rows show the levels stored in the current user's record.
+    LoadUserPrefs();
     const int16_t levels[kBookTitleRows] = {CLabLevels::GetLab4Level(), CLabLevels::GetLab2Level(),
                                             CLabLevels::GetLab3Level()};
     for (int r = 0; r < kBookTitleRows; ++r) {
@@ -500,6 +510,8 @@ void FBModule::SectionTabAction(int16_t section)
     StartWatchCursor();
     if (IsNotesMode()) {
         m_pNotesFrame->SaveNotes(0, 1);
+        if (EAnimation* caret = m_pNotesFrame->GetCaretPicture())
+            caret->SetPosition(kBookCaretPoint);
         if (FBTextScrollbar* bar = m_pNotesFrame->GetScrollbar())
             bar->SetActive(1);
     }
@@ -624,10 +636,25 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
 {
     if (g_BookSection == kBookTitleSection)
         return 1;
-    EGraphicText* text = m_pNotesFrame ? m_pNotesFrame->GetTextItem() : nullptr;
-    if (text && CEmbedableString::GetCharCount(text->GetText()) >= kKeysIgnoredFrom)
+    FBNotesFrame* notes = m_pNotesFrame;
+    EGraphicText* text = notes ? notes->GetTextItem() : nullptr;
+    const int32_t chars = text ? CEmbedableString::GetCharCount(text->GetText()) : 0;
+    if (chars >= kKeysIgnoredFrom)
         return 1;
-    FBTextScrollbar* bar = m_pNotesFrame ? m_pNotesFrame->GetScrollbar() : nullptr;
+    FBTextScrollbar* bar = notes ? notes->GetScrollbar() : nullptr;
+    const bool editing = IsNotesMode() && text;
+    const int16_t lines = text ? text->GetLineCount() : 0;
+    const int16_t caret = notes ? notes->GetCaret() : 0;
+    auto press = [](EFilmStripUpDownButton* button) {
+        if (button && !button->IsDisabled())
+            button->Press(0);
+    };
+    // The notes stay below the count at which every key is ignored, so
+    // that they can still be edited and always fit their record.
+    auto insert = [&](char c, int16_t lineLimit) {
+        if (editing && lines < lineLimit && chars + 1 < kKeysIgnoredFrom)
+            notes->InsertAtCaret(c);
+    };
     switch (key) {
     case kKeyPageUp:
         if (bar)
@@ -654,18 +681,48 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
             bar->ClickSecondArrow();
         break;
     case kKeyBackspace:
-        if (CanGoBack())
-            BackAction(false);
+        if (!editing) {
+            press(m_pBackBtn);
+        } else if (caret > 0) {
+            notes->SetCaret(static_cast<int16_t>(caret - 1));
+            notes->DeleteAtCaret();
+        }
         break;
     case kKeyLeft:
-        if (CanGoPrevious())
-            PageStepAction(-1, false);
+        if (!editing) {
+            press(m_pPrevBtn);
+        } else if (caret > 0) {
+            notes->SetCaret(static_cast<int16_t>(caret - 1));
+            notes->UpdateCaret();
+        }
         break;
     case kKeyRight:
-        if (CanGoNext())
-            PageStepAction(1, false);
+        if (!editing) {
+            press(m_pNextBtn);
+        } else if (caret < chars) {
+            notes->SetCaret(static_cast<int16_t>(caret + 1));
+            notes->UpdateCaret();
+        }
+        break;
+    case kKeyDelete:
+        if (editing)
+            notes->DeleteAtCaret();
+        break;
+    case kKeyEnter:
+        insert('\n', kNotesLineLimit);
+        break;
+    case kKeySpace:
+        insert(' ', kNotesLineLimit + 1);
+        break;
+    case kKeyFullStop:
+        insert('.', kNotesLineLimit + 1);
         break;
     default:
+        // A letter or digit key's code is its character; other keys (shift,
+        // function keys, the keypad) would put stray bytes into the notes,
+        // and the highest ones would start a picture block.
+        if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+            insert(static_cast<char>(key), kNotesLineLimit + 1);
         break;
     }
     Delay(0);

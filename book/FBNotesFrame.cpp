@@ -12,11 +12,13 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CEmbedableString.h"
+#include "framework/CTxtFont.h"
 #include "framework/EAnimation.h"
 #include "framework/EGraphicText.h"
 #include "framework/EResources.h"
 #include "framework/FontRegistry.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -167,7 +169,64 @@ void FBNotesFrame::LoadPageText(int16_t textId)
         m_pScrollbar->SetTopLine(0);
     if (!m_bContentsShown)
         LayoutLinks();
+    FitTextBox();
     UpdateScrollbar();
+}
+
+void FBNotesFrame::FitTextBox()
+{
+    if (!m_pText)
+        return;
+    CTextBox& box = m_pText->GetTextBox();
+    box.SetBounds(CRect16(0, 0, box.GetWidth(),
+                          static_cast<int16_t>(m_pText->GetLineCount() * kBookLineHeight)));
+    m_pText->Invalidate();
+    m_pText->Render();
+}
+
+void FBNotesFrame::UpdateCaret()
+{
+    if (!m_pCaret || !m_pText)
+        return;
+    CPoint16 p(-1, -1);
+    m_pText->GetTextBox().GetCharPoint(&p, m_nCaret, 1);
+    // A caret outside the laid-out text keeps its place.
+    if (p.x < 0 && p.y < 0)
+        return;
+    const CPoint16 at = m_pText->GetTextBox().GetPosition();
+    m_pCaret->SetPosition(
+        CPoint16(static_cast<int16_t>(p.x + at.x), static_cast<int16_t>(p.y + at.y)));
+}
+
+void FBNotesFrame::InsertAtCaret(char c)
+{
+    if (!m_pText)
+        return;
+    CEmbedableString& text = m_pText->GetText();
+    const int32_t caret = std::clamp<int32_t>(m_nCaret, 0, CEmbedableString::GetCharCount(text));
+    int32_t at = caret;
+    text.CharIndexToOffset(at);
+    text.Insert(&c, 1, at);
+    m_nCaret = static_cast<int16_t>(caret + 1);
+    // The box follows the text, so that a line typed below the loaded
+    // page's lines shows too.
+    FitTextBox();
+    UpdateCaret();
+}
+
+void FBNotesFrame::DeleteAtCaret()
+{
+    if (!m_pText)
+        return;
+    CEmbedableString& text = m_pText->GetText();
+    if (m_nCaret < 0 || m_nCaret >= CEmbedableString::GetCharCount(text))
+        return;
+    int32_t at = m_nCaret;
+    text.CharIndexToOffset(at);
+    // A picture block goes as a whole, like the one character it counts as.
+    text.Delete(at, CTxtFont::ElementSize(text.GetBuffer(), at, text.GetLength()));
+    FitTextBox();
+    UpdateCaret();
 }
 
 void FBNotesFrame::UpdateScrollbar()

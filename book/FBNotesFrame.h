@@ -60,6 +60,20 @@ public:
     // notes stored before are kept then.
     bool SaveNotes(int16_t id, int16_t clear);
     int16_t IsNotesMode() const { return m_bNotesMode; }
+    // In notes mode the keys edit the page text item at the caret. The book
+    // has no command that turns it on: it always runs in page mode.
+    void SetNotesMode(int16_t on) { m_bNotesMode = on ? 1 : 0; }
+    // The caret is a character index of the page text.
+    int16_t GetCaret() const { return m_nCaret; }
+    void SetCaret(int16_t index) { m_nCaret = index; }
+    // The caret picture to where the page text draws the caret's character.
+    void UpdateCaret();
+    // Edits at the caret; the text is drawn again and the caret follows.
+    // An insertion leaves the caret after the new character.
+    void InsertAtCaret(char c);
+    void DeleteAtCaret();
+    // The page text's box as tall as its lines, drawn again.
+    void FitTextBox();
     int16_t IsContentsShown() const { return m_bContentsShown; }
     const FBPageText& GetPageText() const { return m_Page; }
     int16_t GetLinkCount() const { return m_nLinkCount; }
@@ -70,6 +84,7 @@ public:
     FBTOCBtn* GetContentsButton() const { return m_pContentsBtn; }
     FBTextScrollbar* GetScrollbar() const { return m_pScrollbar; }
     FBScrollTOCList* GetContentsList() const { return m_pContentsList; }
+    EAnimation* GetCaretPicture() const { return m_pCaret; }
 
 private:
     void FollowLink(const FBLinkEntry& link);
@@ -90,4 +105,5 @@ private:
     int16_t m_nLinkCount = 0;
     int16_t m_bContentsShown = 0;
     int16_t m_bNotesMode = 0;
+    int16_t m_nCaret = 0;
 };

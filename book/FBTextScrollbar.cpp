@@ -78,8 +78,10 @@ void FBTextScrollbar::MoveText(int lines)
 
 void FBTextScrollbar::AfterStep()
 {
-    if (NotesMode())
-        Delay(0);
+    if (!NotesMode())
+        return;
+    Delay(0);
+    m_pNotes->UpdateCaret();
 }
 
 void FBTextScrollbar::LineBack()

@@ -6,6 +6,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/ScreenApi.h"
+#include "engine/runtime/UserPrefs.h"
 #include "framework/EMouseOver.h"
 #include "framework/PeMouseOverHelp.h"
 
@@ -51,6 +52,9 @@ int16_t BookModuleTextClicked(CText*, int16_t)
 
 FBook::FBook(ModuleJumpTable* table) : EObjectCORE(table, nullptr, IsModulePushed() ? 1 : 0)
 {
+    // The title page shows the user's progress, and the record below holds
+    // the user's help-bubble option: both are the current user's.
+    LoadUserPrefs();
     PeMouseOverHelp* help =
         new (std::nothrow) PeMouseOverHelp(kHelpTexts, kHelpFont, kHelpBubbles, kHelpLayer);
     m_pHelp = help;

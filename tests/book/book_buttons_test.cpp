@@ -5,9 +5,11 @@
 #include "book/FBButtons.h"
 #include "book/FBDemoFrame.h"
 #include "book/FBNotesFrame.h"
+#include "engine/runtime/CResFile.h"
 #include "framework/EAnimation.h"
 #include "framework/EFilmStrip.h"
 #include "framework/EGraphicText.h"
+#include "framework/ESoundPlayer.h"
 #include "platform/null/null_print.h"
 #include "platform/services.h"
 
@@ -36,6 +38,8 @@ protected:
         texts[8] = Lines(28);
         texts[9] = Lines(54);
         texts[10] = Lines(55);
+        texts[13] = Lines(29);
+        texts[14] = Lines(30);
         // Page 11: two on/off switches over base picture 5500.
         FBPageRecord two;
         two.kind = 2;
@@ -143,18 +147,109 @@ TEST_F(BookButtonsTest, PrintingTakesASheetForEveryTwentySevenLines)
     }
 }
 
-TEST_F(BookButtonsTest, AFailedSheetIsReportedAndEndsThePrint)
+TEST_F(BookButtonsTest, AFailedSheetIsReportedOnceAndEndsThePrint)
 {
     EnterFromLab();
     ASSERT_NE(Screen(), nullptr);
     g_BookPage = 10;
     ASSERT_TRUE(Screen()->GoToPage(10));
-    printers.failStartPage = true;
-    box.Clear();
-    EXPECT_FALSE(Screen()->PrintAction());
-    EXPECT_EQ(Screen()->GetSheetsPrinted(), 0);
-    EXPECT_EQ(box.Log().size(), 1u) << "the user is told once";
-    EXPECT_TRUE(Screen()->GetPrintButton()->IsVisible());
+    // Every step that can fail is the printer's, not the sheet's: the next
+    // sheet would meet the same failure and tell the user again.
+    struct Case
+    {
+        const char* name;
+        bool platform::NullPrintService::*fail;
+    };
+    const Case cases[] = {
+        {"no printer", &platform::NullPrintService::refuseOpen},
+        {"the document", &platform::NullPrintService::failStartDoc},
+        {"the page", &platform::NullPrintService::failStartPage},
+        {"the drawing", &platform::NullPrintService::failDraw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        printers.*c.fail = true;
+        box.Clear();
+        EXPECT_FALSE(Screen()->PrintAction());
+        EXPECT_EQ(Screen()->GetSheetsPrinted(), 0);
+        EXPECT_EQ(box.Log().size(), 1u) << "the user is told once";
+        EXPECT_EQ(PrintScreenArea(25, CRect16(0, 0, 640, 480)), 0) << "a second sheet fails too";
+        EXPECT_TRUE(Screen()->GetPrintButton()->IsVisible());
+        EXPECT_EQ(Screen()->GetNotesFrame()->GetTextItem()->GetTextBox().GetPosition(),
+                  CPoint16(60, 85));
+        printers.*c.fail = false;
+    }
+    // Nothing was lost: the same print goes through once the printer works.
+    EXPECT_TRUE(Screen()->PrintAction());
+    EXPECT_EQ(Screen()->GetSheetsPrinted(), 3);
+}
+
+TEST_F(BookButtonsTest, InNotesModeAPrintSavesTheNotesAndTakesTwentyNineLinesASheet)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    const std::pair<int16_t, int16_t> cases[] = {{13, 1}, {14, 2}};
+    for (const auto& [page, sheets] : cases) {
+        SCOPED_TRACE(page);
+        g_BookPage = page;
+        ASSERT_TRUE(Screen()->GoToPage(page));
+        FBNotesFrame* notes = Screen()->GetNotesFrame();
+        notes->SetNotesMode(1);
+        EXPECT_TRUE(Screen()->PrintAction());
+        EXPECT_EQ(Screen()->GetSheetsPrinted(), sheets);
+        EXPECT_FALSE(notes->GetTextItem()->IsEmpty()) << "the print keeps the notes";
+        EXPECT_EQ(notes->GetTextItem()->GetBounds(), CRect16(60, 85, 245, 378));
+        CResFile file(5000, nullptr, 1, 0, 1);
+        ASSERT_TRUE(file.HasResource(kResTypePageText, 50));
+        EXPECT_EQ(file.GetResourceSize(file.GetResource(kResTypePageText, 50)),
+                  notes->GetTextItem()->GetText().GetLength());
+        notes->SetNotesMode(0);
+    }
+}
+
+TEST_F(BookButtonsTest, ThePageTextsBoxIsAsTallAsItsLines)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    const std::pair<int16_t, int16_t> cases[] = {{2, 1}, {7, 27}, {9, 54}, {10, 55}};
+    for (const auto& [page, lines] : cases) {
+        SCOPED_TRACE(page);
+        g_BookPage = page;
+        ASSERT_TRUE(Screen()->GoToPage(page));
+        EGraphicText* text = Screen()->GetNotesFrame()->GetTextItem();
+        EXPECT_EQ(text->GetLineCount(), lines);
+        EXPECT_EQ(text->GetTextRect(), CRect16(0, 0, 185, int16_t(lines * 14)));
+    }
+}
+
+TEST_F(BookButtonsTest, KeysPressThePageButtons)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    FBModule* s = Screen();
+    struct Step
+    {
+        int16_t key;
+        int16_t page;
+        int16_t history;
+    };
+    // Right and Left step like the page buttons, Backspace goes back like
+    // the back button, each pushing or taking a history entry as it does.
+    const Step steps[] = {{39, 2, 1}, {39, 3, 2}, {37, 2, 3}, {8, 3, 2},
+                          {8, 2, 1},  {8, 1, 0},  {8, 1, 0},  {37, 1, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        s->KeyDown(step.key, 0);
+        EXPECT_EQ(g_BookPage, step.page);
+        EXPECT_EQ(s->GetShownPage(), step.page);
+        EXPECT_EQ(s->GetHistoryCount(), step.history);
+    }
+    // A pressed key leaves its button up, ready for the next press.
+    EXPECT_EQ(s->GetNextButton()->GetStateRow(), 0);
+    // A button already held down takes no key press.
+    s->GetNextButton()->SetDown(0);
+    s->KeyDown(39, 0);
+    EXPECT_EQ(g_BookPage, 1);
 }
 
 TEST_F(BookButtonsTest, DemoSwitchesShowTheBasePictureAndTheirPattern)

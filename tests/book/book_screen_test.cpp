@@ -2,9 +2,16 @@
 
 #include "BookFixture.h"
 
+#include "book/FBButtons.h"
 #include "book/FBNotesFrame.h"
 #include "engine/runtime/CResFile.h"
+#include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreGlobals.h"
+#include "framework/EAnimation.h"
+#include "framework/EFilmStrip.h"
 #include "framework/EGraphicText.h"
+#include "framework/EMouseOver.h"
+#include "platform/byteorder.h"
 
 namespace {
 
@@ -239,6 +246,90 @@ TEST_F(BookScreenTest, NotesAreStoredAsTheSectionsRecordAndReplacedWhole)
     EXPECT_EQ(file.ReadResource(buffer, sizeof buffer, kResTypePageText, 50), kRscOk);
     EXPECT_EQ(file.GetResourceSize(file.GetResource(kResTypePageText, 50)), 6);
     EXPECT_EQ(std::string(buffer, 6), "Second");
+}
+
+// --- the user's preferences -----------------------------------------------------------
+
+// A guest's preferences file, which the book reads when it opens and when it
+// shows its title page; the product's record in memory starts all zero.
+class BookPrefsTest : public BookScreenTest
+{
+protected:
+    BookPrefsTest()
+    {
+        app.record.assign(17, 0);
+        GetCoreGlobals().installPath = [this] { return dir.str() + "/"; };
+        GetCoreGlobals().currentUser = [] { return std::string("Guest"); };
+    }
+
+    // The words not given are 0; word 2 switches the levels on.
+    void WriteUserFile(std::map<int, uint16_t> words)
+    {
+        uint8_t bytes[34] = {};
+        words.emplace(2, 1);
+        for (const auto& [index, value] : words)
+            platform::StoreU16LE(bytes + 2 * index, value);
+        ASSERT_EQ(app.GetCorPrefs()->WriteAppRecord(nullptr, bytes, sizeof bytes), 1);
+    }
+
+    // How many pictures of a title row show, with lit lamps under them and
+    // unlit ones under the rest.
+    int ShownLevel(int row)
+    {
+        int shown = 0;
+        for (int c = 0; c < 8; ++c) {
+            EAnimation* picture = Screen()->GetTitlePicture(row, c);
+            EFilmStrip* lamp = Screen()->GetTitleLamp(row, c);
+            if (!picture || !lamp || !lamp->IsVisible())
+                return -1;
+            const bool lit = lamp->GetRow() == 1;
+            if (lit != bool(picture->IsVisible()) || (lit && c != shown))
+                return -1;
+            shown += lit ? 1 : 0;
+        }
+        return shown;
+    }
+};
+
+TEST_F(BookPrefsTest, TheTitlePageShowsTheLevelsOfTheUsersFile)
+{
+    // Scores: light 22 is level 3, electricity 62 level 7, sound 0 level 0.
+    WriteUserFile({{15, 22}, {9, 62}, {12, 0}});
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    Screen()->SectionTabAction(kBookTitleSection);
+    EXPECT_EQ(ShownLevel(0), 3) << "row 1 is the light lab";
+    EXPECT_EQ(ShownLevel(1), 7) << "row 2 is the electricity lab";
+    EXPECT_EQ(ShownLevel(2), 0) << "row 3 is the sound lab";
+
+    // The title page reads the file again each time it is shown.
+    WriteUserFile({{15, 77}, {9, 2}, {12, 32}});
+    Screen()->SectionTabAction(kBookSoundSection);
+    Screen()->SectionTabAction(kBookTitleSection);
+    EXPECT_EQ(ShownLevel(0), 8);
+    EXPECT_EQ(ShownLevel(1), 1);
+    EXPECT_EQ(ShownLevel(2), 4);
+}
+
+TEST_F(BookPrefsTest, TheUsersHelpBubbleOptionSwitchesTheBooksBubbles)
+{
+    for (uint16_t option : {0, 1}) {
+        SCOPED_TRACE(option);
+        WriteUserFile({{3, option}});
+        EnterFromLab();
+        auto* book = dynamic_cast<FBook*>(GetCurrentModule());
+        ASSERT_NE(book, nullptr);
+        auto* help = dynamic_cast<EMouseOverHelpHandler*>(book->GetHelpHandler());
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->IsEnabled(), option);
+        // The items keep their help ids either way.
+        uint16_t id = 0;
+        EXPECT_TRUE(Screen()->GetPrintButton()->GetHelpId(&id));
+        EXPECT_EQ(id, 6);
+        Click([this] { Screen()->ExitAction(); });
+        RunTicks(3);
+        ASSERT_EQ(app.GetCurrentModule(), 4);
+    }
 }
 
 } // namespace

@@ -43,6 +43,14 @@ public:
         screenWidth = kScreenW;
         screenHeight = kScreenH;
     }
+    // The product's preference record, once a test gives it words.
+    void* GetAppPrefsRecord(uint16_t* size) override
+    {
+        if (size)
+            *size = static_cast<uint16_t>(record.size() * 2);
+        return record.empty() ? nullptr : record.data();
+    }
+    std::vector<uint16_t> record;
 };
 
 class EngineAppTest : public ::testing::Test

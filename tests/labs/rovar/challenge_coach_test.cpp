@@ -7,8 +7,8 @@
 
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/UserPrefs.h"
 #include "framework/ModalPanels.h"
-#include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/ChoicePopup.h"
 #include "labs/rovar/optics/TargetObstacle.h"

@@ -1,4 +1,4 @@
-#include "labs/rovar/LabUserPrefs.h"
+#include "engine/runtime/UserPrefs.h"
 
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
