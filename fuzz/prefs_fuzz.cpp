@@ -3,8 +3,8 @@
 // the program's own records, and through the lab's user preferences; a
 // record that reads back is written and must read back the same.
 #include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/UserPrefs.h"
 #include "fuzz_app.h"
-#include "labs/rovar/LabUserPrefs.h"
 
 #include <cstddef>
 #include <cstdint>
