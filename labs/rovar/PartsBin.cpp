@@ -30,6 +30,8 @@ constexpr int16_t kSoundDrawer = 885;
 constexpr int16_t kSoundScroll = 888;
 constexpr int16_t kSoundTake = 894;
 constexpr int16_t kScrollPreload = 105;
+// GetAnimStatus of a script that has run to its end.
+constexpr int16_t kAnimDone = 1;
 constexpr int16_t kItemCentreX = 50;
 constexpr int16_t kUpPicture = 40;
 constexpr int16_t kShowDrawerScript = 199;
@@ -605,21 +607,34 @@ void CPartsBin::Scroll(int direction)
     if (first < 0 || (direction > 0 && m_firstVisible + 4 >= d.count))
         return;
     UpdateScreen(0);
+    const int entering = direction < 0 ? 0 : 4;
+    if (first + entering < d.count) {
+        Slot& s = d.slots[size_t(first + entering)];
+        const CPoint16 start = RowPosition(*s.item, entering, direction < 0 ? kRowStepB : kRowRest);
+        s.item->MoveSpriteTo(start.x, start.y);
+        ShowOrBlank(s);
+    }
+    // A signal reaches only a script that already waits for it: whatever
+    // the window's parts still have queued plays out before their glide is
+    // queued, so each of them takes all three of the wheel's signals.
+    auto queued = [&] {
+        for (int k = 0; k < 5; ++k)
+            if (first + k < d.count &&
+                GetAnimStatus(d.slots[size_t(first + k)].item->GetMainAnim()) != kAnimDone)
+                return true;
+        return false;
+    };
+    for (int guard = 0; queued() && guard < 600; ++guard)
+        Delay(0);
     for (int k = 0; k < 5; ++k) {
         const int index = first + k;
         if (index < 0 || index >= d.count)
             continue;
         Slot& s = d.slots[size_t(index)];
         CObstacle& item = *s.item;
-        const bool entering = direction < 0 ? k == 0 : k == 4;
         const bool leaving = direction < 0 ? k == 4 : k == 0;
         const int16_t* steps[2] = {direction < 0 ? kRowStepB : kRowStepA,
                                    direction < 0 ? kRowStepA : kRowStepB};
-        if (entering) {
-            const CPoint16 start = RowPosition(item, k, direction < 0 ? kRowStepB : kRowRest);
-            item.MoveSpriteTo(start.x, start.y);
-            ShowOrBlank(s);
-        }
         for (const int16_t* step : steps) {
             item.WaitForSignal(1);
             const CPoint16 p = RowPosition(item, k, step);
