@@ -133,7 +133,8 @@ std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& c, IRayQueue* tabl
     case 10:
     case 16:
     case 18:
-    case 19: {
+    case 19:
+    case 22: {
         auto o = std::make_unique<CPlaneObstacle>();
         o->InitAt(c.type, at, 22.5f);
         return o;
@@ -166,8 +167,7 @@ std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& c, IRayQueue* tabl
         return o;
     }
     default:
-        // Type 20 and anything unknown make no part; 22 is not an element
-        // type of ours either.
+        // Type 20 (a wall) and anything unknown make no part.
         return nullptr;
     }
 }
@@ -818,9 +818,6 @@ void CPartsBin::ReleaseDrawerButtons()
 
 void CPartsBin::ShowDrawerButtonsForChallenge()
 {
-    // A challenge whose drawer word is 0 keeps its parts in drawer 0.
-    if (LabChallengeFirstDrawer() == 0)
-        return;
     for (int d = 1; d < kBinDrawers; ++d) {
         CCoreBtn* button = m_buttons[size_t(DrawerButton(d))].get();
         if (!button)

@@ -328,19 +328,21 @@ TEST_F(LabModuleTest, DrawerAndScrollButtonsAnswerClicks)
 TEST_F(LabModuleTest, DrawerListsMakeOnlyWhatTheBinHoldsAndRoomAllows)
 {
     AddShapes();
-    // Type 20 and types past the elements make nothing; the lists together
-    // ask for 90 parts, of which 83 fit.
-    AddDrawer(1, {20, 9, 23, 29, 10});
+    // Type 20 and types past 22 make nothing, 22 makes a plane; the lists
+    // together ask for 91 parts, of which 83 fit.
+    AddDrawer(1, {20, 9, 22, 23, 29, 10});
     std::vector<int16_t> many(44, 16);
     AddDrawer(2, many);
     AddDrawer(3, many);
     EnterLab();
     ASSERT_NE(g_PartsBin, nullptr);
-    EXPECT_EQ(g_PartsBin->GetItemCount(1), 2);
+    EXPECT_EQ(g_PartsBin->GetItemCount(1), 3);
     EXPECT_EQ(g_PartsBin->GetItem(1, 0)->GetType(), 9);
+    EXPECT_EQ(g_PartsBin->GetItem(1, 1)->GetType(), 22);
+    EXPECT_EQ(g_PartsBin->GetItem(1, 1)->GetClassCode(), int(ClassCode::Plane));
     EXPECT_EQ(g_PartsBin->GetItemCount(0), 83);
     EXPECT_EQ(g_PartsBin->GetItemCount(2), 44);
-    EXPECT_EQ(g_PartsBin->GetItemCount(3), 37);
+    EXPECT_EQ(g_PartsBin->GetItemCount(3), 36);
     EXPECT_EQ(g_PartsBin->GetItem(0, 82)->GetType(), 16);
     EXPECT_EQ(g_PartsBin->GetItem(0, 83), nullptr);
 }

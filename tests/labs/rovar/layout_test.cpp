@@ -129,7 +129,8 @@ TEST(LayoutRecordsTest, RecordsAreChecked)
         {Rec(11, 6, 0, 0, 0, 9), "not a light colour"},
         {Rec(12, 2, 0, 0, 0, 8, 0, 6), "more than 5"},
         {Rec(10, 4, 0, 0, 0, 0, 11), "label 11"},
-        {Rec(22, 4, 0, 0, 0), "not of class"},
+        {Rec(22, 4, 0, 0, 0), nullptr}, // a plane
+        {Rec(22, 5, 0, 0, 0), "not of class"},
         {Rec(20, 4, 0, 0, 0), "not of class"},
         {Rec(12, 2, 0, 0, 0, 8, 0, 5), nullptr},
         {Rec(10, 9, 0, 0, 0), nullptr}, // left out
