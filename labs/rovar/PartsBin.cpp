@@ -614,6 +614,9 @@ void CPartsBin::Scroll(int direction)
         s.item->MoveSpriteTo(start.x, start.y);
         ShowOrBlank(s);
     }
+    // A part laid out under the window before the step has no row after it.
+    if (direction < 0 && first + 5 < d.count)
+        d.slots[size_t(first + 5)].item->ShowInBin();
     // A signal reaches only a script that already waits for it: whatever
     // the window's parts still have queued plays out before their glide is
     // queued, so each of them takes all three of the wheel's signals.

@@ -107,6 +107,7 @@ TEST_F(PartsBinLoopTest, AfterScrollingTheWindowShowsTheCurrentDrawersPartsOnly)
         {"lenses", [](PartsBinLoopTest& t) { t.ClickDrawer(3); }},
         {"lenses down", [](PartsBinLoopTest& t) { t.ClickDown(); }},
         {"lenses down again", [](PartsBinLoopTest& t) { t.ClickDown(); }},
+        {"lenses laid out again", [](PartsBinLoopTest&) { g_PartsBin->RefreshDrawer(); }},
         {"lenses up", [](PartsBinLoopTest& t) { t.ClickUp(); }},
         {"filters", [](PartsBinLoopTest& t) { t.ClickDrawer(4); }},
         {"lamps after all that", [](PartsBinLoopTest& t) { t.ClickDrawer(1); }},
