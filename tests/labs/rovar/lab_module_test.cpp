@@ -233,6 +233,44 @@ TEST_F(LabModuleTest, NotifyReloadsPreferencesAndResumesAfterTheBook)
     EXPECT_EQ(g_LabBubbleHelpOn, 1);
 }
 
+// A table screen whose panel is up, its picture where the first cursor layer
+// shows it.
+class PanelScreen : public CUserTableWizard
+{
+public:
+    void ShowPanel(CCorAnim* picture)
+    {
+        m_panelShown = 1;
+        m_extraAnim1 = picture;
+    }
+};
+
+TEST_F(LabModuleTest, WhileThePanelIsUpOnlyItsPictureTakesPresses)
+{
+    AddShapes();
+    AddItem(4, "SPR", 4236, SolidSprite(40, 30, 30));
+    EnterLab();
+    ASSERT_NE(g_LabTableScreen, nullptr);
+    CUserTableWizard* screen = g_LabTableScreen;
+    PanelScreen panel;
+    g_LabTableScreen = &panel;
+    EXPECT_EQ(LabModuleMouseDown(CPoint16(300, 300)), 0) << "no panel: the engine goes on";
+    panel.ShowPanel(NewAnim(100, 200, 236));
+    struct
+    {
+        CPoint16 at;
+        int16_t swallowed;
+    } cases[] = {
+        {CPoint16(110, 210), 0}, // on the picture: delivered as its click
+        {CPoint16(139, 229), 0}, // its last pixel
+        {CPoint16(143, 210), 1}, // beside it, past the mask test's reach
+        {CPoint16(300, 300), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LabModuleMouseDown(c.at), c.swallowed) << c.at.x << ", " << c.at.y;
+    g_LabTableScreen = screen;
+}
+
 TEST_F(LabModuleTest, BusyBracketTakesOneCountAndDoesNotNest)
 {
     AddShapes();
