@@ -110,6 +110,13 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
     default:
         return nullptr;
     }
+    // A kind the lab's content gives no shape (a type 22 plane, which no
+    // drawer offers) would lie on the table unseen with borrowed sides: it
+    // is left out.
+    if (!e->HasShape()) {
+        delete e;
+        return nullptr;
+    }
     AddObject(e);
     e->CycleMode(r.mode);
     return e;

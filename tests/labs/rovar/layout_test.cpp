@@ -206,6 +206,15 @@ TEST_F(LayoutTest, LabelTablesOffsetsAndTransforms)
     EXPECT_EQ(table->GetObjects()[0]->GetAngle(), 22.5f) << "angles snap to the element's step";
     EXPECT_EQ(table->GetObjects()[0]->GetPosition(), CPoint16(398, 0)) << "kept on the table";
     EXPECT_EQ(table->GetObjects()[1]->GetAngle(), 0.0f);
+
+    // A plane of a kind the content gives no shape is left out; the rest
+    // still load.
+    table->Reset();
+    CLayout unshaped;
+    unshaped.second = {Rec(22, 4, 0, 100, 100), Rec(10, 4, 0, 200, 200)};
+    table->BuildFromLayout(unshaped, 0, nullptr, 0);
+    ASSERT_EQ(table->GetObjects().size(), 1u);
+    EXPECT_EQ(table->GetObjects()[0]->GetType(), 10);
 }
 
 TEST_F(LayoutTest, OldResourcesAndTheirTargets)
