@@ -43,6 +43,7 @@ EObjectCORE::EObjectCORE(ModuleJumpTable* table, Callback exitCallback, int16_t 
     if (table)
         m_SavedEntries = *table;
     EnableQuitKey(1);
+    m_bIconWasShown = GetControlBarIconState();
     SetControlBarIconState(0);
     CreateCursorManager();
     InstallCallbacks();
@@ -73,6 +74,11 @@ EObjectCORE::~EObjectCORE()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     g_CursorManagerExists = false;
     SetAnimFrameDelay(m_nSavedFrameDelay);
+    // An object that took over a module running beneath it (a slide-in
+    // panel) gives that module its icon back; the module's own entry sets
+    // the icons up anew for one that was entered.
+    if (m_bIconWasShown)
+        SetControlBarIconState(1);
     if (m_pJumpTable)
         *m_pJumpTable = m_SavedEntries;
 }

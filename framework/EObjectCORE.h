@@ -127,6 +127,8 @@ private:
     std::vector<EDirector*> m_Pending;
     ETransition m_nTransition = ETransition::None;
     int16_t m_bPushed = 0;
+    // The left control-bar icon showed before this object hid it.
+    int16_t m_bIconWasShown = 0;
     int16_t m_nModuleToPush = -1;
     EDirector* m_pTargetDirector = nullptr;
     Callback m_pfnExit = nullptr;

@@ -77,6 +77,12 @@ void SetControlBarIconState(int16_t shown)
         SetIconShown(App()->GetControlBarIcon(), shown);
 }
 
+int16_t GetControlBarIconState()
+{
+    const CCorIcon* icon = App() ? App()->GetControlBarIcon() : nullptr;
+    return icon && icon->IsShown() ? 1 : 0;
+}
+
 void SetControlBarIcon2State(int16_t shown)
 {
     if (App())

@@ -45,6 +45,8 @@ void PushModule(int16_t module);
 void PopModule();
 BOOL IsModulePushed();
 void SetControlBarIconState(int16_t shown);
+// Whether the left control-bar icon is shown.
+int16_t GetControlBarIconState();
 void SetControlBarIcon2State(int16_t shown);
 void SetControlBarIcon3State(int16_t shown);
 void ModuleApiReserved1();

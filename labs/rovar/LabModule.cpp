@@ -392,11 +392,10 @@ int16_t LabModuleMouseDown(CPoint16 point)
         g_LabTableScreen->SetToolMode(1);
         return 1;
     }
-    // Nothing shows the overlay panel, so there is no picture on it that a
-    // press could be meant for: while it would be up, presses are swallowed.
-    (void)point;
+    // While the panel is up only its picture takes presses; the engine
+    // delivers those as clicks on it.
     if (g_LabTableScreen->IsPanelShown() && !g_LabTableScreen->IsBusy())
-        return 1;
+        return g_LabTableScreen->HitsOverlayMask(point) ? 0 : 1;
     return 0;
 }
 

@@ -30,6 +30,8 @@ constexpr int16_t kSoundDrawer = 885;
 constexpr int16_t kSoundScroll = 888;
 constexpr int16_t kSoundTake = 894;
 constexpr int16_t kScrollPreload = 105;
+// GetAnimStatus of a script that has run to its end.
+constexpr int16_t kAnimDone = 1;
 constexpr int16_t kItemCentreX = 50;
 constexpr int16_t kUpPicture = 40;
 constexpr int16_t kShowDrawerScript = 199;
@@ -131,7 +133,8 @@ std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& c, IRayQueue* tabl
     case 10:
     case 16:
     case 18:
-    case 19: {
+    case 19:
+    case 22: {
         auto o = std::make_unique<CPlaneObstacle>();
         o->InitAt(c.type, at, 22.5f);
         return o;
@@ -164,8 +167,7 @@ std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& c, IRayQueue* tabl
         return o;
     }
     default:
-        // Type 20 and anything unknown make no part; 22 is not an element
-        // type of ours either.
+        // Type 20 (a wall) and anything unknown make no part.
         return nullptr;
     }
 }
@@ -605,21 +607,37 @@ void CPartsBin::Scroll(int direction)
     if (first < 0 || (direction > 0 && m_firstVisible + 4 >= d.count))
         return;
     UpdateScreen(0);
+    const int entering = direction < 0 ? 0 : 4;
+    if (first + entering < d.count) {
+        Slot& s = d.slots[size_t(first + entering)];
+        const CPoint16 start = RowPosition(*s.item, entering, direction < 0 ? kRowStepB : kRowRest);
+        s.item->MoveSpriteTo(start.x, start.y);
+        ShowOrBlank(s);
+    }
+    // A part laid out under the window before the step has no row after it.
+    if (direction < 0 && first + 5 < d.count)
+        d.slots[size_t(first + 5)].item->ShowInBin();
+    // A signal reaches only a script that already waits for it: whatever
+    // the window's parts still have queued plays out before their glide is
+    // queued, so each of them takes all three of the wheel's signals.
+    auto queued = [&] {
+        for (int k = 0; k < 5; ++k)
+            if (first + k < d.count &&
+                GetAnimStatus(d.slots[size_t(first + k)].item->GetMainAnim()) != kAnimDone)
+                return true;
+        return false;
+    };
+    for (int guard = 0; queued() && guard < 600; ++guard)
+        Delay(0);
     for (int k = 0; k < 5; ++k) {
         const int index = first + k;
         if (index < 0 || index >= d.count)
             continue;
         Slot& s = d.slots[size_t(index)];
         CObstacle& item = *s.item;
-        const bool entering = direction < 0 ? k == 0 : k == 4;
         const bool leaving = direction < 0 ? k == 4 : k == 0;
         const int16_t* steps[2] = {direction < 0 ? kRowStepB : kRowStepA,
                                    direction < 0 ? kRowStepA : kRowStepB};
-        if (entering) {
-            const CPoint16 start = RowPosition(item, k, direction < 0 ? kRowStepB : kRowRest);
-            item.MoveSpriteTo(start.x, start.y);
-            ShowOrBlank(s);
-        }
         for (const int16_t* step : steps) {
             item.WaitForSignal(1);
             const CPoint16 p = RowPosition(item, k, step);
@@ -803,9 +821,6 @@ void CPartsBin::ReleaseDrawerButtons()
 
 void CPartsBin::ShowDrawerButtonsForChallenge()
 {
-    // A challenge whose drawer word is 0 keeps its parts in drawer 0.
-    if (LabChallengeFirstDrawer() == 0)
-        return;
     for (int d = 1; d < kBinDrawers; ++d) {
         CCoreBtn* button = m_buttons[size_t(DrawerButton(d))].get();
         if (!button)

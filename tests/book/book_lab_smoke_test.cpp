@@ -12,7 +12,11 @@
 #include "book/FBook.h"
 #include "book/FQuick.h"
 
+#include "engine/media/CCorIcon.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -75,6 +79,37 @@ TEST_F(BookFromLabTest, TheBookOpensFromTheLabAndItsExitReturnsThere)
     Click(CPoint16(100, 100));
     Turns(60);
     EXPECT_EQ(GetQuickDialog(), nullptr);
+}
+
+TEST_F(BookFromLabTest, TheLabsBackIconComesBackWhenTheHelpPanelCloses)
+{
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    CCorIcon* icon = app.GetControlBarIcon();
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(icon->IsShown());
+    struct Way
+    {
+        const char* what;
+        std::function<CPoint16()> where;
+    };
+    const Way ways[] = {
+        {"a click beside the panel", [] { return CPoint16(100, 100); }},
+        {"the panel's close button",
+         [] {
+             FQuickBtn* close = GetQuickDialog()->GetCloseButton();
+             const CPoint16 at = close->GetPosition();
+             return CPoint16(int16_t(at.x + 12), int16_t(at.y + 20));
+         }},
+    };
+    for (const Way& way : ways) {
+        Click(g_LabTableScreen->GetButton(TableButton::Help)->GetCentre());
+        Turns(10);
+        ASSERT_NE(GetQuickDialog(), nullptr) << way.what;
+        Click(way.where());
+        Turns(60);
+        ASSERT_EQ(GetQuickDialog(), nullptr) << way.what;
+        EXPECT_TRUE(icon->IsShown()) << way.what;
+    }
 }
 
 } // namespace

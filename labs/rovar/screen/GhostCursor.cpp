@@ -97,9 +97,12 @@ void CUserTableWizard::SetCursorShape(int16_t picture, int16_t arg)
 
 void CUserTableWizard::RaiseCursorLayer(int16_t layer)
 {
-    // Layers 2 and 3 are never made in this program.
-    if (layer == 4 && m_ghostAnim)
-        AnimBringToFront(m_ghostAnim);
+    CCorAnim* anim = layer == 2   ? m_extraAnim1
+                     : layer == 3 ? m_extraAnim2
+                     : layer == 4 ? m_ghostAnim
+                                  : nullptr;
+    if (anim)
+        AnimBringToFront(anim);
 }
 
 void CUserTableWizard::StartGhostMove(CPoint16 from, CPoint16 to, double speed, int16_t animate)

@@ -131,10 +131,6 @@ bool LabChallengeActive()
 {
     return g_ChallengeCoach && g_ChallengeCoach->IsActive();
 }
-int16_t LabChallengeFirstDrawer()
-{
-    return g_ChallengeCoach ? g_ChallengeCoach->GetFirstDrawer() : int16_t{1};
-}
 bool LabNarratorSpeak(int16_t clip, bool* cut)
 {
     if (!g_Narrator)

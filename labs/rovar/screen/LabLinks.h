@@ -45,8 +45,6 @@ bool LabPrefsAllowSave();
 bool LabPrefsAllowPrint();
 // The challenges, while their controller exists and a series runs.
 bool LabChallengeActive();
-// The running challenge's drawer word; 1 when none runs.
-int16_t LabChallengeFirstDrawer();
 // Speaks the clip through the challenges' narrator; false when there is
 // none. `cut` (when given) tells whether a click cut it short.
 bool LabNarratorSpeak(int16_t clip, bool* cut = nullptr);

@@ -4,6 +4,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/DrawingHelpers.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/optics/MixerObstacle.h"
 #include "labs/rovar/optics/Obstacle.h"
@@ -19,6 +20,8 @@ int16_t g_RetraceAfterOpen = 0;
 namespace {
 
 constexpr int16_t kOverlayPicture = 48;
+// The panel's picture, whose opaque pixels take presses while it is up.
+constexpr int16_t kPanelPicture = 236;
 constexpr int16_t kClipTooManyRays = 4320;
 constexpr int16_t kClipNoLight = 4323;
 
@@ -45,6 +48,8 @@ CUserTableWizard::~CUserTableWizard()
     DisposeAnim(m_overlayAnim);
     delete m_heldObject;
     DisposeAnim(m_probeAnim);
+    DisposeAnim(m_extraAnim1);
+    DisposeAnim(m_extraAnim2);
     DisposeAnim(m_ghostAnim);
     DeleteButtons();
     m_heldTable.clear();
@@ -64,6 +69,15 @@ void CUserTableWizard::CreateControls()
     if (!LabPrefsAllowPrint())
         EnableButton(TableButton::Print, false);
     m_panelShown = 0;
+}
+
+bool CUserTableWizard::HitsOverlayMask(CPoint16 point) const
+{
+    if (!m_extraAnim1)
+        return false;
+    int16_t h = 0, v = 0;
+    GetAnimLocation(m_extraAnim1, &h, &v);
+    return MaskHitTest(point.x, point.y, kPanelPicture, h, v, false);
 }
 
 void CUserTableWizard::Init(const CRect16& area)

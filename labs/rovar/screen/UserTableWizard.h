@@ -102,6 +102,9 @@ public:
     bool IsBusy() const;
     int32_t GetToolMode() const { return m_toolMode; }
     int16_t IsPanelShown() const { return m_panelShown; }
+    // Whether the point lies on the opaque pixels of the panel's picture
+    // where the first cursor layer shows it; false without that layer.
+    bool HitsOverlayMask(CPoint16 point) const;
     bool HasPendingObject() const { return m_heldObject != nullptr; }
     bool IsRotating() const { return m_rotating != 0; }
     void RequestGhostStop() { m_ghostStopRequest = 1; }
@@ -252,6 +255,9 @@ protected:
     int16_t m_fileDialogOpen = 0;
     int16_t m_ghostStopRequest = 0;
 
+    // Cursor layers 2 and 3, of the panel; nothing makes them here.
+    CCorAnim* m_extraAnim1 = nullptr;
+    CCorAnim* m_extraAnim2 = nullptr;
     CCorAnim* m_ghostAnim = nullptr;
     int16_t m_ghostOn = 0;
     int16_t m_ghostButton = 0;

@@ -23,7 +23,7 @@ bool ClassFitsType(int16_t classKind, int16_t type)
     case 3:
         return type == 8;
     case 4:
-        return type == 9 || type == 10 || type == 16 || type == 18 || type == 19;
+        return type == 9 || type == 10 || type == 16 || type == 18 || type == 19 || type == 22;
     case 5:
         return type >= 0 && type <= 7;
     case 6:

@@ -1,6 +1,7 @@
 #include "engine/media/CResMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "labs/rovar/LabConstants.h"
+#include "labs/rovar/LabModule.h"
 #include "labs/rovar/optics/MixerObstacle.h"
 #include "labs/rovar/optics/PlaneObstacle.h"
 #include "labs/rovar/optics/QdraticObstacle.h"
@@ -109,6 +110,13 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
     default:
         return nullptr;
     }
+    // A kind the lab's content gives no shape (a type 22 plane, which no
+    // drawer offers) would lie on the table unseen with borrowed sides: it
+    // is left out.
+    if (!e->HasShape()) {
+        delete e;
+        return nullptr;
+    }
     AddObject(e);
     e->CycleMode(r.mode);
     return e;
@@ -135,6 +143,19 @@ void CTableWizard::BuildFromLayout(const CLayout& layout, int16_t transform,
 bool CTableWizard::LoadLayoutResource(int16_t id, int16_t transform, const int16_t* labelTable,
                                       size_t labelEntries, std::string* error)
 {
+    // The watch shows and input waits while the table is built. Only a
+    // bracket opened here is closed here: a caller that already holds the
+    // lab busy keeps its hold to the end of its own work.
+    struct Busy
+    {
+        const bool opened = g_LabBusyReleased != 0;
+        Busy() { BeginLabBusy(); }
+        ~Busy()
+        {
+            if (opened)
+                EndLabBusy();
+        }
+    } busy;
     const uint32_t size = GetResourceSize(kResTypeLayout, id);
     void* copy = LoadResourceCopy(kResTypeLayout, id);
     if (!copy) {

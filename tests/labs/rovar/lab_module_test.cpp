@@ -233,6 +233,44 @@ TEST_F(LabModuleTest, NotifyReloadsPreferencesAndResumesAfterTheBook)
     EXPECT_EQ(g_LabBubbleHelpOn, 1);
 }
 
+// A table screen whose panel is up, its picture where the first cursor layer
+// shows it.
+class PanelScreen : public CUserTableWizard
+{
+public:
+    void ShowPanel(CCorAnim* picture)
+    {
+        m_panelShown = 1;
+        m_extraAnim1 = picture;
+    }
+};
+
+TEST_F(LabModuleTest, WhileThePanelIsUpOnlyItsPictureTakesPresses)
+{
+    AddShapes();
+    AddItem(4, "SPR", 4236, SolidSprite(40, 30, 30));
+    EnterLab();
+    ASSERT_NE(g_LabTableScreen, nullptr);
+    CUserTableWizard* screen = g_LabTableScreen;
+    PanelScreen panel;
+    g_LabTableScreen = &panel;
+    EXPECT_EQ(LabModuleMouseDown(CPoint16(300, 300)), 0) << "no panel: the engine goes on";
+    panel.ShowPanel(NewAnim(100, 200, 236));
+    struct
+    {
+        CPoint16 at;
+        int16_t swallowed;
+    } cases[] = {
+        {CPoint16(110, 210), 0}, // on the picture: delivered as its click
+        {CPoint16(139, 229), 0}, // its last pixel
+        {CPoint16(143, 210), 1}, // beside it, past the mask test's reach
+        {CPoint16(300, 300), 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LabModuleMouseDown(c.at), c.swallowed) << c.at.x << ", " << c.at.y;
+    g_LabTableScreen = screen;
+}
+
 TEST_F(LabModuleTest, BusyBracketTakesOneCountAndDoesNotNest)
 {
     AddShapes();
@@ -328,19 +366,21 @@ TEST_F(LabModuleTest, DrawerAndScrollButtonsAnswerClicks)
 TEST_F(LabModuleTest, DrawerListsMakeOnlyWhatTheBinHoldsAndRoomAllows)
 {
     AddShapes();
-    // Type 20 and types past the elements make nothing; the lists together
-    // ask for 90 parts, of which 83 fit.
-    AddDrawer(1, {20, 9, 23, 29, 10});
+    // Type 20 and types past 22 make nothing, 22 makes a plane; the lists
+    // together ask for 91 parts, of which 83 fit.
+    AddDrawer(1, {20, 9, 22, 23, 29, 10});
     std::vector<int16_t> many(44, 16);
     AddDrawer(2, many);
     AddDrawer(3, many);
     EnterLab();
     ASSERT_NE(g_PartsBin, nullptr);
-    EXPECT_EQ(g_PartsBin->GetItemCount(1), 2);
+    EXPECT_EQ(g_PartsBin->GetItemCount(1), 3);
     EXPECT_EQ(g_PartsBin->GetItem(1, 0)->GetType(), 9);
+    EXPECT_EQ(g_PartsBin->GetItem(1, 1)->GetType(), 22);
+    EXPECT_EQ(g_PartsBin->GetItem(1, 1)->GetClassCode(), int(ClassCode::Plane));
     EXPECT_EQ(g_PartsBin->GetItemCount(0), 83);
     EXPECT_EQ(g_PartsBin->GetItemCount(2), 44);
-    EXPECT_EQ(g_PartsBin->GetItemCount(3), 37);
+    EXPECT_EQ(g_PartsBin->GetItemCount(3), 36);
     EXPECT_EQ(g_PartsBin->GetItem(0, 82)->GetType(), 16);
     EXPECT_EQ(g_PartsBin->GetItem(0, 83), nullptr);
 }

@@ -151,6 +151,32 @@ TEST_F(LabSmokeTest, TheTourShowsTheLabAndGivesTheTableBack)
 
 // Parts that leave the table take their pictures with them: after Clear and
 // after the tour, an empty table looks as it did.
+// Loading a table holds the lab busy (the watch shows, input waits) and gives
+// back only the hold it took: a caller that holds the lab busy keeps it.
+TEST_F(LabSmokeTest, LoadingATableGivesBackOnlyTheBusyHoldItTook)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    ASSERT_EQ(g_LabBusyReleased, 1);
+    const int idle = app.GetBusyCount();
+    ASSERT_TRUE(table.LoadLayoutResource(400, 0, nullptr, 0));
+    EXPECT_FALSE(table.GetObjects().empty());
+    EXPECT_EQ(app.GetBusyCount(), idle);
+    EXPECT_EQ(g_LabBusyReleased, 1);
+
+    BeginLabBusy();
+    const int held = app.GetBusyCount();
+    ASSERT_GT(held, idle);
+    ASSERT_TRUE(table.LoadLayoutResource(401, 0, nullptr, 0));
+    EXPECT_EQ(app.GetBusyCount(), held) << "the caller's hold stays";
+    EXPECT_EQ(g_LabBusyReleased, 0);
+    EndLabBusy();
+    EXPECT_EQ(app.GetBusyCount(), idle);
+
+    EXPECT_FALSE(table.LoadLayoutResource(399, 0, nullptr, 0)) << "no such table";
+    EXPECT_EQ(app.GetBusyCount(), idle);
+}
+
 TEST_F(LabSmokeTest, AnEmptiedTableLooksEmptyAgain)
 {
     ASSERT_TRUE(EnterLab());

@@ -129,7 +129,8 @@ TEST(LayoutRecordsTest, RecordsAreChecked)
         {Rec(11, 6, 0, 0, 0, 9), "not a light colour"},
         {Rec(12, 2, 0, 0, 0, 8, 0, 6), "more than 5"},
         {Rec(10, 4, 0, 0, 0, 0, 11), "label 11"},
-        {Rec(22, 4, 0, 0, 0), "not of class"},
+        {Rec(22, 4, 0, 0, 0), nullptr}, // a plane
+        {Rec(22, 5, 0, 0, 0), "not of class"},
         {Rec(20, 4, 0, 0, 0), "not of class"},
         {Rec(12, 2, 0, 0, 0, 8, 0, 5), nullptr},
         {Rec(10, 9, 0, 0, 0), nullptr}, // left out
@@ -205,6 +206,15 @@ TEST_F(LayoutTest, LabelTablesOffsetsAndTransforms)
     EXPECT_EQ(table->GetObjects()[0]->GetAngle(), 22.5f) << "angles snap to the element's step";
     EXPECT_EQ(table->GetObjects()[0]->GetPosition(), CPoint16(398, 0)) << "kept on the table";
     EXPECT_EQ(table->GetObjects()[1]->GetAngle(), 0.0f);
+
+    // A plane of a kind the content gives no shape is left out; the rest
+    // still load.
+    table->Reset();
+    CLayout unshaped;
+    unshaped.second = {Rec(22, 4, 0, 100, 100), Rec(10, 4, 0, 200, 200)};
+    table->BuildFromLayout(unshaped, 0, nullptr, 0);
+    ASSERT_EQ(table->GetObjects().size(), 1u);
+    EXPECT_EQ(table->GetObjects()[0]->GetType(), 10);
 }
 
 TEST_F(LayoutTest, OldResourcesAndTheirTargets)

@@ -44,6 +44,22 @@ def svg(size, body):
             'viewBox="0 0 %d %d">\n%s\n</svg>\n' % (size, size, size, size, body))
 
 
+def bin_svg(size, box, body):
+    """The picture of a part in the parts bin: the part lying as in its first
+    frame, cut tight so that it fits a row of the bin's window (at most 64 by
+    37 pixels, the window's width and its first row's height)."""
+    x, y, w, h = box
+    assert w <= 64 and h <= 37, "a bin picture must fit a row of the bin"
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" '
+            'viewBox="%g %g %d %d">\n%s\n</svg>\n' % (w, h, x, y, w, h, body))
+
+
+# The part of each 72-pixel frame that its bin picture shows.
+BIN_BOX = (4, 20, 64, 32)
+# The mixer's 48-pixel frame.
+MIXER_BIN_BOX = (2, 6, 46, 36)
+
+
 def write(folder, name, text):
     with open(os.path.join(folder, name), "w") as f:
         f.write(text)
@@ -195,15 +211,21 @@ def main():
             lines4.append("SPR %d art/optics/%s size=72x72 turn=%g colors=%s" %
                           (4000 + first + k, name, 22.5 * k, colours))
         frames = " ".join("%d 36 36" % (first + k) for k in range(8))
-        base = first + (4 if angle == 9000 else 0)
+        # The bin shows its own picture, the frames turn on the table.
+        base = first + 8
+        bin_name = name.replace(".svg", "_bin.svg")
+        write(HERE, bin_name, bin_svg(72, BIN_BOX, body))
+        lines4.append("SPR %d art/optics/%s colors=%s" % (4000 + base, bin_name, colours))
         params.append("IN# %d = %d %s %d 0 %d %d 0" % (4050 + t, base, frames, behaviour, angle,
                                                        handle))
     write(HERE, "mixer.svg", svg(48, mixer()))
     for k in range(16):
         lines4.append("SPR %d art/optics/mixer.svg size=48x48 turn=%g colors=%s;27;31" %
                       (4700 + k, 22.5 * k, PLAIN_COLOURS))
+    write(HERE, "mixer_bin.svg", bin_svg(48, MIXER_BIN_BOX, mixer()))
+    lines4.append("SPR 4716 art/optics/mixer_bin.svg colors=%s;27;31" % PLAIN_COLOURS)
     frames = " ".join("%d 24 24" % (700 + k) for k in range(16))
-    params.append("IN# 4058 = 700 %s 0 0 0 20 0" % frames)
+    params.append("IN# 4058 = 716 %s 0 0 0 20 0" % frames)
     for c in range(0, 9):
         if c > 0:
             write(HERE, "target%d.svg" % c, svg(32, target(c, False)))

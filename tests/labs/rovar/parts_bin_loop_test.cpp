@@ -1,0 +1,253 @@
+// The parts bin on the shipped content, in the engine's own loop: what the
+// window shows after drawers are switched and scrolled, whether the part
+// named under the pointer is the part a press takes, and whether the bin's
+// pictures stay inside their rows.
+
+#include "lab_loop_fixture.h"
+
+#include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ScreenApi.h"
+#include "framework/SpritePixels.h"
+#include "labs/rovar/LabConstants.h"
+#include "labs/rovar/LabModule.h"
+#include "labs/rovar/PartsBin.h"
+#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/screen/UserTableWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using labtest::LabLoopTest;
+
+// Bottom edges of the window's rows at rest, below the bin's item origin;
+// the fifth row waits under the window's lower edge.
+constexpr int16_t kRestBottoms[5] = {124, 167, 211, 253, 299};
+
+class PartsBinLoopTest : public LabLoopTest
+{
+public:
+    void ClickDrawer(int drawer) { Click(CentreOf(g_PartsBin->GetDrawerAnim(drawer))); }
+    void ClickDown() { Click(CentreOf(g_PartsBin->GetDownAnim())); }
+    void ClickUp() { Click(CentreOf(g_PartsBin->GetUpAnim())); }
+    void Settle() { Turns(60); }
+
+protected:
+    static CPoint16 CentreOf(CCorAnim* anim)
+    {
+        int16_t h = 0, v = 0;
+        GetAnimLocation(anim, &h, &v);
+        return CPoint16(int16_t(h + 20), int16_t(v + 10));
+    }
+
+    // Where a part of the current drawer rests in a visible row.
+    static CPoint16 RestPlace(CObstacle& item, int row)
+    {
+        int16_t w = 0, h = 0;
+        GetSpriteSize(item.GetBaseSprite(), &w, &h);
+        return CPoint16(int16_t(kBinItemOrigin.x + 50 - w / 2),
+                        int16_t(kBinItemOrigin.y + kRestBottoms[row] - h));
+    }
+
+    // Every part outside the window shows nothing and waits for nothing;
+    // the window shows the current drawer's parts from the first visible
+    // one, each at rest in its row, and the one after them may wait below
+    // it. Empty when it holds.
+    static std::string WhatIsWrong()
+    {
+        std::ostringstream out;
+        const int current = int(g_PartsBin->GetCurrentDrawer());
+        const int first = g_PartsBin->GetFirstVisible();
+        for (int d = 0; d < kBinDrawers; ++d)
+            for (int k = 0; k < g_PartsBin->GetItemCount(d); ++k) {
+                CObstacle& item = *g_PartsBin->GetItem(d, k);
+                CCorAnim* anim = item.GetMainAnim();
+                const int row = d == current ? k - first : -1;
+                if (GetAnimStatus(anim) == 0 || GetAnimStatus(anim) == -2)
+                    out << "drawer " << d << " part " << k << " still has moves queued\n";
+                const bool shown = GetAnimSprite(anim) == item.GetBaseSprite();
+                if (row < 0 || row > 4 || (row == 4 && !shown)) {
+                    if (shown)
+                        out << "drawer " << d << " part " << k << " shows outside the window\n";
+                    continue;
+                }
+                const CPoint16 want = RestPlace(item, row);
+                int16_t h = 0, v = 0;
+                GetAnimLocation(anim, &h, &v);
+                if (!shown)
+                    out << "drawer " << d << " part " << k << " does not show its picture\n";
+                else if (h != want.x || v != want.y)
+                    out << "drawer " << d << " part " << k << " rests at (" << h << ", " << v
+                        << ") and not at (" << want.x << ", " << want.y << ") in row " << row
+                        << "\n";
+            }
+        return out.str();
+    }
+};
+
+TEST_F(PartsBinLoopTest, AfterScrollingTheWindowShowsTheCurrentDrawersPartsOnly)
+{
+    ASSERT_TRUE(EnterLab());
+    ASSERT_GT(g_PartsBin->GetItemCount(1), 4) << "the lamps' drawer scrolls";
+    ASSERT_GT(g_PartsBin->GetItemCount(3), 5) << "the lenses' drawer scrolls twice";
+    struct Step
+    {
+        const char* what;
+        std::function<void(PartsBinLoopTest&)> act;
+    };
+    const Step steps[] = {
+        {"lamps scrolled down", [](PartsBinLoopTest& t) { t.ClickDown(); }},
+        {"mirrors", [](PartsBinLoopTest& t) { t.ClickDrawer(2); }},
+        {"lamps again", [](PartsBinLoopTest& t) { t.ClickDrawer(1); }},
+        {"lenses", [](PartsBinLoopTest& t) { t.ClickDrawer(3); }},
+        {"lenses down", [](PartsBinLoopTest& t) { t.ClickDown(); }},
+        {"lenses down again", [](PartsBinLoopTest& t) { t.ClickDown(); }},
+        {"lenses laid out again", [](PartsBinLoopTest&) { g_PartsBin->RefreshDrawer(); }},
+        {"lenses up", [](PartsBinLoopTest& t) { t.ClickUp(); }},
+        {"filters", [](PartsBinLoopTest& t) { t.ClickDrawer(4); }},
+        {"lamps after all that", [](PartsBinLoopTest& t) { t.ClickDrawer(1); }},
+        {"lamps down", [](PartsBinLoopTest& t) { t.ClickDown(); }},
+        {"lamps up", [](PartsBinLoopTest& t) { t.ClickUp(); }},
+    };
+    EXPECT_EQ(WhatIsWrong(), "") << "at the start";
+    for (const Step& step : steps) {
+        step.act(*this);
+        Settle();
+        EXPECT_EQ(WhatIsWrong(), "") << step.what;
+    }
+    EXPECT_EQ(g_PartsBin->GetCurrentDrawer(), 1);
+    EXPECT_EQ(g_PartsBin->GetFirstVisible(), 0);
+}
+
+// The first part of the current drawer that the engine offers a press,
+// taking the press there; whatever else it offers first declines, so that
+// the search goes on as past a button that does not answer.
+CObstacle* g_OfferedPart = nullptr;
+int16_t RecordOffer(CCorAnim* anim, int16_t)
+{
+    const int drawer = int(g_PartsBin->GetCurrentDrawer());
+    for (int k = 0; k < g_PartsBin->GetItemCount(drawer); ++k) {
+        CObstacle* item = g_PartsBin->GetItem(drawer, k);
+        if (item->OwnsAnimation(anim, 0)) {
+            g_OfferedPart = item;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+TEST_F(PartsBinLoopTest, ThePartNamedUnderThePointerIsThePartAPressTakes)
+{
+    ASSERT_TRUE(EnterLab());
+    ModuleJumpTable& lab = app.tables[4];
+    int compared = 0;
+    for (int drawer = 1; drawer < kBinDrawers; ++drawer) {
+        ClickDrawer(drawer);
+        Settle();
+        ASSERT_EQ(g_PartsBin->GetCurrentDrawer(), drawer);
+        for (;;) {
+            for (int16_t y = kBinWindowRect.top; y < kBinWindowRect.bottom; y += 2)
+                for (int16_t x = kBinWindowRect.left; x < kBinWindowRect.right; x += 6) {
+                    queue.InjectMouseMove(x, y);
+                    Turns(1);
+                    int16_t shape = 0, code = -1;
+                    if (!g_PartsBin->HoverTest(0, &shape, &code) &&
+                        !g_PartsBin->HoverTest(1, &shape, &code))
+                        continue;
+                    auto clicked = lab.AnimClicked;
+                    lab.AnimClicked = RecordOffer;
+                    g_OfferedPart = nullptr;
+                    app.HandleMouseDown(CPoint32{x, y});
+                    lab.AnimClicked = clicked;
+                    if (!g_OfferedPart)
+                        continue; // a button nearer the pointer answers, or nothing
+                    ASSERT_EQ(ItemCodeOf(*g_OfferedPart), code)
+                        << "drawer " << drawer << " from part " << g_PartsBin->GetFirstVisible()
+                        << ", pointer at (" << x << ", " << y << ")";
+                    ++compared;
+                }
+            if (!g_PartsBin->IsDownEnabled())
+                break;
+            ClickDown();
+            Settle();
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+TEST_F(PartsBinLoopTest, APartTakenWhereItsNameShowsLandsOnTheTable)
+{
+    ASSERT_TRUE(EnterLab());
+    ClickDrawer(3);
+    Settle();
+    const CPoint16 at(125, 158);
+    queue.InjectMouseMove(at.x, at.y);
+    Turns(30);
+    const int16_t named = g_PartsBin->GetLastHoverCode();
+    ASSERT_NE(named, -1) << "a lens is named at " << at.x << ", " << at.y;
+    Drag(at, CPoint16(400, 200));
+    ASSERT_EQ(g_LabTableScreen->GetObjects().size(), 1u);
+    EXPECT_EQ(ItemCodeOf(*g_LabTableScreen->GetObjects().front()), named);
+}
+
+// Each part's picture, in any row of the window, stays inside the window
+// and clear of the parts in the rows beside it.
+TEST_F(PartsBinLoopTest, EveryPartsPictureFitsItsRow)
+{
+    ASSERT_TRUE(EnterLab());
+    struct Ink
+    {
+        int16_t code;
+        CRect16 box; // of the opaque pixels, within the picture
+        int16_t width, height;
+    };
+    // Where the opaque pixels of a part lie on the screen in a row.
+    auto onScreen = [](const Ink& ink, int row) {
+        const int x0 = kBinItemOrigin.x + 50 - ink.width / 2;
+        const int y0 = kBinItemOrigin.y + kRestBottoms[row] - ink.height;
+        return CRect16(int16_t(x0 + ink.box.left), int16_t(y0 + ink.box.top),
+                       int16_t(x0 + ink.box.right), int16_t(y0 + ink.box.bottom));
+    };
+    for (int drawer = 1; drawer < kBinDrawers; ++drawer) {
+        std::vector<Ink> inks;
+        for (int k = 0; k < g_PartsBin->GetItemCount(drawer); ++k) {
+            CObstacle& item = *g_PartsBin->GetItem(drawer, k);
+            SpritePixels pixels(item.GetBaseSprite());
+            ASSERT_TRUE(pixels.IsValid()) << "drawer " << drawer << " part " << k;
+            int left = pixels.Width(), top = pixels.Height(), right = 0, bottom = 0;
+            for (int y = 0; y < pixels.Height(); ++y)
+                for (int x = 0; x < pixels.Width(); ++x)
+                    if (pixels.At(x, y) != 0) {
+                        left = std::min(left, x);
+                        top = std::min(top, y);
+                        right = std::max(right, x + 1);
+                        bottom = std::max(bottom, y + 1);
+                    }
+            inks.push_back({ItemCodeOf(item),
+                            CRect16(int16_t(left), int16_t(top), int16_t(right), int16_t(bottom)),
+                            pixels.Width(), pixels.Height()});
+        }
+        for (const Ink& ink : inks)
+            for (int row = 0; row < 4; ++row) {
+                const CRect16 r = onScreen(ink, row);
+                EXPECT_TRUE(r.left >= kBinWindowRect.left && r.top >= kBinWindowRect.top &&
+                            r.right <= kBinWindowRect.right && r.bottom <= kBinWindowRect.bottom)
+                    << "part " << ink.code << " of drawer " << drawer << " is cut in row " << row
+                    << ": (" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom
+                    << ")";
+            }
+        for (const Ink& upper : inks)
+            for (const Ink& lower : inks)
+                for (int row = 0; row < 3; ++row)
+                    EXPECT_LT(onScreen(upper, row).bottom, onScreen(lower, row + 1).top)
+                        << "parts " << upper.code << " and " << lower.code << " of drawer "
+                        << drawer << " touch in rows " << row << " and " << row + 1;
+    }
+}
+
+} // namespace
