@@ -420,5 +420,8 @@ void CScanMgr::DrawHighlight(COffScreen& page, const CDirtyRectList& dirty)
         if (!clip.IsEmpty())
             page.BltSprite(*sprite, DibPoint{r.left, r.top}, clip, m_pRemap.get(), false);
     }
-    m_Drawn = r;
+    // A place that differs from the one kept is a target that moved: the
+    // next step clears the old place and draws the new one whole.
+    if (m_Drawn.IsEmpty())
+        m_Drawn = r;
 }

@@ -11,6 +11,7 @@
 #include "book/FBScrollTOCList.h"
 #include "book/FBook.h"
 #include "book/FQuick.h"
+#include "engine/runtime/ScanApi.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,28 @@ TEST_F(BookFromLabTest, TheBookOpensFromTheLabAndItsExitReturnsThere)
     Click(CPoint16(100, 100));
     Turns(60);
     EXPECT_EQ(GetQuickDialog(), nullptr);
+}
+
+// With scanning allowed the book is entered with scanning on; it offers
+// nothing to highlight, so the pointer shows and its buttons take clicks.
+TEST_F(BookFromLabTest, WithScanningAllowedTheBookStillTakesTheMouse)
+{
+    AllowScanning();
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    const int shown = headless.cursor.ShowCount();
+    Click(g_LabTableScreen->GetButton(TableButton::Book)->GetCentre());
+    Turns(30);
+    ASSERT_EQ(app.GetCurrentModule(), 5);
+    FBModule* book = GetBookScreen();
+    ASSERT_NE(book, nullptr);
+    EXPECT_TRUE(IsScanningOn());
+    EXPECT_EQ(headless.cursor.ShowCount(), shown) << "the pointer shows";
+    Click(Middle(book->GetNextButton(), CPoint16(22, 19)));
+    EXPECT_EQ(g_BookPage, 2);
+    Click(Middle(book->GetExitButton(), CPoint16(70, 38)));
+    Turns(60);
+    EXPECT_EQ(app.GetCurrentModule(), 4);
+    EXPECT_EQ(headless.cursor.ShowCount(), shown);
 }
 
 } // namespace

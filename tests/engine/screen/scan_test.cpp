@@ -4,6 +4,7 @@
 
 #include "engine/media/CCorAnim.h"
 #include "engine/media/CCorStatic.h"
+#include "engine/media/CDirtyRectList.h"
 #include "engine/media/TextApi.h"
 #include "engine/runtime/CScanItem.h"
 #include "engine/runtime/CScanMgr.h"
@@ -28,6 +29,11 @@ protected:
         g_log.clear();
         AddItem(2, "SPR", 2003, kvtest::SolidSprite(4, 4, 40));
         AddItem(2, "SPR", 2004, kvtest::SolidSprite(4, 4, 41));
+        // A ring with a 2-pixel stroke, open in the middle, and a button.
+        AddItem(2, "SPR", 2005, kvtest::SpriteItem(20, 20, [](int x, int y) {
+                    return uint8_t(x < 2 || y < 2 || x >= 18 || y >= 18 ? 60 : 0);
+                }));
+        AddItem(2, "SPR", 2006, kvtest::SolidSprite(40, 20, 42));
         AddItem(2, "SPT", 2100, kvtest::Words({30, 30, 40, 40}));
         AddItem(2, "SP#", 2000, kvtest::Words({0, 2100}));
         Start();
@@ -244,6 +250,67 @@ TEST_F(ScanTest, TheHighlightIsDrawnOverTheItemThroughTheRemapTable)
     EnableScanning(0);
     app.RefreshScreen();
     EXPECT_EQ(Work(102, 102), 20) << "no highlight while scanning is off";
+}
+
+// A target with a rectangle gets the highlight picture fitted around it,
+// its stroke just outside the target, cut at the screen's edges; a place
+// gets the picture at its own size, moved back onto the screen.
+TEST_F(ScanTest, TheHighlightFramesItsTargetWithinTheScreen)
+{
+    EnterWithScanning();
+    SetScanHighlight(5, -10, -10);
+    CCorAnim* ok = NewAnim(300, 200, 6);
+    CCorAnim* cancel = NewAnim(350, 200, 6); // 10 pixels to the right of OK
+    CCorAnim* corner = NewAnim(610, 465, 6); // runs off the screen
+    const DibRect screen{0, 0, kvtest::kScreenW, kvtest::kScreenH};
+    struct Case
+    {
+        const char* name;
+        CCorAnim* anim;
+        CCorAnim* neighbour;
+        DibRect expected;
+    } cases[] = {
+        {"OK", ok, cancel, {297, 197, 343, 223}},
+        {"Cancel", cancel, ok, {347, 197, 393, 223}},
+        {"corner", corner, nullptr, {607, 462, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        ClearScanItems();
+        Only(AddScanAnim(-1, c.anim, 0, 0, 1, 1));
+        DibRect r;
+        ASSERT_TRUE(Scanner().GetHighlightRect(r)) << c.name;
+        EXPECT_EQ(r, c.expected) << c.name;
+        EXPECT_EQ(IntersectDibRect(r, screen), r) << c.name << " within the screen";
+        const DibRect target = IntersectDibRect(c.anim->GetScreenRect(), screen);
+        EXPECT_EQ(IntersectDibRect(r, target), target) << c.name << " around its target";
+        if (c.neighbour)
+            EXPECT_TRUE(IntersectDibRect(r, c.neighbour->GetScreenRect()).IsEmpty())
+                << c.name << " clear of its neighbour";
+    }
+
+    // As drawn: the stroke around OK, OK itself and Cancel untouched.
+    ClearScanItems();
+    Only(AddScanAnim(-1, ok, 0, 0, 1, 1));
+    app.RefreshScreen();
+    EXPECT_EQ(Work(297, 210), 60);
+    EXPECT_EQ(Work(342, 210), 60);
+    EXPECT_EQ(Work(320, 197), 60);
+    EXPECT_EQ(Work(320, 222), 60);
+    EXPECT_EQ(Work(299, 210), 20) << "open inside the stroke";
+    EXPECT_EQ(Work(320, 210), 42);
+    EXPECT_EQ(Work(345, 210), 20);
+    EXPECT_EQ(Work(350, 210), 42);
+    // The highlight goes along when its target moves.
+    AnimAddMoveTo(ok, 300, 300);
+    RunTicks(3);
+    EXPECT_EQ(Work(297, 210), 20) << "nothing left behind";
+    EXPECT_EQ(Work(297, 310), 60);
+
+    ClearScanItems();
+    Only(AddScanPoint(-1, 635, 5, 1, 1));
+    DibRect r;
+    ASSERT_TRUE(Scanner().GetHighlightRect(r));
+    EXPECT_EQ(r, (DibRect{620, 0, 640, 20}));
 }
 
 TEST_F(ScanTest, NothingScannableMeansNoHighlightAndAPressOnlyRestarts)
