@@ -220,19 +220,32 @@ bool CScanText::IsScannable(CCoreApp& app) const
     return IsEnabled() && text && text->CountWords() > 0;
 }
 
+namespace {
+
+// The part of a text its item stands for, on the screen: the marker when the
+// text has one, else its words.
+DibRect TextTarget(CText& text)
+{
+    DibRect bounds, inner;
+    text.GetBounds(bounds);
+    if (text.HasMarker())
+        text.GetMarkerRect(inner);
+    else
+        text.GetTextBounds(inner);
+    return DibRect{bounds.left + inner.left, bounds.top + inner.top, bounds.left + inner.right,
+                   bounds.top + inner.bottom};
+}
+
+} // namespace
+
 CPoint32 CScanText::GetPosition(CCoreApp& app) const
 {
     CText* text = Live(app);
     if (!text)
         return CPoint32{0, 0};
-    DibRect bounds, inner;
-    text->GetBounds(bounds);
-    if (text->HasMarker())
-        text->GetMarkerRect(inner);
-    else
-        text->GetTextBounds(inner);
-    return CPoint32{bounds.left + inner.left + m_Offset.x + inner.Width() / 2,
-                    bounds.top + inner.top + m_Offset.y + inner.Height() / 2};
+    const DibRect target = TextTarget(*text);
+    return CPoint32{target.left + m_Offset.x + target.Width() / 2,
+                    target.top + m_Offset.y + target.Height() / 2};
 }
 
 bool CScanText::GetFrame(CCoreApp& app, DibRect& out) const
@@ -240,14 +253,7 @@ bool CScanText::GetFrame(CCoreApp& app, DibRect& out) const
     CText* text = Live(app);
     if (!text)
         return false;
-    DibRect bounds, inner;
-    text->GetBounds(bounds);
-    if (text->HasMarker())
-        text->GetMarkerRect(inner);
-    else
-        text->GetTextBounds(inner);
-    out = DibRect{bounds.left + inner.left, bounds.top + inner.top, bounds.left + inner.right,
-                  bounds.top + inner.bottom};
+    out = TextTarget(*text);
     return !out.IsEmpty();
 }
 
