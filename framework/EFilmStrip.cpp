@@ -83,7 +83,7 @@ int16_t EFilmStrip::Track(const CRect16* rect, int16_t insideRow, int16_t inside
     int16_t inside = 1;
     SetCell(insideRow, insideColumn);
     Update();
-    if (IsScanningOn())
+    if (IsScanningEngaged())
         return 1;
     ECursorManager* cursor = GetCursorManager();
     while (cursor->StillDown()) {

@@ -219,7 +219,7 @@ int16_t ERepeatFilmStripButton::MouseDown(CPoint16, int16_t modifiers)
         return 0;
     SetDown(1);
     Action(modifiers);
-    if (!IsDisabled() && !IsScanningOn()) {
+    if (!IsDisabled() && !IsScanningEngaged()) {
         uint32_t next = TickCount() + m_nInitialDelay;
         ECursorManager* cursor = GetCursorManager();
         while (cursor->StillDown()) {

@@ -18,6 +18,7 @@ class CCorStatic;
 class CCorStaticAry;
 class CDirtyRectList;
 class COffScreen;
+class CText;
 class CTextList;
 class CMovieList;
 class CPalId;
@@ -50,6 +51,9 @@ public:
     virtual uint32_t ColorCodeRGB(int16_t /*code*/) { return 0; }
     // The application's text list, or null.
     virtual CTextList* GetTextList() { return nullptr; }
+    // A text of that list is about to be deleted: whatever still refers to
+    // it lets go.
+    virtual void ForgetText(CText* /*text*/) {}
     // The application's movie list, or null, and its movies-open flag.
     virtual CMovieList* GetMovieList() { return nullptr; }
     virtual void SetMoviesOpen(bool /*open*/) {}

@@ -177,6 +177,7 @@ void DeleteText(CText* text)
         return;
     DibRect old;
     text->GetBounds(old);
+    GetScreenHost().ForgetText(text);
     list->DeleteText(text);
     Invalidate(old);
 }

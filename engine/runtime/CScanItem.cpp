@@ -3,6 +3,7 @@
 #include "engine/media/CCorAnim.h"
 #include "engine/media/CCorIcon.h"
 #include "engine/media/CCorStatic.h"
+#include "engine/media/CDirtyRectList.h"
 #include "engine/media/CSpot.h"
 #include "engine/media/CSprite.h"
 #include "engine/media/CText.h"
@@ -74,6 +75,17 @@ CPoint32 CScanIcon::GetPosition(CCoreApp& app) const
                     at.y + m_Offset.y + sprite->GetHeight() / 2};
 }
 
+bool CScanIcon::GetFrame(CCoreApp& app, DibRect& out) const
+{
+    CCorIcon* icon = Icon(app);
+    const CSprite* sprite = icon ? icon->GetCurrentSprite() : nullptr;
+    if (!sprite)
+        return false;
+    const DibPoint at = icon->GetPosition();
+    out = DibRect{at.x, at.y, at.x + sprite->GetWidth(), at.y + sprite->GetHeight()};
+    return true;
+}
+
 // --- points ------------------------------------------------------------------------
 
 int CScanPoint::Select(CCoreApp& app)
@@ -97,6 +109,15 @@ CPoint32 CScanAnim::GetPosition(CCoreApp& app) const
     if (!app.GetAnimList() || !app.GetAnimList()->Contains(m_pAnim))
         return CPoint32{0, 0};
     return SpriteCentre(m_pAnim->GetPosition(), m_pAnim->GetSprite(), m_Offset);
+}
+
+bool CScanAnim::GetFrame(CCoreApp& app, DibRect& out) const
+{
+    if (!app.GetAnimList() || !app.GetAnimList()->Contains(m_pAnim) || !m_pAnim->GetSprite())
+        return false;
+    // Only the part that shows: a picture in a scrolled list is cut.
+    out = IntersectDibRect(m_pAnim->GetScreenRect(), m_pAnim->GetClipRect());
+    return !out.IsEmpty();
 }
 
 int CScanAnim::Select(CCoreApp& app)
@@ -124,6 +145,15 @@ CPoint32 CScanSpot::GetPosition(CCoreApp& app) const
         return CPoint32{0, 0};
     const DibRect& b = spot->GetBounds();
     return CPoint32{(b.left + b.right) / 2 + m_Offset.x, (b.top + b.bottom) / 2 + m_Offset.y};
+}
+
+bool CScanSpot::GetFrame(CCoreApp& app, DibRect& out) const
+{
+    CSpot* spot = SpotOf(app, m_nSpotId);
+    if (!spot)
+        return false;
+    out = spot->GetBounds();
+    return !out.IsEmpty();
 }
 
 int CScanSpot::Select(CCoreApp& app)
@@ -154,6 +184,19 @@ CPoint32 CScanStatic::GetPosition(CCoreApp& app) const
     return SpriteCentre(item->GetPosition(), item->GetSprite(), m_Offset);
 }
 
+bool CScanStatic::GetFrame(CCoreApp& app, DibRect& out) const
+{
+    CCorStatic* item = StaticAt(app, m_nSlot);
+    const CSprite* sprite = item ? item->GetSprite() : nullptr;
+    if (!sprite)
+        return false;
+    const DibPoint at = item->GetPosition();
+    const DibPoint hot = sprite->GetHotSpot();
+    out = DibRect{at.x - hot.x, at.y - hot.y, at.x - hot.x + sprite->GetWidth(),
+                  at.y - hot.y + sprite->GetHeight()};
+    return true;
+}
+
 int CScanStatic::Select(CCoreApp& app)
 {
     CCorStatic* item = StaticAt(app, m_nSlot);
@@ -177,19 +220,41 @@ bool CScanText::IsScannable(CCoreApp& app) const
     return IsEnabled() && text && text->CountWords() > 0;
 }
 
+namespace {
+
+// The part of a text its item stands for, on the screen: the marker when the
+// text has one, else its words.
+DibRect TextTarget(CText& text)
+{
+    DibRect bounds, inner;
+    text.GetBounds(bounds);
+    if (text.HasMarker())
+        text.GetMarkerRect(inner);
+    else
+        text.GetTextBounds(inner);
+    return DibRect{bounds.left + inner.left, bounds.top + inner.top, bounds.left + inner.right,
+                   bounds.top + inner.bottom};
+}
+
+} // namespace
+
 CPoint32 CScanText::GetPosition(CCoreApp& app) const
 {
     CText* text = Live(app);
     if (!text)
         return CPoint32{0, 0};
-    DibRect bounds, inner;
-    text->GetBounds(bounds);
-    if (text->HasMarker())
-        text->GetMarkerRect(inner);
-    else
-        text->GetTextBounds(inner);
-    return CPoint32{bounds.left + inner.left + m_Offset.x + inner.Width() / 2,
-                    bounds.top + inner.top + m_Offset.y + inner.Height() / 2};
+    const DibRect target = TextTarget(*text);
+    return CPoint32{target.left + m_Offset.x + target.Width() / 2,
+                    target.top + m_Offset.y + target.Height() / 2};
+}
+
+bool CScanText::GetFrame(CCoreApp& app, DibRect& out) const
+{
+    CText* text = Live(app);
+    if (!text)
+        return false;
+    out = TextTarget(*text);
+    return !out.IsEmpty();
 }
 
 int CScanText::Select(CCoreApp& app)

@@ -5,6 +5,7 @@
 // selecting it does. Targets are held by pointer or id and looked up again
 // each time, so a target that went away is simply not scannable.
 
+#include "engine/media/SurfaceTypes.h"
 #include "engine/runtime/CoreTypes.h"
 
 #include <cstdint>
@@ -36,6 +37,9 @@ public:
 
     virtual bool IsScannable(CCoreApp&) const { return m_bEnabled != 0; }
     virtual CPoint32 GetPosition(CCoreApp&) const { return CPoint32{0, 0}; }
+    // The rectangle the target covers on the screen, which its highlight
+    // frames; false for a target that is only a place (and for one gone).
+    virtual bool GetFrame(CCoreApp&, DibRect&) const { return false; }
     // Runs the selection and touches nothing of the item afterwards: what it
     // calls may delete it. A spot that leads to another module answers the
     // module number, and the scanner switches once the selection is over.
@@ -71,6 +75,7 @@ public:
     }
     bool IsScannable(CCoreApp& app) const override;
     CPoint32 GetPosition(CCoreApp& app) const override;
+    bool GetFrame(CCoreApp& app, DibRect& out) const override;
     ScanKind GetKind() const override { return ScanKind::Icon; }
 
 private:
@@ -103,6 +108,7 @@ public:
     }
     bool IsScannable(CCoreApp& app) const override;
     CPoint32 GetPosition(CCoreApp& app) const override;
+    bool GetFrame(CCoreApp& app, DibRect& out) const override;
     int Select(CCoreApp& app) override;
     ScanKind GetKind() const override { return ScanKind::Anim; }
     const void* GetTarget() const override { return m_pAnim; }
@@ -121,6 +127,7 @@ public:
     }
     bool IsScannable(CCoreApp& app) const override;
     CPoint32 GetPosition(CCoreApp& app) const override;
+    bool GetFrame(CCoreApp& app, DibRect& out) const override;
     int Select(CCoreApp& app) override;
     ScanKind GetKind() const override { return ScanKind::Spot; }
 
@@ -138,6 +145,7 @@ public:
     }
     bool IsScannable(CCoreApp& app) const override;
     CPoint32 GetPosition(CCoreApp& app) const override;
+    bool GetFrame(CCoreApp& app, DibRect& out) const override;
     int Select(CCoreApp& app) override;
     ScanKind GetKind() const override { return ScanKind::Text; }
     const void* GetTarget() const override { return m_pText; }
@@ -158,6 +166,7 @@ public:
     }
     bool IsScannable(CCoreApp& app) const override;
     CPoint32 GetPosition(CCoreApp& app) const override;
+    bool GetFrame(CCoreApp& app, DibRect& out) const override;
     int Select(CCoreApp& app) override;
     ScanKind GetKind() const override { return ScanKind::Static; }
 

@@ -10,6 +10,8 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/ScreenApi.h"
 
+#include <algorithm>
+
 CScanMgr::CScanMgr(CCoreApp& app) : m_App(app)
 {
     Init(kCapacity);
@@ -17,6 +19,8 @@ CScanMgr::CScanMgr(CCoreApp& app) : m_App(app)
 
 CScanMgr::~CScanMgr()
 {
+    if (m_bPointerHidden)
+        ShowMouseCursor();
     for (int32_t i = GetHeadIndex(); i != kNone;) {
         const int32_t next = GetNextIndex(i);
         delete GetItem(i);
@@ -34,6 +38,7 @@ int32_t CScanMgr::AddItem(CScanItem* item, int32_t index)
         const int32_t added = Add(item);
         if (added < 0)
             delete item;
+        UpdatePointer();
         return added;
     }
     if (!IsListed(index)) {
@@ -43,6 +48,7 @@ int32_t CScanMgr::AddItem(CScanItem* item, int32_t index)
     CScanItem* old = GetItem(index);
     SetItemAt(index, item);
     delete old;
+    UpdatePointer();
     return index;
 }
 
@@ -65,6 +71,7 @@ int32_t CScanMgr::InsertAfter(int32_t index, CScanItem* item)
     else
         m_tail = node;
     m_nodes[index].next = node;
+    UpdatePointer();
     return node;
 }
 
@@ -145,16 +152,27 @@ void CScanMgr::SetActive(int32_t active)
         return;
     active = active ? 1 : 0;
     if (active && !m_bActive) {
-        HideMouseCursor();
         m_nLastStep = GetMilliseconds();
         m_bActive = 1;
         Restart();
     } else if (!active && m_bActive) {
-        ShowMouseCursor();
         InvalidateHighlight();
     }
     m_bActive = active;
     m_bOn = active;
+    UpdatePointer();
+}
+
+void CScanMgr::UpdatePointer()
+{
+    const bool hide = m_App.GetScanMgr() == this && IsEngaged();
+    if (hide == m_bPointerHidden)
+        return;
+    m_bPointerHidden = hide;
+    if (hide)
+        HideMouseCursor();
+    else
+        ShowMouseCursor();
 }
 
 void CScanMgr::ApplySettings(const CCorPrefs& prefs)
@@ -172,10 +190,19 @@ void CScanMgr::Restart()
     m_nCurrent = FirstScannable();
     InvalidateHighlight();
     m_nLastStep = GetMilliseconds() + (m_nInterval < kLongIntervalMs ? kRestartExtraMs : 0);
+    UpdatePointer();
 }
 
 void CScanMgr::Tick()
 {
+    // Items become scannable and stop being so as their targets change, and
+    // a target that moved takes its highlight along.
+    UpdatePointer();
+    if (!m_Drawn.IsEmpty()) {
+        DibRect now;
+        if (!GetHighlightRect(now) || !(now == m_Drawn))
+            InvalidateHighlight();
+    }
     if (!m_bActive || m_App.IsBusy())
         return;
     const uint32_t now = GetMilliseconds();
@@ -253,6 +280,8 @@ void CScanMgr::SetHighlight(int32_t spriteId, int16_t xOffset, int16_t yOffset)
     m_nHighlightId = spriteId;
     m_nHighlightX = xOffset;
     m_nHighlightY = yOffset;
+    // An id given again may name another picture.
+    m_pFitted.reset();
     InvalidateHighlight();
 }
 
@@ -287,39 +316,112 @@ bool CScanMgr::GetCurrentPosition(CPoint32& out) const
     return true;
 }
 
-DibRect CScanMgr::HighlightRect(CPoint32 at) const
+CSprite* CScanMgr::HighlightSprite() const
 {
     CSpriteCache* cache = m_App.GetSpriteCache();
     CSprite* sprite = cache && m_nHighlightId ? cache->Get(m_nHighlightId, true) : nullptr;
-    if (!sprite || sprite->GetWidth() <= 0)
-        return DibRect{};
-    const int32_t x = at.x + m_nHighlightX;
-    const int32_t y = at.y + m_nHighlightY;
-    return DibRect{x, y, x + sprite->GetWidth(), y + sprite->GetHeight()};
+    return sprite && sprite->GetWidth() > 0 && sprite->GetHeight() > 0 ? sprite : nullptr;
+}
+
+bool CScanMgr::PlaceHighlight(DibRect& out, bool& fitted) const
+{
+    CScanItem* item = m_nCurrent >= 0 ? GetItem(m_nCurrent) : nullptr;
+    CSprite* sprite = item ? HighlightSprite() : nullptr;
+    if (!sprite)
+        return false;
+    const DibRect screen{0, 0, m_App.GetScreenWidth(), m_App.GetScreenHeight()};
+    DibRect frame;
+    if (item->GetFrame(m_App, frame)) {
+        // Around the target; at an edge of the screen the frame is cut
+        // there, so that it never moves over the target or a neighbour.
+        fitted = true;
+        out = IntersectDibRect(DibRect{frame.left - kFrameMargin, frame.top - kFrameMargin,
+                                       frame.right + kFrameMargin, frame.bottom + kFrameMargin},
+                               screen);
+        return !out.IsEmpty();
+    }
+    // A place: the picture at its offset, moved back onto the screen when it
+    // would run off.
+    fitted = false;
+    const CPoint32 at = item->GetPosition(m_App);
+    const int32_t w = sprite->GetWidth(), h = sprite->GetHeight();
+    int32_t x = at.x + m_nHighlightX, y = at.y + m_nHighlightY;
+    if (w <= screen.right)
+        x = std::clamp(x, 0, screen.right - w);
+    if (h <= screen.bottom)
+        y = std::clamp(y, 0, screen.bottom - h);
+    out = DibRect{x, y, x + w, y + h};
+    return true;
+}
+
+bool CScanMgr::GetHighlightRect(DibRect& out) const
+{
+    bool fitted = false;
+    return PlaceHighlight(out, fitted);
+}
+
+CSprite* CScanMgr::FittedHighlight(CSprite& picture, int32_t width, int32_t height)
+{
+    if (m_pFitted && m_nFittedId == m_nHighlightId && m_pFitted->GetWidth() == width &&
+        m_pFitted->GetHeight() == height)
+        return m_pFitted.get();
+    if (!picture.EnsureLoaded())
+        return nullptr;
+    // The picture's corners stay as they are; its middle row and column
+    // stretch or shrink the sides, so a ring of any size keeps its stroke.
+    auto fitted = std::make_unique<CSprite>(0);
+    fitted->Create(width, height);
+    fitted->SetTransparent(picture.IsTransparent());
+    const int32_t pw = picture.GetWidth(), ph = picture.GetHeight();
+    const int32_t cx = std::min(pw / 2, width / 2), cy = std::min(ph / 2, height / 2);
+    auto source = [](int32_t at, int32_t size, int32_t corner, int32_t pictureSize) {
+        if (at < corner)
+            return at;
+        if (at >= size - corner)
+            return pictureSize - (size - at);
+        return pictureSize / 2;
+    };
+    const uint8_t* from = picture.GetBits();
+    uint8_t* to = fitted->GetBits();
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = from + size_t(source(y, height, cy, ph)) * picture.GetRowBytes();
+        uint8_t* out = to + size_t(y) * fitted->GetRowBytes();
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = row[source(x, width, cx, pw)];
+    }
+    m_pFitted = std::move(fitted);
+    m_nFittedId = m_nHighlightId;
+    return m_pFitted.get();
 }
 
 void CScanMgr::InvalidateHighlight()
 {
-    CPoint32 at;
-    if (!GetCurrentPosition(at))
-        return;
-    const DibRect r = HighlightRect(at);
-    if (!r.IsEmpty())
+    if (!m_Drawn.IsEmpty()) {
+        m_App.InvalidateRect(&m_Drawn);
+        m_Drawn = DibRect{};
+    }
+    DibRect r;
+    if (GetHighlightRect(r))
         m_App.InvalidateRect(&r);
 }
 
 void CScanMgr::DrawHighlight(COffScreen& page, const CDirtyRectList& dirty)
 {
-    CPoint32 at;
-    if (!m_bActive || !m_bOn || !GetCurrentPosition(at))
+    DibRect r;
+    bool fitted = false;
+    if (!m_bActive || !m_bOn || !PlaceHighlight(r, fitted) || !dirty.Intersects(r))
         return;
-    const DibRect r = HighlightRect(at);
-    if (r.IsEmpty() || !dirty.Intersects(r))
+    CSprite* picture = HighlightSprite();
+    CSprite* sprite = fitted ? FittedHighlight(*picture, r.Width(), r.Height()) : picture;
+    if (!sprite)
         return;
-    CSprite* sprite = m_App.GetSpriteCache()->Get(m_nHighlightId, true);
     for (const DibRect& d : dirty) {
         const DibRect clip = IntersectDibRect(d, r);
         if (!clip.IsEmpty())
             page.BltSprite(*sprite, DibPoint{r.left, r.top}, clip, m_pRemap.get(), false);
     }
+    // A place that differs from the one kept is a target that moved: the
+    // next step clears the old place and draws the new one whole.
+    if (m_Drawn.IsEmpty())
+        m_Drawn = r;
 }

@@ -16,6 +16,7 @@ class CCorPrefs;
 class CDirtyRectList;
 class COffScreen;
 class CScanItem;
+class CSprite;
 
 class CScanMgr : public CIndexedList
 {
@@ -50,6 +51,16 @@ public:
 
     void SetActive(int32_t active);
     int32_t IsActive() const { return m_bActive; }
+    // Some item can be highlighted now.
+    bool HasTargets() const { return FirstScannable() >= 0; }
+    // Scanning runs and has something to highlight (or is selecting): the
+    // switch then stands in for the mouse. While nothing can be highlighted
+    // the pointer shows and presses are clicks, so that a screen without
+    // targets never locks its user out.
+    bool IsEngaged() const { return m_bActive && (m_bLocked || HasTargets()); }
+    // Hides the pointer while this, the application's scanner, is engaged
+    // and shows it otherwise; called whenever the list or the state changes.
+    void UpdatePointer();
     int32_t IsOn() const { return m_bOn; }
     void ApplySettings(const CCorPrefs& prefs);
     void Tick();
@@ -72,11 +83,21 @@ public:
     int32_t GetContinueAfterSelect() const { return m_bContinue; }
     // Where the current item's highlight goes; false without one.
     bool GetCurrentPosition(CPoint32& out) const;
+    // The screen rectangle the current item's highlight covers; false when
+    // none would be drawn. A target with a rectangle of its own gets the
+    // picture fitted around it; a place gets the picture at its own size.
+    // Either way the rectangle stays within the screen.
+    bool GetHighlightRect(DibRect& out) const;
+
+    // How far a fitted highlight lies outside its target.
+    static constexpr int32_t kFrameMargin = 3;
 
 private:
     int32_t FirstScannable() const;
     void RemoveItemsOf(int kind, const void* target);
-    DibRect HighlightRect(CPoint32 at) const;
+    CSprite* HighlightSprite() const;
+    bool PlaceHighlight(DibRect& out, bool& fitted) const;
+    CSprite* FittedHighlight(CSprite& picture, int32_t width, int32_t height);
 
     CCoreApp& m_App;
     int32_t m_bActive = 0;
@@ -88,7 +109,15 @@ private:
     int32_t m_nHighlightId = 0;
     int16_t m_nHighlightX = 0;
     int16_t m_nHighlightY = 0;
+    // The picture fitted to the last framed target, kept while its size and
+    // picture stay.
+    std::unique_ptr<CSprite> m_pFitted;
+    int32_t m_nFittedId = 0;
+    // Where the highlight was last drawn: it is cleared from there even when
+    // its target moved meanwhile.
+    DibRect m_Drawn;
     int32_t m_bContinue = 1;
     int32_t m_bOn = 0;
+    bool m_bPointerHidden = false;
     void (*m_pfnWrap)() = nullptr;
 };

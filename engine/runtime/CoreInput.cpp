@@ -21,6 +21,8 @@
 #include "platform/events.h"
 #include "platform/pictures.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -31,10 +33,11 @@ bool Held(int vk)
     return queue && (queue->GetAsyncKeyState(vk) & 0x8000) != 0;
 }
 
-// The keypad's change of the scanner's interval, in milliseconds.
-constexpr uint32_t kScanIntervalStep = 15;
-constexpr uint32_t kScanIntervalMin = 30;
-constexpr uint32_t kScanIntervalMax = 390;
+// The keypad changes the scanner's interval by one speed step, within the
+// speeds a preferences record can hold (1 to the largest 16-bit value).
+constexpr uint32_t kScanIntervalStep = CScanMgr::kSpeedUnitMs;
+constexpr uint32_t kScanIntervalMin = CScanMgr::kSpeedUnitMs;
+constexpr uint32_t kScanIntervalMax = uint32_t(INT16_MAX) * CScanMgr::kSpeedUnitMs;
 
 bool InRect(const CRect32& r, CPoint32 p)
 {
@@ -74,10 +77,12 @@ void CCoreApp::HandleKeyDown(int key)
     if (m_pScanMgr && m_pScanMgr->IsOn()) {
         // Keypad minus slows the steps, keypad plus speeds them up.
         const uint32_t interval = m_pScanMgr->GetInterval();
-        if (key == VK_SUBTRACT && interval < kScanIntervalMax)
-            m_pScanMgr->SetInterval(interval + kScanIntervalStep);
-        else if (key == VK_ADD && interval > kScanIntervalMin)
-            m_pScanMgr->SetInterval(interval - kScanIntervalStep);
+        if (key == VK_SUBTRACT)
+            m_pScanMgr->SetInterval(std::min(interval + kScanIntervalStep, kScanIntervalMax));
+        else if (key == VK_ADD)
+            m_pScanMgr->SetInterval(interval > kScanIntervalMin + kScanIntervalStep
+                                        ? interval - kScanIntervalStep
+                                        : kScanIntervalMin);
         else if ((key >= VK_F1 && key <= VK_F10) || key == VK_SPACE)
             m_pScanMgr->SelectCurrent();
     }
@@ -138,8 +143,9 @@ void CCoreApp::HandleMouseDown(CPoint32 pt)
         return;
     }
     m_LastClick = pt;
-    // While the highlight shows, any press is a switch press.
-    if (m_pScanMgr && m_pScanMgr->IsOn()) {
+    // While the highlight shows, any press is a switch press; with nothing
+    // to highlight, the press is a click.
+    if (m_pScanMgr && m_pScanMgr->IsOn() && m_pScanMgr->IsEngaged()) {
         m_pScanMgr->SelectCurrent();
         return;
     }
@@ -204,7 +210,7 @@ BOOL CCoreApp::GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* objec
 {
     int32_t x = 0, y = 0;
     BOOL down = 0;
-    if (m_pScanMgr && m_pScanMgr->IsActive()) {
+    if (m_pScanMgr && m_pScanMgr->IsEngaged()) {
         // The highlighted item stands for the pointer; no button is down.
         CPoint32 at;
         if (m_pScanMgr->GetCurrentPosition(at)) {

@@ -330,6 +330,9 @@ void CCoreApp::SuspendModule()
     m_pSpotList = new CSpotList;
     m_pIdleList = new CIdleList;
     m_pScanMgr = new CScanMgr(*this);
+    // The kept scanner's targets are not on screen: it gives the pointer back.
+    if (kept->scanner)
+        kept->scanner->UpdatePointer();
     m_pTextList = new CTextList;
     m_pMovieList = new CMovieList;
     m_bMoviesOpen = 0;
@@ -386,6 +389,9 @@ void CCoreApp::ResumeModule()
     m_ClickRect = kept->clickRect;
     delete kept;
     m_pSuspended = nullptr;
+    // With every list back, the scanner can tell whether it has targets.
+    if (m_pScanMgr)
+        m_pScanMgr->UpdatePointer();
     const int busyOnEntry = m_nBusyCount;
     m_nBusyCount = 0;
 

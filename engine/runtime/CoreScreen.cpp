@@ -76,6 +76,12 @@ public:
     }
     uint32_t ColorCodeRGB(int16_t code) override { return CCoreApp::GetColorCodeRGB(code); }
     CTextList* GetTextList() override { return g_CoreApp ? g_CoreApp->GetTextList() : nullptr; }
+    // A later text at the same address must not be taken for this one.
+    void ForgetText(CText* text) override
+    {
+        if (g_CoreApp && g_CoreApp->GetScanMgr())
+            g_CoreApp->GetScanMgr()->RemoveTextItems(text);
+    }
     CMovieList* GetMovieList() override { return g_CoreApp ? g_CoreApp->GetMovieList() : nullptr; }
     void SetMoviesOpen(bool open) override
     {

@@ -164,12 +164,13 @@ void SetMouseCursorSprite(int16_t arrowId, int16_t watchId)
 namespace {
 
 // While scanning is active the pointer functions answer with the highlighted
-// item, and a press on a button is the switch press already made.
+// item, and a press on a button is the switch press already made; while it
+// has nothing to highlight the mouse works as without it.
 CScanMgr* ActiveScanner()
 {
     CCoreApp* app = App();
     CScanMgr* scanner = app ? app->GetScanMgr() : nullptr;
-    return scanner && scanner->IsActive() ? scanner : nullptr;
+    return scanner && scanner->IsEngaged() ? scanner : nullptr;
 }
 
 } // namespace

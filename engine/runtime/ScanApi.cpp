@@ -132,8 +132,10 @@ int16_t InsertScanNone()
 void SetScanItemEnabled(int16_t index, int16_t enabled)
 {
     if (CScanMgr* scanner = Scanner())
-        if (CScanItem* item = scanner->GetItem(index))
+        if (CScanItem* item = scanner->GetItem(index)) {
             item->SetEnabled(enabled ? 1 : 0);
+            scanner->UpdatePointer();
+        }
 }
 
 void ClearScanItems()
@@ -183,6 +185,12 @@ BOOL IsScanningOn()
 {
     CScanMgr* scanner = Scanner();
     return scanner && scanner->IsActive() ? 1 : 0;
+}
+
+BOOL IsScanningEngaged()
+{
+    CScanMgr* scanner = Scanner();
+    return scanner && scanner->IsEngaged() ? 1 : 0;
 }
 
 BOOL GetScanContinues()

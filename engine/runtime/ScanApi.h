@@ -43,6 +43,10 @@ void SetScanWrapCallback(void (*callback)());
 int32_t GetScanInterval();
 int16_t GetCurrentScanItem();
 BOOL IsScanningOn();
+// Scanning is on and has something to highlight: the switch stands in for
+// the mouse, and press tracking succeeds at once. While nothing can be
+// highlighted the mouse works as it does without scanning.
+BOOL IsScanningEngaged();
 BOOL GetScanContinues();
 void EnableScanning(int16_t enable);
 void SuspendScanning();

@@ -11,6 +11,7 @@
 #include "book/FBScrollTOCList.h"
 #include "book/FBook.h"
 #include "book/FQuick.h"
+#include "engine/runtime/ScanApi.h"
 
 #include "engine/media/CCorIcon.h"
 
@@ -110,6 +111,28 @@ TEST_F(BookFromLabTest, TheLabsBackIconComesBackWhenTheHelpPanelCloses)
         ASSERT_EQ(GetQuickDialog(), nullptr) << way.what;
         EXPECT_TRUE(icon->IsShown()) << way.what;
     }
+}
+
+// With scanning allowed the book is entered with scanning on; it offers
+// nothing to highlight, so the pointer shows and its buttons take clicks.
+TEST_F(BookFromLabTest, WithScanningAllowedTheBookStillTakesTheMouse)
+{
+    AllowScanning();
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    const int shown = headless.cursor.ShowCount();
+    Click(g_LabTableScreen->GetButton(TableButton::Book)->GetCentre());
+    Turns(30);
+    ASSERT_EQ(app.GetCurrentModule(), 5);
+    FBModule* book = GetBookScreen();
+    ASSERT_NE(book, nullptr);
+    EXPECT_TRUE(IsScanningOn());
+    EXPECT_EQ(headless.cursor.ShowCount(), shown) << "the pointer shows";
+    Click(Middle(book->GetNextButton(), CPoint16(22, 19)));
+    EXPECT_EQ(g_BookPage, 2);
+    Click(Middle(book->GetExitButton(), CPoint16(70, 38)));
+    Turns(60);
+    EXPECT_EQ(app.GetCurrentModule(), 4);
+    EXPECT_EQ(headless.cursor.ShowCount(), shown);
 }
 
 } // namespace

@@ -339,7 +339,8 @@ TEST_F(FilmStripTest, WhileScanningAPressCompletesAtOnceWithTheInsideCell)
     LogDirector* a = Enter();
     ASSERT_NE(app.GetScanMgr(), nullptr);
     app.GetScanMgr()->SetActive(1);
-    ASSERT_TRUE(IsScanningOn());
+    AddScanPoint(-1, 105, 105, 1, 1); // something to highlight
+    ASSERT_TRUE(IsScanningEngaged());
     EFilmStrip strip(a, kWindow, kThreeRowSpec, 5, 0, 0, 0, 1);
     // The button is not even held: a switch press stands for the click.
     EXPECT_EQ(strip.TrackCellWhilePressed(CPoint16(105, 105), 0, 1, 0, 0, 0), 1);

@@ -113,6 +113,23 @@ TEST(ResbuildSpeech, SayLineBuildsSpokenEightBitWave)
     EXPECT_LT(SynthesiseRecipe("say Hello.\n", "t.snd").size(), spoken);
 }
 
+// Children follow about 140 words a minute; the program's default pace is
+// well above that. Loose bounds: the measure is the clip's length, pauses and
+// all.
+TEST(ResbuildSpeech, LinesAreSpokenAtAChildsPace)
+{
+    const std::string text = "Mirrors bounce light, like a ball bouncing off a wall. Turn the "
+                             "mirror a little and the beam turns too. Send the light to every "
+                             "target, then press the button to check your table.";
+    const size_t words = size_t(std::count(text.begin(), text.end(), ' ') + 1);
+    const std::vector<uint8_t> samples = SynthesiseRecipe("say " + text + "\n", "t.snd");
+    ASSERT_FALSE(samples.empty());
+    const double minutes = double(samples.size()) / kSampleRate / 60.0;
+    const double perMinute = double(words) / minutes;
+    EXPECT_GT(perMinute, 110.0);
+    EXPECT_LT(perMinute, 155.0);
+}
+
 TEST(ResbuildSpeech, BadTextIsRefusedWithItsLine)
 {
     struct Case

@@ -23,9 +23,12 @@ namespace resbuild {
 
 namespace {
 
-// A voice and pace that children follow easily; pitch and loudness are the
-// program's defaults, written out so that no configuration changes them.
-const char* const kVoiceArguments[] = {"-v", "en-us", "-s", "140", "-p", "50", "-a", "100"};
+// A voice and pace that children of eight to twelve follow easily: about 140
+// words a minute as the words of our lines are spoken. The program's own
+// speed counts differently (its 140 speaks our lines at 165 to 210), so the
+// pace asked for is lower. Pitch and loudness are the program's defaults,
+// written out so that no configuration changes them.
+const char* const kVoiceArguments[] = {"-v", "en-us", "-s", "110", "-p", "50", "-a", "100"};
 
 constexpr int kMaxSpeechSeconds = 60;
 // Below this level the program's output is silence before and after the words.

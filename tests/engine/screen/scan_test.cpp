@@ -4,6 +4,7 @@
 
 #include "engine/media/CCorAnim.h"
 #include "engine/media/CCorStatic.h"
+#include "engine/media/CDirtyRectList.h"
 #include "engine/media/TextApi.h"
 #include "engine/runtime/CScanItem.h"
 #include "engine/runtime/CScanMgr.h"
@@ -28,6 +29,11 @@ protected:
         g_log.clear();
         AddItem(2, "SPR", 2003, kvtest::SolidSprite(4, 4, 40));
         AddItem(2, "SPR", 2004, kvtest::SolidSprite(4, 4, 41));
+        // A ring with a 2-pixel stroke, open in the middle, and a button.
+        AddItem(2, "SPR", 2005, kvtest::SpriteItem(20, 20, [](int x, int y) {
+                    return uint8_t(x < 2 || y < 2 || x >= 18 || y >= 18 ? 60 : 0);
+                }));
+        AddItem(2, "SPR", 2006, kvtest::SolidSprite(40, 20, 42));
         AddItem(2, "SPT", 2100, kvtest::Words({30, 30, 40, 40}));
         AddItem(2, "SP#", 2000, kvtest::Words({0, 2100}));
         Start();
@@ -150,10 +156,15 @@ TEST_F(ScanTest, TextsAreScannedWhileTheyHaveWords)
     SetTextString(text, "");
     Scanner().Restart();
     EXPECT_EQ(GetCurrentScanItem(), -1) << "no words, not scannable";
+    SetTextString(text, "words again");
     DeleteText(text);
+    EXPECT_EQ(Scanner().CountItems(), 0) << "the item went with its text";
+    // A new text, most likely where the old one was, is not scanned unless
+    // it is added itself.
+    CText* next = NewText("new words", DibRect{100, 100, 200, 130}, 0);
+    ASSERT_NE(next, nullptr);
     Scanner().Restart();
     EXPECT_EQ(GetCurrentScanItem(), -1);
-    Scanner().RemoveTextItems(text);
     EXPECT_EQ(Scanner().CountItems(), 0);
 }
 
@@ -192,6 +203,38 @@ TEST_F(ScanTest, PressesAndKeysSelectWhileTheHighlightShows)
     EXPECT_EQ(g_log, (std::vector<std::string>{"notify 3", "notify 2"}));
 }
 
+struct KeypadCase
+{
+    int16_t speed;
+    int key;
+    uint32_t interval;
+};
+
+class ScanKeypad : public ScanTest, public ::testing::WithParamInterface<KeypadCase>
+{
+};
+
+// Minus slows the steps by one speed step and plus speeds them up, within
+// the speeds a preferences record can hold.
+TEST_P(ScanKeypad, PlusAndMinusChangeTheSpeedByOneStep)
+{
+    const KeypadCase& c = GetParam();
+    EnterWithScanning(c.speed);
+    app.HandleKeyDown(c.key);
+    EXPECT_EQ(GetScanInterval(), int32_t(c.interval));
+    EXPECT_EQ(g_log, std::vector<std::string>{"key " + std::to_string(c.key)})
+        << "the module hears the key as well";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ScanKeypad,
+    ::testing::Values(KeypadCase{4, platform::VK_SUBTRACT, 750},
+                      KeypadCase{4, platform::VK_ADD, 450}, KeypadCase{2, platform::VK_ADD, 150},
+                      KeypadCase{1, platform::VK_ADD, 150},
+                      KeypadCase{0, platform::VK_SUBTRACT, 650},
+                      KeypadCase{0, platform::VK_ADD, 350},
+                      KeypadCase{INT16_MAX, platform::VK_SUBTRACT, uint32_t(INT16_MAX) * 150}));
+
 TEST_F(ScanTest, TheHighlightIsDrawnOverTheItemThroughTheRemapTable)
 {
     EnterWithScanning();
@@ -209,13 +252,74 @@ TEST_F(ScanTest, TheHighlightIsDrawnOverTheItemThroughTheRemapTable)
     EXPECT_EQ(Work(102, 102), 20) << "no highlight while scanning is off";
 }
 
+// A target with a rectangle gets the highlight picture fitted around it,
+// its stroke just outside the target, cut at the screen's edges; a place
+// gets the picture at its own size, moved back onto the screen.
+TEST_F(ScanTest, TheHighlightFramesItsTargetWithinTheScreen)
+{
+    EnterWithScanning();
+    SetScanHighlight(5, -10, -10);
+    CCorAnim* ok = NewAnim(300, 200, 6);
+    CCorAnim* cancel = NewAnim(350, 200, 6); // 10 pixels to the right of OK
+    CCorAnim* corner = NewAnim(610, 465, 6); // runs off the screen
+    const DibRect screen{0, 0, kvtest::kScreenW, kvtest::kScreenH};
+    struct Case
+    {
+        const char* name;
+        CCorAnim* anim;
+        CCorAnim* neighbour;
+        DibRect expected;
+    } cases[] = {
+        {"OK", ok, cancel, {297, 197, 343, 223}},
+        {"Cancel", cancel, ok, {347, 197, 393, 223}},
+        {"corner", corner, nullptr, {607, 462, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        ClearScanItems();
+        Only(AddScanAnim(-1, c.anim, 0, 0, 1, 1));
+        DibRect r;
+        ASSERT_TRUE(Scanner().GetHighlightRect(r)) << c.name;
+        EXPECT_EQ(r, c.expected) << c.name;
+        EXPECT_EQ(IntersectDibRect(r, screen), r) << c.name << " within the screen";
+        const DibRect target = IntersectDibRect(c.anim->GetScreenRect(), screen);
+        EXPECT_EQ(IntersectDibRect(r, target), target) << c.name << " around its target";
+        if (c.neighbour)
+            EXPECT_TRUE(IntersectDibRect(r, c.neighbour->GetScreenRect()).IsEmpty())
+                << c.name << " clear of its neighbour";
+    }
+
+    // As drawn: the stroke around OK, OK itself and Cancel untouched.
+    ClearScanItems();
+    Only(AddScanAnim(-1, ok, 0, 0, 1, 1));
+    app.RefreshScreen();
+    EXPECT_EQ(Work(297, 210), 60);
+    EXPECT_EQ(Work(342, 210), 60);
+    EXPECT_EQ(Work(320, 197), 60);
+    EXPECT_EQ(Work(320, 222), 60);
+    EXPECT_EQ(Work(299, 210), 20) << "open inside the stroke";
+    EXPECT_EQ(Work(320, 210), 42);
+    EXPECT_EQ(Work(345, 210), 20);
+    EXPECT_EQ(Work(350, 210), 42);
+    // The highlight goes along when its target moves.
+    AnimAddMoveTo(ok, 300, 300);
+    RunTicks(3);
+    EXPECT_EQ(Work(297, 210), 20) << "nothing left behind";
+    EXPECT_EQ(Work(297, 310), 60);
+
+    ClearScanItems();
+    Only(AddScanPoint(-1, 635, 5, 1, 1));
+    DibRect r;
+    ASSERT_TRUE(Scanner().GetHighlightRect(r));
+    EXPECT_EQ(r, (DibRect{620, 0, 640, 20}));
+}
+
 TEST_F(ScanTest, NothingScannableMeansNoHighlightAndAPressOnlyRestarts)
 {
     EnterWithScanning();
     AddScanPoint(-1, 100, 100, 1, 0);
     Scanner().Restart();
     EXPECT_EQ(GetCurrentScanItem(), -1);
-    app.HandleMouseDown(CPoint32{100, 100});
+    app.OnScanSwitch(CPoint32{100, 100});
     EXPECT_TRUE(g_log.empty());
     app.RefreshScreen();
     EXPECT_EQ(Work(102, 102), 20);
@@ -321,15 +425,12 @@ TEST_F(ScanTest, SuspensionDoesNotNest)
 
 TEST_F(ScanTest, ThePointerFunctionsAnswerWithTheHighlightedItem)
 {
-    EnterWithScanning();
+    EnterWithScanning(4, 0);
     queue.InjectMouseMove(300, 300);
     int16_t h = 5, v = 5;
-    EXPECT_EQ(GetMouse(&h, &v), 1) << "the switch counts as a pressed button";
-    EXPECT_EQ(h, 0);
-    EXPECT_EQ(v, 0);
     CCorAnim* anim = NewAnim(100, 100, 3);
     Only(AddScanAnim(-1, anim, 0, 0, 1, 1));
-    GetMouse(&h, &v);
+    EXPECT_EQ(GetMouse(&h, &v), 1) << "the switch counts as a pressed button";
     EXPECT_EQ(h, 102);
     EXPECT_EQ(v, 102);
     int32_t kind = 0;
@@ -342,9 +443,93 @@ TEST_F(ScanTest, ThePointerFunctionsAnswerWithTheHighlightedItem)
     RunTicks(2);
     EXPECT_EQ(GetAnimSprite(anim), 4);
     EXPECT_EQ(TrackAnimPress(anim), 1);
+    // After a selection without continuing nothing is highlighted.
+    Scanner().SelectCurrent();
+    ASSERT_EQ(GetCurrentScanItem(), -1);
+    EXPECT_EQ(GetMouse(&h, &v), 1);
+    EXPECT_EQ(h, 0);
+    EXPECT_EQ(v, 0);
     Scanner().SetActive(0);
     EXPECT_EQ(GetMouse(&h, &v), 0);
     EXPECT_EQ(h, 300);
+}
+
+// Scanning on a screen that offers nothing to highlight must not take the
+// mouse away: the pointer shows and presses are clicks, until a target
+// appears.
+TEST_F(ScanTest, WhileNothingCanBeHighlightedTheMouseWorks)
+{
+    app.tables[2].MouseDown = [](CPoint16 p) -> int16_t {
+        g_log.push_back("mouse " + std::to_string(p.x));
+        return 1;
+    };
+    const int shown = cursors.ShowCount();
+    EnterWithScanning();
+    ASSERT_TRUE(IsScanningOn());
+    EXPECT_EQ(cursors.ShowCount(), shown) << "the pointer shows";
+    EXPECT_FALSE(IsScanningEngaged());
+    app.HandleMouseDown(CPoint32{300, 300});
+    queue.InjectMouseMove(250, 260);
+    int16_t h = 0, v = 0;
+    EXPECT_EQ(GetMouse(&h, &v), 0) << "no button held";
+    EXPECT_EQ(h, 250);
+    CCorAnim* anim = NewAnim(100, 100, 3);
+    app.SetLastClickPos(300, 300);
+    EXPECT_EQ(TrackAnimButton(anim, 4, 3), 0) << "a press elsewhere is tracked as it is without";
+    EXPECT_EQ(g_log, std::vector<std::string>{"mouse 300"});
+
+    // A target: the switch takes over.
+    g_log.clear();
+    const int16_t node = AddScanAnim(-1, anim, 0, 0, 1, 1);
+    EXPECT_EQ(cursors.ShowCount(), shown - 1) << "the pointer hides";
+    EXPECT_TRUE(IsScanningEngaged());
+    Only(node);
+    app.HandleMouseDown(CPoint32{300, 300});
+    EXPECT_EQ(g_log, std::vector<std::string>{"anim 3"});
+
+    // The target stops being one, in each way it can.
+    SetScanItemEnabled(node, 0);
+    EXPECT_EQ(cursors.ShowCount(), shown);
+    SetScanItemEnabled(node, 1);
+    EXPECT_EQ(cursors.ShowCount(), shown - 1);
+    AnimAddSetSprite(anim, 2);
+    RunTicks(2);
+    EXPECT_EQ(cursors.ShowCount(), shown) << "its animation lost its picture";
+    AnimAddSetSprite(anim, 3);
+    RunTicks(2);
+    EXPECT_EQ(cursors.ShowCount(), shown - 1);
+    ClearScanItems();
+    EXPECT_EQ(cursors.ShowCount(), shown);
+    g_log.clear();
+    app.HandleMouseDown(CPoint32{200, 200});
+    EXPECT_EQ(g_log, std::vector<std::string>{"mouse 200"});
+
+    // Switched off and on with a target, the count stays balanced.
+    AddScanPoint(-1, 10, 10, 1, 1);
+    Scanner().SetActive(0);
+    EXPECT_EQ(cursors.ShowCount(), shown);
+    Scanner().SetActive(1);
+    EXPECT_EQ(cursors.ShowCount(), shown - 1);
+}
+
+// A screen pushed over one with targets has its own, empty list: the pointer
+// is back over it and hides again when the screen below returns.
+TEST_F(ScanTest, APushedScreenWithoutTargetsHasThePointer)
+{
+    const int shown = cursors.ShowCount();
+    EnterWithScanning();
+    AddScanPoint(-1, 10, 10, 1, 1);
+    ASSERT_EQ(cursors.ShowCount(), shown - 1);
+    PushModule(3);
+    ASSERT_TRUE(IsScanningOn());
+    EXPECT_EQ(cursors.ShowCount(), shown);
+    AddScanPoint(-1, 20, 20, 1, 1);
+    EXPECT_EQ(cursors.ShowCount(), shown - 1);
+    PopModule();
+    EXPECT_EQ(app.GetCurrentModule(), 2);
+    EXPECT_EQ(cursors.ShowCount(), shown - 1) << "the first screen's target is back";
+    ClearScanItems();
+    EXPECT_EQ(cursors.ShowCount(), shown);
 }
 
 TEST_F(ScanTest, TheControlBarIconsComeFirstAndANoneItemFollowsTheLeftOne)

@@ -6,6 +6,7 @@
 
 #include "support/engine_app.h"
 
+#include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -161,6 +163,17 @@ protected:
         SetObstaclePointer(input.get());
         Turns(30);
         return true;
+    }
+    // The user's preferences file, read when the engine starts, allows
+    // switch-access scanning at the default speed.
+    void AllowScanning()
+    {
+        CCorPrefs prefs;
+        prefs.m_bScanAllowed = 1;
+        uint8_t record[CCorPrefs::kRecordSize] = {};
+        prefs.CopyToFile(record);
+        std::ofstream(dir.str() + "/Zudur.PRF", std::ios::binary)
+            .write(reinterpret_cast<const char*>(record), sizeof record);
     }
     static CPoint16 Centre(const CRect16& r)
     {
