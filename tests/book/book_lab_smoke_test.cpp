@@ -11,9 +11,8 @@
 #include "book/FBScrollTOCList.h"
 #include "book/FBook.h"
 #include "book/FQuick.h"
-#include "engine/runtime/ScanApi.h"
-
 #include "engine/media/CCorIcon.h"
+#include "engine/runtime/ScanApi.h"
 
 #include <gtest/gtest.h>
 
