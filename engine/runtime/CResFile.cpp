@@ -35,30 +35,6 @@ enum : int16_t {
     kOpReadSprite = -15,
 };
 
-int16_t StatusFromErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return kRscFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return kRscPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return kRscTooManyFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return kRscAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-        return kRscDiskFull;
-    default:
-        return kRscFileGeneric;
-    }
-}
-
 bool ReadAt(int fd, void* out, size_t size, uint64_t offset)
 {
     auto* p = static_cast<uint8_t*>(out);
@@ -115,6 +91,30 @@ int16_t DecodeHeader(const uint8_t header[kRscHeaderSize], uint64_t fileLength, 
 }
 
 } // namespace
+
+int16_t RscStatusFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return kRscFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return kRscPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kRscTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return kRscAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return kRscDiskFull;
+    default:
+        return kRscFileGeneric;
+    }
+}
 
 // --- the file steps ------------------------------------------------------------------
 
@@ -317,7 +317,7 @@ int16_t CResFile::OpenFile()
         return kRscOk;
     }
     if (fd < 0)
-        return StatusFromErrno(errno);
+        return RscStatusFromErrno(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -426,14 +426,14 @@ int16_t CResFile::Save(Layout layout)
     std::string temp;
     const int fd = io.CreateTemp(FolderOf(m_path), m_name, temp);
     if (fd < 0)
-        return StatusFromErrno(errno);
+        return RscStatusFromErrno(errno);
     int16_t status = kRscOk;
     auto fail = [&](int16_t code) {
         status = code;
         return false;
     };
     auto put = [&](const void* data, size_t size) {
-        return size == 0 || io.Write(fd, data, size) || fail(StatusFromErrno(errno));
+        return size == 0 || io.Write(fd, data, size) || fail(RscStatusFromErrno(errno));
     };
     auto zeros = [&](uint64_t count) {
         static const uint8_t zero[4096] = {};
@@ -496,11 +496,11 @@ int16_t CResFile::Save(Layout layout)
     else if (ok)
         ::fchmod(fd, 0644);
     if (ok && !io.Sync(fd))
-        ok = fail(StatusFromErrno(errno));
+        ok = fail(RscStatusFromErrno(errno));
     if (ok && ::fstat(fd, &st) != 0)
-        ok = fail(StatusFromErrno(errno));
+        ok = fail(RscStatusFromErrno(errno));
     if (ok && !io.Rename(temp, m_path))
-        ok = fail(StatusFromErrno(errno));
+        ok = fail(RscStatusFromErrno(errno));
     if (!ok) {
         ::close(fd);
         ::unlink(temp.c_str());

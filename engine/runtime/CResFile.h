@@ -56,6 +56,9 @@ enum : int16_t {
     kRscDiskFull = 13,
 };
 
+// The status of a failed system call's errno: the nearest file error above.
+int16_t RscStatusFromErrno(int error);
+
 // Attribute bit 15: the record's numbers are in this program's byte order.
 constexpr uint16_t kRscNativeOrder = 0x8000;
 constexpr uint32_t kRscHeaderSize = 16;

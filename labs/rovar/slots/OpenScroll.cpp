@@ -67,7 +67,7 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
             std::snprintf(name, sizeof name, "lab%d.rsc", int(m_moduleId));
             m_file = new CResFile(m_moduleId, name, 0, 0, 1);
         } else {
-            m_file = new CResFile(m_moduleId, nullptr, 1, 0, 0);
+            m_file = OpenSavedWork(m_moduleId).release();
         }
         m_ownsFile = true;
     }
@@ -146,7 +146,8 @@ void COpenScroll::LoadSlotPictures()
 {
     // Thumbnails are shown with the colours they were stored with; the save
     // dialog stores the table's picture unchanged.
-    LoadSlots(*m_file, m_moduleId, m_swap, m_rows * m_columns, m_slots);
+    LoadSlots(*m_file, m_moduleId, m_swap, m_rows * m_columns, m_slots,
+              SlotSpriteSize(int16_t(m_base + 2)));
     for (int n = 0; n < m_rows * m_columns; ++n) {
         const SlotEntry& e = m_slots.table[size_t(n)];
         if (!e.recordId)

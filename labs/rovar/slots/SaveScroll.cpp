@@ -97,7 +97,7 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
     if (m_rows * m_columns > kMaxSlots)
         m_rows = int16_t(kMaxSlots / std::max<int16_t>(m_columns, 1));
     if (!m_file) {
-        m_file = new CResFile(m_moduleId, nullptr, 1, 0, 0);
+        m_file = OpenSavedWork(m_moduleId).release();
         m_ownsFile = true;
     }
     if (!m_file->IsFileOpen()) {
@@ -140,7 +140,7 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
     }
 
     m_font = std::make_unique<CTxtFont>(fontList, fontSize, 1);
-    LoadSlots(*m_file, m_moduleId, false, Slots(), m_loaded);
+    LoadSlots(*m_file, m_moduleId, false, Slots(), m_loaded, slot);
     for (int n = 0; n < Slots(); ++n) {
         const CPoint16 at = grid.SlotAt(d, n, m_columns);
         const SlotEntry& e = m_loaded.table[size_t(n)];

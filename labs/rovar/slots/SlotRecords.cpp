@@ -6,12 +6,23 @@
 #include "platform/byteorder.h"
 #include "platform/files.h"
 
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The placeholder's colours: the dialogs' panel grey inside a darker edge.
+constexpr uint8_t kPlaceholderFill = 134;
+constexpr uint8_t kPlaceholderEdge = 132;
 
 std::vector<uint8_t> ReadRecord(CResFile& file, uint32_t type, int16_t id, size_t limit)
 {
@@ -45,6 +56,91 @@ std::string NameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr char kStagingSuffix[] = ".saving";
+constexpr char kDamagedSuffix[] = ".damaged";
+constexpr unsigned kSavedWorkUnreadableText = 57353;
+constexpr size_t kTempSuffixLength = 6;
+
+std::string StagingName(const std::string& path)
+{
+    return "." + NameOf(path) + kStagingSuffix;
+}
+
+// Whether `name` is `stem` followed by a dash and the six letters or digits
+// a temporary file's name ends in.
+bool IsTempOf(const std::string& name, const std::string& stem)
+{
+    if (name.size() != stem.size() + 1 + kTempSuffixLength || name.compare(0, stem.size(), stem) ||
+        name[stem.size()] != '-')
+        return false;
+    return std::all_of(name.end() - kTempSuffixLength, name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The copy a save is made in: a plain file of the original's bytes and
+// mode; the resource file then replaces it whole with each change.
+int16_t WriteStagingCopy(const std::string& from, const std::string& to)
+{
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    if (!platform::ReadWholeFile(from, bytes))
+        return RscStatusFromErrno(errno ? errno : EIO);
+    struct stat st;
+    const mode_t mode = ::stat(from.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    ::unlink(to.c_str());
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return RscStatusFromErrno(errno);
+    bool ok = bytes.empty() || GetResFileIo().Write(fd, bytes.data(), bytes.size());
+    int error = ok ? 0 : errno;
+    if (ok && ::fchmod(fd, mode) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(to.c_str());
+        return RscStatusFromErrno(error);
+    }
+    return kRscOk;
+}
+
+// Moves the file to `to` without replacing anything already there.
+bool MoveAsideNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void TellSavedWorkUnreadable(const std::string& keptAs)
+{
+    std::string text = platform::HasProgramString(kSavedWorkUnreadableText)
+                           ? platform::ProgramString(kSavedWorkUnreadableText)
+                           : std::string("The saved work could not be read. It is kept as %1, "
+                                         "and new work is saved in a fresh file.");
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, keptAs);
+    platform::MessageBox(text, "", platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -116,7 +212,28 @@ bool ReadSlotTableData(CResFile& file, uint16_t recordId, std::vector<uint8_t>& 
     return true;
 }
 
-void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, LoadedSlots& out)
+int16_t MakePlaceholderPicture(CPoint16 size)
+{
+    const int16_t w = std::clamp<int16_t>(size.x, 4, 640);
+    const int16_t h = std::clamp<int16_t>(size.y, 4, 480);
+    const int16_t sprite = NewSprite(w, h, 0);
+    if (sprite <= 0)
+        return 0;
+    uint8_t* bits = GetSpriteBits(sprite);
+    const int16_t row = GetSpriteRowBytes(sprite);
+    if (bits) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                bits[y * row + x] = edge ? kPlaceholderEdge : kPlaceholderFill;
+            }
+    }
+    ReleaseSpriteBits(sprite);
+    return sprite;
+}
+
+void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, LoadedSlots& out,
+               CPoint16 placeholderSize)
 {
     out = LoadedSlots{};
     out.count = std::clamp(count, 0, kMaxSlots);
@@ -125,11 +242,11 @@ void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, Load
         SlotEntry& e = out.table[size_t(n)];
         if (!e.recordId)
             continue;
-        // A slot whose picture does not read is shown and kept as empty.
-        const int16_t sprite = file.ReadSprite(int16_t(e.recordId));
+        // A lost picture must not lose the child's table with it.
+        int16_t sprite = file.ReadSprite(int16_t(e.recordId));
         if (sprite <= 0) {
-            e = SlotEntry{};
-            continue;
+            sprite = MakePlaceholderPicture(placeholderSize);
+            out.placeholder[size_t(n)] = true;
         }
         e.sprite = sprite;
         out.names[size_t(n)] = ReadSlotName(file, e.recordId);
@@ -162,6 +279,62 @@ int32_t FindFreeRecordId(CResFile& file, int16_t moduleId, int slots, const Slot
     return -1;
 }
 
+int RemoveStaleSaveFiles(const std::string& path)
+{
+    const std::string folder = FolderOf(path);
+    const std::string name = NameOf(path);
+    const std::string staging = "." + name + kStagingSuffix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string n = entry->d_name;
+        if (n == staging || IsTempOf(n, "." + name) || IsTempOf(n, "." + staging))
+            stale.push_back(n);
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& n : stale) {
+        const std::string full = platform::JoinPath(folder, n);
+        if (IsRegularFile(full) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+std::string DamagedFileName(const std::string& path)
+{
+    const std::string base = NameOf(path) + kDamagedSuffix;
+    std::string name = base;
+    struct stat st;
+    for (int n = 2; n < 1000 && ::lstat(platform::JoinPath(FolderOf(path), name).c_str(), &st) == 0;
+         ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+std::unique_ptr<CResFile> OpenSavedWork(int16_t moduleId)
+{
+    auto file = std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
+    if (!file->GetPath().empty())
+        RemoveStaleSaveFiles(file->GetPath());
+    if (file->GetLastStatus() != kRscNoMap)
+        return file;
+    // Nothing of it can be read, and nothing could ever be saved into it:
+    // it is kept as it is for whoever can mend it, and work goes on in a
+    // fresh file.
+    const std::string path = file->GetPath();
+    file.reset();
+    const std::string keptAs = DamagedFileName(path);
+    if (!MoveAsideNoReplace(path, platform::JoinPath(FolderOf(path), keptAs))) {
+        TellSavedWorkUnreadable(NameOf(path));
+        return std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
+    }
+    TellSavedWorkUnreadable(keptAs);
+    return std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
+}
+
 SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
 {
     SaveOutcome outcome;
@@ -175,13 +348,11 @@ SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
 
     // The copy lies beside the file, so the rename never crosses a disk.
     const std::string path = file.GetPath();
-    const std::string stagingName = "." + NameOf(path) + ".saving";
-    std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, bytes))
-        return fail(SaveStep::Copy, kRscFileGeneric);
+    RemoveStaleSaveFiles(path);
+    const std::string stagingName = StagingName(path);
     const std::string stagingPath = platform::JoinPath(FolderOf(path), stagingName);
-    if (!platform::WriteFileAtomic(stagingPath, bytes))
-        return fail(SaveStep::Copy, kRscFileGeneric);
+    if (int16_t status = WriteStagingCopy(path, stagingPath))
+        return fail(SaveStep::Copy, status);
 
     auto staging = std::make_unique<CResFile>(save.moduleId, stagingName.c_str(), 1, 0, 0);
     auto abandon = [&](SaveStep step, int16_t status) {
@@ -235,8 +406,9 @@ SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
         return abandon(SaveStep::Finish, status);
     staging.reset();
     if (!GetResFileIo().Rename(stagingPath, path)) {
+        const int error = errno;
         ::unlink(stagingPath.c_str());
-        return fail(SaveStep::Rename, kRscFileGeneric);
+        return fail(SaveStep::Rename, RscStatusFromErrno(error));
     }
     save.table = table;
     outcome.newId = uint16_t(newId);
