@@ -23,6 +23,8 @@ constexpr int16_t kSlotFontSize = 12;
 constexpr int16_t kSlotRows = 20;
 constexpr int16_t kSlotColumns = 3;
 constexpr uint8_t kSlotFrameColour = 25;
+constexpr int16_t kSavedWorkUnopenedText = 10;
+constexpr int16_t kSavedWorkPlace = 7;
 
 // The table whose open or save dialog is showing, for the file buttons'
 // callbacks.
@@ -121,13 +123,12 @@ bool CUserTableWizard::ShowSavedWork()
     LabEndBusy();
     if (!m_openDialog->IsDone())
         return true;
-    // No saved-work file to show: the child can still open a table file.
+    // No saved-work file to show: the child hears why; the command is over.
+    const int16_t status = m_openDialog->GetFileStatus();
     m_openDialog.reset();
-    OpenFromSavedWork();
-    if (g_RetraceAfterOpen) {
-        TraceRays(0);
-        g_RetraceAfterOpen = 0;
-    }
+    s_openingTable = nullptr;
+    ErrorAlert(status, kSlotErrorWhatList, kSavedWorkUnopenedText, kSlotErrorWhereList,
+               kSavedWorkPlace);
     return false;
 }
 
@@ -170,6 +171,8 @@ void CUserTableWizard::CloseOpenDialog()
     const uint16_t mode = m_openMode;
     m_openDialog.reset();
     s_openingTable = nullptr;
+    // The dialog's modal area gave Ctrl+A back when it closed.
+    EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::Open);
     if (mode == 1) {
@@ -185,6 +188,7 @@ void CUserTableWizard::CloseSampleDialog()
 {
     const uint16_t mode = m_openMode;
     m_sampleDialog.reset();
+    EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::SampleTables);
     if (mode == 1)
@@ -259,6 +263,7 @@ void CUserTableWizard::CloseSaveDialog()
 {
     m_saveDialog.reset();
     s_savingTable = nullptr;
+    EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::Save);
     FreeHeldTable();

@@ -72,6 +72,7 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         m_ownsFile = true;
     }
     if (!m_file->IsFileOpen()) {
+        m_fileStatus = m_file->GetLastStatus() ? m_file->GetLastStatus() : int16_t(kRscNotOpen);
         StopWatchCursor();
         m_done = 1;
         m_alive = 0;
