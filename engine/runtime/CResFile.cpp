@@ -876,6 +876,8 @@ int16_t CResFile::WriteSprite(int16_t spriteId, int16_t recordId)
     const int16_t status =
         AddAndSave(std::move(layout), nullptr, std::move(data), kRscTypeSprite, recordId);
     if (status != kRscOk) {
+        // The answer is only yes or no; the cause stays for the caller.
+        m_status = status;
         ReportError(1, status, kOpWriteSprite);
         return 0;
     }

@@ -5,7 +5,6 @@
 #include "labs/rovar/table/LayoutRecords.h"
 #include "platform/byteorder.h"
 #include "platform/files.h"
-
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -60,7 +59,8 @@ std::string NameOf(const std::string& path)
 
 constexpr char kStagingSuffix[] = ".saving";
 constexpr char kDamagedSuffix[] = ".damaged";
-constexpr unsigned kSavedWorkUnreadableText = 57353;
+constexpr unsigned kSavedWorkKeptAsideText = 57353;
+constexpr unsigned kSavedWorkStuckText = 57354;
 constexpr size_t kTempSuffixLength = 6;
 
 std::string StagingName(const std::string& path)
@@ -132,14 +132,13 @@ bool MoveAsideNoReplace(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-void TellSavedWorkUnreadable(const std::string& keptAs)
+// `fallback` is the text when the string table has none; %1 is the name.
+void TellSavedWorkUnreadable(unsigned id, const char* fallback, const std::string& name)
 {
-    std::string text = platform::HasProgramString(kSavedWorkUnreadableText)
-                           ? platform::ProgramString(kSavedWorkUnreadableText)
-                           : std::string("The saved work could not be read. It is kept as %1, "
-                                         "and new work is saved in a fresh file.");
+    std::string text =
+        platform::HasProgramString(id) ? platform::ProgramString(id) : std::string(fallback);
     if (const size_t at = text.find("%1"); at != std::string::npos)
-        text.replace(at, 2, keptAs);
+        text.replace(at, 2, name);
     platform::MessageBox(text, "", platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
@@ -328,10 +327,16 @@ std::unique_ptr<CResFile> OpenSavedWork(int16_t moduleId)
     file.reset();
     const std::string keptAs = DamagedFileName(path);
     if (!MoveAsideNoReplace(path, platform::JoinPath(FolderOf(path), keptAs))) {
-        TellSavedWorkUnreadable(NameOf(path));
+        TellSavedWorkUnreadable(kSavedWorkStuckText,
+                                "The saved work could not be read, and nothing can be saved "
+                                "until %1 is moved away.",
+                                path);
         return std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
     }
-    TellSavedWorkUnreadable(keptAs);
+    TellSavedWorkUnreadable(kSavedWorkKeptAsideText,
+                            "The saved work could not be read. It is kept as %1, and new work "
+                            "is saved in a fresh file.",
+                            keptAs);
     return std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
 }
 
@@ -377,7 +382,7 @@ SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
         if (newId < 0)
             return abandon(SaveStep::Picture, kSlotNoFreeId);
         if (!staging->WriteSprite(save.newPicture, int16_t(newId)))
-            return abandon(SaveStep::Picture, kRscFileGeneric);
+            return abandon(SaveStep::Picture, staging->GetLastStatus());
         if (int16_t status =
                 PutRecord(*staging, kRscTypeData, int16_t(newId), save.tableData, save.tableSize))
             return abandon(SaveStep::Data, status);

@@ -351,7 +351,8 @@ TEST_F(SlotRecordsTest, AFailedSaveSaysWhatHappened)
     public:
         FailingIo::Kind kind;
         int cause;
-        CauseIo(FailingIo::Kind k, int c) : kind(k), cause(c) {}
+        int passes; // steps of the kind that go through first
+        CauseIo(FailingIo::Kind k, int c, int p = 0) : kind(k), cause(c), passes(p) {}
         bool Write(int fd, const void* data, size_t size) override
         {
             return Fail(FailingIo::kWrite) && CResFileIo::Write(fd, data, size);
@@ -364,7 +365,7 @@ TEST_F(SlotRecordsTest, AFailedSaveSaysWhatHappened)
     private:
         bool Fail(FailingIo::Kind k)
         {
-            if (k != kind)
+            if (k != kind || passes-- > 0)
                 return true;
             errno = cause;
             return false;
@@ -407,6 +408,13 @@ TEST_F(SlotRecordsTest, AFailedSaveSaysWhatHappened)
         EXPECT_EQ(out.status, c.status);
         EXPECT_EQ(out.failed, c.step);
     }
+    // The copy goes through; writing the new picture meets the full disk.
+    CauseIo io(FailingIo::kWrite, ENOSPC, 1);
+    ScopedResFileIo use(io);
+    auto file = Open();
+    const SaveOutcome out = SaveInto(*file, 1, "new", 2);
+    EXPECT_EQ(out.status, kRscDiskFull);
+    EXPECT_EQ(out.failed, SaveStep::Picture);
 }
 
 TEST_F(SlotRecordsTest, AStartOrASaveRemovesOnlyWhatAnInterruptedSaveOfThatFileLeft)
