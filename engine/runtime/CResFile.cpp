@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -152,6 +153,69 @@ bool CResFileIo::Sync(int fd)
 bool CResFileIo::Rename(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsSaveTempOf(const std::string& name, const std::string& target)
+{
+    std::string stem = "." + target + "-";
+    std::replace(stem.begin(), stem.end(), '/', '_');
+    constexpr size_t kUnique = 6; // what mkostemp puts in place of XXXXXX
+    if (name.size() != stem.size() + kUnique || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    return std::all_of(name.begin() + ptrdiff_t(stem.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+int RemoveStaleSaveTemps(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = FolderOf(path);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsSaveTempOf(entry->d_name, name))
+            stale.emplace_back(entry->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& n : stale) {
+        const std::string full = platform::JoinPath(folder, n);
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int16_t WriteWholeFile(const std::string& path, const void* data, size_t size)
+{
+    CResFileIo& io = GetResFileIo();
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp;
+    const int fd = io.CreateTemp(FolderOf(path), name, temp);
+    if (fd < 0)
+        return RscStatusFromErrno(errno);
+    struct stat st;
+    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = (size == 0 || io.Write(fd, data, size)) && ::fchmod(fd, mode) == 0 && io.Sync(fd);
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && !io.Rename(temp, path)) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return RscStatusFromErrno(error);
+    }
+    return kRscOk;
 }
 
 CResFileIo& GetResFileIo()

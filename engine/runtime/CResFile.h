@@ -82,6 +82,17 @@ CResFileIo& GetResFileIo();
 // Null puts the default back.
 void SetResFileIo(CResFileIo* io);
 
+// Whether `name` (without folder) is a temporary file that a save of the
+// file named `target` makes: "." + target + "-" and six letters or digits.
+bool IsSaveTempOf(const std::string& name, const std::string& target);
+// Removes the temporary files an interrupted save of the file at `path`
+// left beside it; regular files only. Returns how many went.
+int RemoveStaleSaveTemps(const std::string& path);
+// Writes a whole file through the same steps as a save: a temporary file
+// beside it, synced, with the old file's permissions, renamed over it.
+// kRscOk or the cause; on failure the old file is as it was.
+int16_t WriteWholeFile(const std::string& path, const void* data, size_t size);
+
 class ScopedResFileIo
 {
 public:

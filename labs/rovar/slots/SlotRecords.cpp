@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -61,29 +60,10 @@ constexpr char kStagingSuffix[] = ".saving";
 constexpr char kDamagedSuffix[] = ".damaged";
 constexpr unsigned kSavedWorkKeptAsideText = 57353;
 constexpr unsigned kSavedWorkStuckText = 57354;
-constexpr size_t kTempSuffixLength = 6;
 
 std::string StagingName(const std::string& path)
 {
     return "." + NameOf(path) + kStagingSuffix;
-}
-
-// Whether `name` is `stem` followed by a dash and the six letters or digits
-// a temporary file's name ends in.
-bool IsTempOf(const std::string& name, const std::string& stem)
-{
-    if (name.size() != stem.size() + 1 + kTempSuffixLength || name.compare(0, stem.size(), stem) ||
-        name[stem.size()] != '-')
-        return false;
-    return std::all_of(name.end() - kTempSuffixLength, name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    });
-}
-
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The copy a save is made in: a plain file of the original's bytes and
@@ -280,25 +260,11 @@ int32_t FindFreeRecordId(CResFile& file, int16_t moduleId, int slots, const Slot
 
 int RemoveStaleSaveFiles(const std::string& path)
 {
-    const std::string folder = FolderOf(path);
-    const std::string name = NameOf(path);
-    const std::string staging = "." + name + kStagingSuffix;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return 0;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string n = entry->d_name;
-        if (n == staging || IsTempOf(n, "." + name) || IsTempOf(n, "." + staging))
-            stale.push_back(n);
-    }
-    ::closedir(dir);
-    int removed = 0;
-    for (const std::string& n : stale) {
-        const std::string full = platform::JoinPath(folder, n);
-        if (IsRegularFile(full) && ::unlink(full.c_str()) == 0)
-            ++removed;
-    }
+    const std::string staging = platform::JoinPath(FolderOf(path), StagingName(path));
+    int removed = RemoveStaleSaveTemps(path) + RemoveStaleSaveTemps(staging);
+    struct stat st;
+    if (::lstat(staging.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(staging.c_str()) == 0)
+        ++removed;
     return removed;
 }
 

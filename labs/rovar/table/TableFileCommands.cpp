@@ -18,7 +18,6 @@
 
 #include "engine/runtime/CResFile.h"
 #include "engine/runtime/CoreApp.h"
-#include "platform/files.h"
 #include "platform/msgbox.h"
 
 #include <algorithm>
@@ -177,9 +176,10 @@ bool SaveTableFile(const uint8_t* image, size_t size)
         if (result == 0 && io.GetChosenType() != -1) {
             const std::string path = io.GetPath();
             io.Close();
-            written = platform::WriteFileAtomic(path, image, size);
-            if (!written)
-                result = RscStatusFromErrno(errno);
+            // What an interrupted save of this file left goes first.
+            RemoveStaleSaveTemps(path);
+            result = WriteWholeFile(path, image, size);
+            written = result == kRscOk;
         }
         if (result != 0)
             ErrorAlert(result, kAlertTextList, kTableWriteFailedText, kAlertPlaceList,

@@ -52,8 +52,9 @@ void TellNotATable();
 
 // The export dialog over the table file types, then the saved-table image
 // written to the chosen file whole or not at all (a temporary file beside
-// it renamed over it, with the old file's permissions). True when written;
-// a failure is told, a cancelled dialog writes nothing.
+// it renamed over it, with the old file's permissions; one that an earlier
+// save of that file left is removed). True when written; a failure is told,
+// a cancelled dialog writes nothing.
 bool SaveTableFile(const uint8_t* image, size_t size);
 
 // The import dialog, then the chosen file read, checked and built. Errors

@@ -326,8 +326,13 @@ TEST_F(TableCommandsTest, ATableSavedToAFileOpensAgainAndKeepsTheFilesPermission
     dir.write("mine.ltb", "an older table");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
 
+    // What an interrupted save of this file left; another file's stays.
+    dir.write(".mine.ltb-a1B2c3", "half a table");
+    dir.write(".yours.ltb-a1B2c3", "someone else's");
     dialog.Choose(path, 1);
     ASSERT_TRUE(SaveTableFile(built.data(), built.size()));
+    EXPECT_FALSE(platform::FileExists(dir.str() + "/.mine.ltb-a1B2c3"));
+    EXPECT_TRUE(platform::FileExists(dir.str() + "/.yours.ltb-a1B2c3"));
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
     EXPECT_EQ(bytes, built);
@@ -339,7 +344,7 @@ TEST_F(TableCommandsTest, ATableSavedToAFileOpensAgainAndKeepsTheFilesPermission
     EXPECT_NE(box.Log()[0].text.find("mine.ltb"), std::string::npos);
     // Nothing of the write is left beside it.
     for (const auto& e : std::filesystem::directory_iterator(dir.str()))
-        EXPECT_EQ(e.path().filename().string().find(".kvsave"), std::string::npos);
+        EXPECT_EQ(e.path().filename().string().rfind(".mine.ltb", 0), std::string::npos);
 
     table->Reset();
     dialog.Choose(path, 1);
