@@ -190,7 +190,8 @@ int RemoveStaleSaveTemps(const std::string& path)
     return removed;
 }
 
-int16_t WriteWholeFile(const std::string& path, const void* data, size_t size)
+int16_t WriteWholeFile(const std::string& path, const void* data, size_t size,
+                       const std::string& modeOf)
 {
     CResFileIo& io = GetResFileIo();
     const size_t slash = path.rfind('/');
@@ -200,7 +201,8 @@ int16_t WriteWholeFile(const std::string& path, const void* data, size_t size)
     if (fd < 0)
         return RscStatusFromErrno(errno);
     struct stat st;
-    const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const std::string& like = modeOf.empty() ? path : modeOf;
+    const mode_t mode = ::stat(like.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     bool ok = (size == 0 || io.Write(fd, data, size)) && ::fchmod(fd, mode) == 0 && io.Sync(fd);
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {

@@ -89,9 +89,11 @@ bool IsSaveTempOf(const std::string& name, const std::string& target);
 // left beside it; regular files only. Returns how many went.
 int RemoveStaleSaveTemps(const std::string& path);
 // Writes a whole file through the same steps as a save: a temporary file
-// beside it, synced, with the old file's permissions, renamed over it.
+// beside it, synced, renamed over it. It takes the permissions of the file
+// at `modeOf` (by default the old file at `path`; 0644 without one).
 // kRscOk or the cause; on failure the old file is as it was.
-int16_t WriteWholeFile(const std::string& path, const void* data, size_t size);
+int16_t WriteWholeFile(const std::string& path, const void* data, size_t size,
+                       const std::string& modeOf = {});
 
 class ScopedResFileIo
 {

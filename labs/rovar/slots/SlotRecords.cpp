@@ -66,35 +66,15 @@ std::string StagingName(const std::string& path)
     return "." + NameOf(path) + kStagingSuffix;
 }
 
-// The copy a save is made in: a plain file of the original's bytes and
-// mode; the resource file then replaces it whole with each change.
+// The copy a save is made in, with the original's bytes and permissions;
+// the resource file then replaces it whole with each change.
 int16_t WriteStagingCopy(const std::string& from, const std::string& to)
 {
     std::vector<uint8_t> bytes;
     errno = 0;
     if (!platform::ReadWholeFile(from, bytes))
         return RscStatusFromErrno(errno ? errno : EIO);
-    struct stat st;
-    const mode_t mode = ::stat(from.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    ::unlink(to.c_str());
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return RscStatusFromErrno(errno);
-    bool ok = bytes.empty() || GetResFileIo().Write(fd, bytes.data(), bytes.size());
-    int error = ok ? 0 : errno;
-    if (ok && ::fchmod(fd, mode) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(to.c_str());
-        return RscStatusFromErrno(error);
-    }
-    return kRscOk;
+    return WriteWholeFile(to, bytes.data(), bytes.size(), from);
 }
 
 // Moves the file to `to` without replacing anything already there.

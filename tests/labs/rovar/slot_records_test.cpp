@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -384,8 +385,8 @@ TEST_F(SlotRecordsTest, AFailedSaveSaysWhatHappened)
     } cases[] = {
         {FailingIo::kWrite, ENOSPC, kRscDiskFull, SaveStep::Copy},
         {FailingIo::kWrite, EDQUOT, kRscDiskFull, SaveStep::Copy},
-        {FailingIo::kRename, EACCES, kRscAccessDenied, SaveStep::Throw},
-        {FailingIo::kRename, ENAMETOOLONG, kRscPathNotFound, SaveStep::Throw},
+        {FailingIo::kRename, EACCES, kRscAccessDenied, SaveStep::Copy},
+        {FailingIo::kRename, ENAMETOOLONG, kRscPathNotFound, SaveStep::Copy},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "cause " << c.cause);
@@ -399,7 +400,6 @@ TEST_F(SlotRecordsTest, AFailedSaveSaysWhatHappened)
             SlotSave save;
             save.table = loaded.table;
             save.names = loaded.names;
-            // Throwing the slot away is the first change the copy sees.
             save.thrown = {loaded.table[0].recordId};
             save.table[0] = {};
             DisposeSlotSprites(loaded);
@@ -465,9 +465,14 @@ TEST_F(SlotRecordsTest, AStartOrASaveRemovesOnlyWhatAnInterruptedSaveOfThatFileL
     std::filesystem::remove(d + ".Mod4000.rsc-Dir123");
     std::filesystem::remove(d + ".Mod4000.rsc-Lnk123");
     plant();
+    // The save keeps the file's permissions too.
+    ASSERT_EQ(::chmod((d + "Mod4000.rsc").c_str(), 0600), 0);
     auto file = Open();
     ASSERT_EQ(SaveInto(*file, 1, "new", 2).status, kRscOk);
     check();
+    struct stat st;
+    ASSERT_EQ(::stat((d + "Mod4000.rsc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     // The save itself leaves nothing behind.
     int leftovers = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.str())) {
