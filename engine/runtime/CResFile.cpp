@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -34,30 +35,6 @@ enum : int16_t {
     kOpWriteSprite = -14,
     kOpReadSprite = -15,
 };
-
-int16_t StatusFromErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-        return kRscFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-        return kRscPathNotFound;
-    case EMFILE:
-    case ENFILE:
-        return kRscTooManyFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return kRscAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-        return kRscDiskFull;
-    default:
-        return kRscFileGeneric;
-    }
-}
 
 bool ReadAt(int fd, void* out, size_t size, uint64_t offset)
 {
@@ -116,6 +93,30 @@ int16_t DecodeHeader(const uint8_t header[kRscHeaderSize], uint64_t fileLength, 
 
 } // namespace
 
+int16_t RscStatusFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return kRscFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return kRscPathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return kRscTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+        return kRscAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+        return kRscDiskFull;
+    default:
+        return kRscFileGeneric;
+    }
+}
+
 // --- the file steps ------------------------------------------------------------------
 
 int CResFileIo::CreateTemp(const std::string& folder, const std::string& name, std::string& path)
@@ -152,6 +153,71 @@ bool CResFileIo::Sync(int fd)
 bool CResFileIo::Rename(const std::string& from, const std::string& to)
 {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool IsSaveTempOf(const std::string& name, const std::string& target)
+{
+    std::string stem = "." + target + "-";
+    std::replace(stem.begin(), stem.end(), '/', '_');
+    constexpr size_t kUnique = 6; // what mkostemp puts in place of XXXXXX
+    if (name.size() != stem.size() + kUnique || name.compare(0, stem.size(), stem) != 0)
+        return false;
+    return std::all_of(name.begin() + ptrdiff_t(stem.size()), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+int RemoveStaleSaveTemps(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = FolderOf(path);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsSaveTempOf(entry->d_name, name))
+            stale.emplace_back(entry->d_name);
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& n : stale) {
+        const std::string full = platform::JoinPath(folder, n);
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int16_t WriteWholeFile(const std::string& path, const void* data, size_t size,
+                       const std::string& modeOf)
+{
+    CResFileIo& io = GetResFileIo();
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temp;
+    const int fd = io.CreateTemp(FolderOf(path), name, temp);
+    if (fd < 0)
+        return RscStatusFromErrno(errno);
+    struct stat st;
+    const std::string& like = modeOf.empty() ? path : modeOf;
+    const mode_t mode = ::stat(like.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = (size == 0 || io.Write(fd, data, size)) && ::fchmod(fd, mode) == 0 && io.Sync(fd);
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && !io.Rename(temp, path)) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return RscStatusFromErrno(error);
+    }
+    return kRscOk;
 }
 
 CResFileIo& GetResFileIo()
@@ -317,7 +383,7 @@ int16_t CResFile::OpenFile()
         return kRscOk;
     }
     if (fd < 0)
-        return StatusFromErrno(errno);
+        return RscStatusFromErrno(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -426,14 +492,14 @@ int16_t CResFile::Save(Layout layout)
     std::string temp;
     const int fd = io.CreateTemp(FolderOf(m_path), m_name, temp);
     if (fd < 0)
-        return StatusFromErrno(errno);
+        return RscStatusFromErrno(errno);
     int16_t status = kRscOk;
     auto fail = [&](int16_t code) {
         status = code;
         return false;
     };
     auto put = [&](const void* data, size_t size) {
-        return size == 0 || io.Write(fd, data, size) || fail(StatusFromErrno(errno));
+        return size == 0 || io.Write(fd, data, size) || fail(RscStatusFromErrno(errno));
     };
     auto zeros = [&](uint64_t count) {
         static const uint8_t zero[4096] = {};
@@ -496,11 +562,11 @@ int16_t CResFile::Save(Layout layout)
     else if (ok)
         ::fchmod(fd, 0644);
     if (ok && !io.Sync(fd))
-        ok = fail(StatusFromErrno(errno));
+        ok = fail(RscStatusFromErrno(errno));
     if (ok && ::fstat(fd, &st) != 0)
-        ok = fail(StatusFromErrno(errno));
+        ok = fail(RscStatusFromErrno(errno));
     if (ok && !io.Rename(temp, m_path))
-        ok = fail(StatusFromErrno(errno));
+        ok = fail(RscStatusFromErrno(errno));
     if (!ok) {
         ::close(fd);
         ::unlink(temp.c_str());
@@ -876,6 +942,8 @@ int16_t CResFile::WriteSprite(int16_t spriteId, int16_t recordId)
     const int16_t status =
         AddAndSave(std::move(layout), nullptr, std::move(data), kRscTypeSprite, recordId);
     if (status != kRscOk) {
+        // The answer is only yes or no; the cause stays for the caller.
+        m_status = status;
         ReportError(1, status, kOpWriteSprite);
         return 0;
     }

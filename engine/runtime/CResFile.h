@@ -56,6 +56,9 @@ enum : int16_t {
     kRscDiskFull = 13,
 };
 
+// The status of a failed system call's errno: the nearest file error above.
+int16_t RscStatusFromErrno(int error);
+
 // Attribute bit 15: the record's numbers are in this program's byte order.
 constexpr uint16_t kRscNativeOrder = 0x8000;
 constexpr uint32_t kRscHeaderSize = 16;
@@ -78,6 +81,19 @@ public:
 CResFileIo& GetResFileIo();
 // Null puts the default back.
 void SetResFileIo(CResFileIo* io);
+
+// Whether `name` (without folder) is a temporary file that a save of the
+// file named `target` makes: "." + target + "-" and six letters or digits.
+bool IsSaveTempOf(const std::string& name, const std::string& target);
+// Removes the temporary files an interrupted save of the file at `path`
+// left beside it; regular files only. Returns how many went.
+int RemoveStaleSaveTemps(const std::string& path);
+// Writes a whole file through the same steps as a save: a temporary file
+// beside it, synced, renamed over it. It takes the permissions of the file
+// at `modeOf` (by default the old file at `path`; 0644 without one).
+// kRscOk or the cause; on failure the old file is as it was.
+int16_t WriteWholeFile(const std::string& path, const void* data, size_t size,
+                       const std::string& modeOf = {});
 
 class ScopedResFileIo
 {

@@ -4,12 +4,15 @@
 #include "labs/rovar/screen/LabLinks.h"
 
 #include "engine/runtime/CorPrefs.h"
+#include "engine/runtime/CoreApi.h"
 #include "framework/CCoreBtn.h"
 #include "labs/rovar/LabModule.h"
+#include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/PartsBin.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/Narrator.h"
 #include "labs/rovar/screen/UserTableWizard.h"
+#include "platform/byteorder.h"
 
 bool LabBinIsCarrying()
 {
@@ -103,7 +106,12 @@ int16_t LabIdleBusy()
 }
 int16_t LabChallengeOption()
 {
-    return 1;
+    LoadUserPrefs();
+    uint16_t size = 0;
+    const auto* record = static_cast<const uint8_t*>(GetAppPrefsRecord(&size));
+    // The product record's second word; a record too short to hold it
+    // keeps the default.
+    return record && size >= 4 ? int16_t(platform::LoadU16LE(record + 2)) : int16_t(1);
 }
 bool LabPrefsAllowSave()
 {

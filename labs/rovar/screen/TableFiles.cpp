@@ -23,15 +23,22 @@ constexpr int16_t kSlotFontSize = 12;
 constexpr int16_t kSlotRows = 20;
 constexpr int16_t kSlotColumns = 3;
 constexpr uint8_t kSlotFrameColour = 25;
-constexpr int16_t kNotATableText = 10;
-constexpr int16_t kOpenPlace = 2;
+constexpr int16_t kSavedWorkUnopenedText = 10;
+constexpr int16_t kSavedWorkPlace = 7;
 
-// The table whose open dialog is showing, for the file button's callback.
+// The table whose open or save dialog is showing, for the file buttons'
+// callbacks.
 CUserTableWizard* s_openingTable = nullptr;
+CUserTableWizard* s_savingTable = nullptr;
 
 int16_t OnSavedWorkClosed(std::vector<uint8_t>*)
 {
     return s_openingTable ? s_openingTable->OpenFromSavedWork() : 0;
+}
+
+int16_t OnSaveToFile(const uint8_t* table, size_t size)
+{
+    return s_savingTable ? s_savingTable->SaveToFile(table, size) : 0;
 }
 
 } // namespace
@@ -116,13 +123,12 @@ bool CUserTableWizard::ShowSavedWork()
     LabEndBusy();
     if (!m_openDialog->IsDone())
         return true;
-    // No saved-work file to show: the child can still open a table file.
+    // No saved-work file to show: the child hears why; the command is over.
+    const int16_t status = m_openDialog->GetFileStatus();
     m_openDialog.reset();
-    OpenFromSavedWork();
-    if (g_RetraceAfterOpen) {
-        TraceRays(0);
-        g_RetraceAfterOpen = 0;
-    }
+    s_openingTable = nullptr;
+    ErrorAlert(status, kSlotErrorWhatList, kSavedWorkUnopenedText, kSlotErrorWhereList,
+               kSavedWorkPlace);
     return false;
 }
 
@@ -165,10 +171,12 @@ void CUserTableWizard::CloseOpenDialog()
     const uint16_t mode = m_openMode;
     m_openDialog.reset();
     s_openingTable = nullptr;
+    // The dialog's modal area gave Ctrl+A back when it closed.
+    EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::Open);
     if (mode == 1) {
-        RestoreOpenedTable(false);
+        RestoreTable();
     } else if (mode == 2 && g_RetraceAfterOpen) {
         TraceRays(0);
         g_RetraceAfterOpen = 0;
@@ -180,18 +188,29 @@ void CUserTableWizard::CloseSampleDialog()
 {
     const uint16_t mode = m_openMode;
     m_sampleDialog.reset();
+    EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::SampleTables);
     if (mode == 1)
-        RestoreOpenedTable(true);
+        RestoreSampleTable();
     m_openedTable.clear();
 }
 
-bool CUserTableWizard::RestoreOpenedTable(bool sample)
+bool CUserTableWizard::RestoreTable()
+{
+    return RestoreOpened(false);
+}
+
+bool CUserTableWizard::RestoreSampleTable()
+{
+    return RestoreOpened(true);
+}
+
+bool CUserTableWizard::RestoreOpened(bool sample)
 {
     CLayout checked;
-    if (!ParseSavedTable(m_openedTable.data(), m_openedTable.size(), checked, nullptr)) {
-        ErrorAlert(0, kAlertTextList, kNotATableText, kAlertPlaceList, kOpenPlace);
+    if (!ReadOpenableTable(m_openedTable.data(), m_openedTable.size(), checked)) {
+        TellNotATable();
         return false;
     }
     OverlayOffIfOn();
@@ -212,27 +231,39 @@ bool CUserTableWizard::RestoreOpenedTable(bool sample)
     return built;
 }
 
+int16_t CUserTableWizard::SaveToFile(const uint8_t* table, size_t size)
+{
+    m_fileDialogOpen = 1;
+    const bool written = SaveTableFile(table, size);
+    m_fileDialogOpen = 0;
+    return written ? 1 : 0;
+}
+
 bool CUserTableWizard::ShowSaveDialog()
 {
     if (HasSlotDialog() || m_heldTable.empty())
         return false;
     LabBeginBusy();
+    s_savingTable = this;
     const int16_t picture = RenderTableSnapshot(*this, kExportFramePicture);
     m_saveDialog = std::make_unique<CSaveScroll>(
         kSlotRows, kSlotColumns, kSlotPictureBase, int16_t(kLabFilesModule), picture, true,
         kSlotFrameColour, kSlotPanelColours, m_heldTable.data(), m_heldTable.size(), &m_saveResult,
-        nullptr, kSlotFontList, kSlotFontSize);
+        &OnSaveToFile, kSlotFontList, kSlotFontSize);
     LabEndBusy();
     if (!m_saveDialog->IsClosed())
         return true;
     // The saved-work file could not be opened; the dialog has said so.
     m_saveDialog.reset();
+    s_savingTable = nullptr;
     return false;
 }
 
 void CUserTableWizard::CloseSaveDialog()
 {
     m_saveDialog.reset();
+    s_savingTable = nullptr;
+    EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::Save);
     FreeHeldTable();

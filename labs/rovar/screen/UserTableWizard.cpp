@@ -298,17 +298,36 @@ void CUserTableWizard::SetToolMode(int32_t mode)
 {
     if (mode == m_toolMode)
         return;
-    m_toolMode = mode;
-    if (mode == 2) {
-        HideRealCursor();
-        AnimBringToFront(m_probeAnim);
+    if (mode == 1) {
+        Release(TableButton::Probe);
+        if (m_ghostOn) {
+            SetCursorShape(kCursorNormal, 0);
+            SetLabCursorShape(kCursorNormal);
+        } else {
+            ShowRealCursor();
+        }
+        AnimAddSetSprite(m_probeAnim, kNoSprite);
+        m_probePicture = kNoSprite;
+        m_toolMode = 1;
         return;
     }
-    AnimAddSetSprite(m_probeAnim, kNoSprite);
-    m_probePicture = kNoSprite;
-    Release(TableButton::Probe);
-    if (!m_ghostOn)
-        ShowRealCursor();
+    Press(TableButton::Probe);
+    if (m_ghostOn) {
+        // The ghost pointer itself shows the probe.
+        SetCursorShape(kCursorProbe, 0);
+        SetLabCursorShape(kCursorProbe);
+    } else {
+        const CPoint16 pointer = GetMousePos();
+        HideRealCursor();
+        m_probeHotSpot = kProbeHotSpot;
+        m_probePicture = kCursorProbe;
+        AnimAddSetSprite(m_probeAnim, kCursorProbe);
+        const CPoint16 at = pointer - m_probeHotSpot;
+        AnimAddMoveTo(m_probeAnim, at.x, at.y);
+        AnimBringToFront(m_probeAnim);
+        UpdateScreen(0);
+    }
+    m_toolMode = 2;
 }
 
 void CUserTableWizard::HideRealCursor()

@@ -47,8 +47,6 @@ enum class TableButton : int16_t {
 };
 inline constexpr int kTableButtonPlaces = 18;
 
-inline constexpr int kMaxTableParts = 75;
-inline constexpr int kMaxTableTargets = 30;
 inline constexpr int16_t kGridCell = 20;
 inline constexpr int16_t kGridCells = 18;
 inline constexpr CRect16 kGridPlacementRect(237, 42, 597, 402);
@@ -138,6 +136,9 @@ public:
     void FreeHeldTable() { m_heldTable.clear(); }
     // The open dialog's file button: the import file dialog instead.
     int16_t OpenFromSavedWork();
+    // The save dialog's file button: the table into a file of its own; 1
+    // when it was written (the dialog then closes).
+    int16_t SaveToFile(const uint8_t* table, size_t size);
     bool HasSlotDialog() const { return m_openDialog || m_sampleDialog || m_saveDialog; }
     COpenScroll* GetOpenDialog() const { return m_openDialog.get(); }
     COpenScroll* GetSampleDialog() const { return m_sampleDialog.get(); }
@@ -213,9 +214,12 @@ private:
     void CloseOpenDialog();
     void CloseSampleDialog();
     void CloseSaveDialog();
-    // Builds the table a slot dialog delivered; a bad image is told and
-    // leaves the table, its beam and its switches as they were.
-    bool RestoreOpenedTable(bool sample);
+    // Build the table the open-slot or the sample-tables dialog delivered;
+    // a bad image is told and leaves the table, its beam and its switches
+    // as they were.
+    bool RestoreTable();
+    bool RestoreSampleTable();
+    bool RestoreOpened(bool sample);
     void RunButtons(CCorAnim* anim, int16_t spriteId, int16_t* taken, bool* leftForBook);
     // The tour's steps; false when it was cut short.
     bool TourSteps();

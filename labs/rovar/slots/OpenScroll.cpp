@@ -67,11 +67,12 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
             std::snprintf(name, sizeof name, "lab%d.rsc", int(m_moduleId));
             m_file = new CResFile(m_moduleId, name, 0, 0, 1);
         } else {
-            m_file = new CResFile(m_moduleId, nullptr, 1, 0, 0);
+            m_file = OpenSavedWork(m_moduleId).release();
         }
         m_ownsFile = true;
     }
     if (!m_file->IsFileOpen()) {
+        m_fileStatus = m_file->GetLastStatus() ? m_file->GetLastStatus() : int16_t(kRscNotOpen);
         StopWatchCursor();
         m_done = 1;
         m_alive = 0;
@@ -146,7 +147,8 @@ void COpenScroll::LoadSlotPictures()
 {
     // Thumbnails are shown with the colours they were stored with; the save
     // dialog stores the table's picture unchanged.
-    LoadSlots(*m_file, m_moduleId, m_swap, m_rows * m_columns, m_slots);
+    LoadSlots(*m_file, m_moduleId, m_swap, m_rows * m_columns, m_slots,
+              SlotSpriteSize(int16_t(m_base + 2)));
     for (int n = 0; n < m_rows * m_columns; ++n) {
         const SlotEntry& e = m_slots.table[size_t(n)];
         if (!e.recordId)

@@ -48,6 +48,8 @@ public:
     bool IsDone() const { return m_done != 0; }
     bool IsAlive() const { return m_alive != 0; }
     int16_t GetStatus() const { return m_status; }
+    // Why the file did not open, when the dialog closed at once; 0 else.
+    int16_t GetFileStatus() const { return m_fileStatus; }
     int16_t GetRows() const { return m_rows; }
     int16_t GetVisibleRows() const { return m_visibleRows; }
     int16_t GetFirstVisibleRow() const { return m_scroller.FirstRow(); }
@@ -96,6 +98,7 @@ protected:
     uint16_t m_ownResult = 0;
     std::vector<uint8_t>* m_tableOut = nullptr;
     int16_t m_status = 0;
+    int16_t m_fileStatus = 0;
     FileButtonCallback m_callback = nullptr;
     std::unique_ptr<CTxtFont> m_font;
     std::vector<std::unique_ptr<CEmbedableString>> m_names;

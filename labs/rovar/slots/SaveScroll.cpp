@@ -1,8 +1,10 @@
 #include "labs/rovar/slots/SaveScroll.h"
 
+#include "engine/media/CCorPalette.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CResFile.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/CoreApp.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CEditField.h"
@@ -32,8 +34,8 @@ enum : int16_t {
 };
 
 // The small picture shown while a picture is over the trash.
-constexpr int16_t kSmallWidth = 40;
-constexpr int16_t kSmallHeight = 30;
+constexpr int16_t kSmallWidth = 30;
+constexpr int16_t kSmallHeight = 40;
 constexpr int16_t kCaretOffset = 10;
 constexpr int16_t kGlideSteps = 6;
 // Background of a name while all of it is chosen, so typing replaces it.
@@ -97,7 +99,7 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
     if (m_rows * m_columns > kMaxSlots)
         m_rows = int16_t(kMaxSlots / std::max<int16_t>(m_columns, 1));
     if (!m_file) {
-        m_file = new CResFile(m_moduleId, nullptr, 1, 0, 0);
+        m_file = OpenSavedWork(m_moduleId).release();
         m_ownsFile = true;
     }
     if (!m_file->IsFileOpen()) {
@@ -110,6 +112,11 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
         return;
     }
 
+    // The panel changes a few colours; the table screen gets its own back.
+    CCorPalette* palette = g_CoreApp ? g_CoreApp->GetPalette() : nullptr;
+    m_paletteSaved = palette && palette->GetPalId().IsCreated();
+    if (m_paletteSaved)
+        GetPaletteEntries8(0, platform::kPaletteSize, m_palette.data());
     for (int16_t id = m_base; id <= m_base + 27; ++id)
         PreLoadSprite(id);
     const CPoint16 slot = SlotSpriteSize(int16_t(m_base + 2));
@@ -140,7 +147,7 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
     }
 
     m_font = std::make_unique<CTxtFont>(fontList, fontSize, 1);
-    LoadSlots(*m_file, m_moduleId, false, Slots(), m_loaded);
+    LoadSlots(*m_file, m_moduleId, false, Slots(), m_loaded, slot);
     for (int n = 0; n < Slots(); ++n) {
         const CPoint16 at = grid.SlotAt(d, n, m_columns);
         const SlotEntry& e = m_loaded.table[size_t(n)];
@@ -224,6 +231,8 @@ CSaveScroll::~CSaveScroll()
             CloseModalSprite(m_backdrop);
         m_backdrop = nullptr;
         Delay(0);
+        if (m_paletteSaved)
+            SetPaletteEntries8(0, platform::kPaletteSize, m_palette.data());
         if (m_scanHighlight > 0)
             DisposeSprite(m_scanHighlight);
         DisposeSlotSprites(m_loaded);
@@ -764,7 +773,8 @@ bool CSaveScroll::Save(bool placeNewPicture)
             *m_result = 0;
         return false;
     }
-    if (placeNewPicture)
+    // Saved means the table went into a slot; moves alone leave the word.
+    if (placeNewPicture && save.newSlot >= 0)
         *m_result = 1;
     return true;
 }

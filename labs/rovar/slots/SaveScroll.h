@@ -12,6 +12,7 @@
 #include "engine/runtime/Geometry.h"
 #include "labs/rovar/slots/SlotDialogParts.h"
 #include "labs/rovar/slots/SlotRecords.h"
+#include "platform/display.h"
 
 #include <array>
 #include <cstdint>
@@ -189,6 +190,9 @@ private:
     TrashEntry m_pickedEntry;
     int16_t m_scanHighlight = 0;
     std::vector<Destination> m_destinations;
+
+    bool m_paletteSaved = false;
+    std::array<platform::PaletteEntry, platform::kPaletteSize> m_palette{};
 
     CResFile* m_file = nullptr;
     bool m_ownsFile = false;

@@ -5,13 +5,22 @@
 #include "labs/rovar/table/LayoutRecords.h"
 #include "platform/byteorder.h"
 #include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The placeholder's colours: the dialogs' panel grey inside a darker edge.
+constexpr uint8_t kPlaceholderFill = 134;
+constexpr uint8_t kPlaceholderEdge = 132;
 
 std::vector<uint8_t> ReadRecord(CResFile& file, uint32_t type, int16_t id, size_t limit)
 {
@@ -45,6 +54,52 @@ std::string NameOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr char kStagingSuffix[] = ".saving";
+constexpr char kDamagedSuffix[] = ".damaged";
+constexpr unsigned kSavedWorkKeptAsideText = 57353;
+constexpr unsigned kSavedWorkStuckText = 57354;
+
+std::string StagingName(const std::string& path)
+{
+    return "." + NameOf(path) + kStagingSuffix;
+}
+
+// The copy a save is made in, with the original's bytes and permissions;
+// the resource file then replaces it whole with each change.
+int16_t WriteStagingCopy(const std::string& from, const std::string& to)
+{
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    if (!platform::ReadWholeFile(from, bytes))
+        return RscStatusFromErrno(errno ? errno : EIO);
+    return WriteWholeFile(to, bytes.data(), bytes.size(), from);
+}
+
+// Moves the file to `to` without replacing anything already there.
+bool MoveAsideNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// `fallback` is the text when the string table has none; %1 is the name.
+void TellSavedWorkUnreadable(unsigned id, const char* fallback, const std::string& name)
+{
+    std::string text =
+        platform::HasProgramString(id) ? platform::ProgramString(id) : std::string(fallback);
+    if (const size_t at = text.find("%1"); at != std::string::npos)
+        text.replace(at, 2, name);
+    platform::MessageBox(text, "", platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 } // namespace
@@ -116,7 +171,28 @@ bool ReadSlotTableData(CResFile& file, uint16_t recordId, std::vector<uint8_t>& 
     return true;
 }
 
-void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, LoadedSlots& out)
+int16_t MakePlaceholderPicture(CPoint16 size)
+{
+    const int16_t w = std::clamp<int16_t>(size.x, 4, 640);
+    const int16_t h = std::clamp<int16_t>(size.y, 4, 480);
+    const int16_t sprite = NewSprite(w, h, 0);
+    if (sprite <= 0)
+        return 0;
+    uint8_t* bits = GetSpriteBits(sprite);
+    const int16_t row = GetSpriteRowBytes(sprite);
+    if (bits) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                bits[y * row + x] = edge ? kPlaceholderEdge : kPlaceholderFill;
+            }
+    }
+    ReleaseSpriteBits(sprite);
+    return sprite;
+}
+
+void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, LoadedSlots& out,
+               CPoint16 placeholderSize)
 {
     out = LoadedSlots{};
     out.count = std::clamp(count, 0, kMaxSlots);
@@ -125,11 +201,11 @@ void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, Load
         SlotEntry& e = out.table[size_t(n)];
         if (!e.recordId)
             continue;
-        // A slot whose picture does not read is shown and kept as empty.
-        const int16_t sprite = file.ReadSprite(int16_t(e.recordId));
+        // A lost picture must not lose the child's table with it.
+        int16_t sprite = file.ReadSprite(int16_t(e.recordId));
         if (sprite <= 0) {
-            e = SlotEntry{};
-            continue;
+            sprite = MakePlaceholderPicture(placeholderSize);
+            out.placeholder[size_t(n)] = true;
         }
         e.sprite = sprite;
         out.names[size_t(n)] = ReadSlotName(file, e.recordId);
@@ -162,6 +238,54 @@ int32_t FindFreeRecordId(CResFile& file, int16_t moduleId, int slots, const Slot
     return -1;
 }
 
+int RemoveStaleSaveFiles(const std::string& path)
+{
+    const std::string staging = platform::JoinPath(FolderOf(path), StagingName(path));
+    int removed = RemoveStaleSaveTemps(path) + RemoveStaleSaveTemps(staging);
+    struct stat st;
+    if (::lstat(staging.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(staging.c_str()) == 0)
+        ++removed;
+    return removed;
+}
+
+std::string DamagedFileName(const std::string& path)
+{
+    const std::string base = NameOf(path) + kDamagedSuffix;
+    std::string name = base;
+    struct stat st;
+    for (int n = 2; n < 1000 && ::lstat(platform::JoinPath(FolderOf(path), name).c_str(), &st) == 0;
+         ++n)
+        name = base + "-" + std::to_string(n);
+    return name;
+}
+
+std::unique_ptr<CResFile> OpenSavedWork(int16_t moduleId)
+{
+    auto file = std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
+    if (!file->GetPath().empty())
+        RemoveStaleSaveFiles(file->GetPath());
+    if (file->GetLastStatus() != kRscNoMap)
+        return file;
+    // Nothing of it can be read, and nothing could ever be saved into it:
+    // it is kept as it is for whoever can mend it, and work goes on in a
+    // fresh file.
+    const std::string path = file->GetPath();
+    file.reset();
+    const std::string keptAs = DamagedFileName(path);
+    if (!MoveAsideNoReplace(path, platform::JoinPath(FolderOf(path), keptAs))) {
+        TellSavedWorkUnreadable(kSavedWorkStuckText,
+                                "The saved work could not be read, and nothing can be saved "
+                                "until %1 is moved away.",
+                                path);
+        return std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
+    }
+    TellSavedWorkUnreadable(kSavedWorkKeptAsideText,
+                            "The saved work could not be read. It is kept as %1, and new work "
+                            "is saved in a fresh file.",
+                            keptAs);
+    return std::make_unique<CResFile>(moduleId, nullptr, 1, 0, 0);
+}
+
 SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
 {
     SaveOutcome outcome;
@@ -175,13 +299,11 @@ SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
 
     // The copy lies beside the file, so the rename never crosses a disk.
     const std::string path = file.GetPath();
-    const std::string stagingName = "." + NameOf(path) + ".saving";
-    std::vector<uint8_t> bytes;
-    if (!platform::ReadWholeFile(path, bytes))
-        return fail(SaveStep::Copy, kRscFileGeneric);
+    RemoveStaleSaveFiles(path);
+    const std::string stagingName = StagingName(path);
     const std::string stagingPath = platform::JoinPath(FolderOf(path), stagingName);
-    if (!platform::WriteFileAtomic(stagingPath, bytes))
-        return fail(SaveStep::Copy, kRscFileGeneric);
+    if (int16_t status = WriteStagingCopy(path, stagingPath))
+        return fail(SaveStep::Copy, status);
 
     auto staging = std::make_unique<CResFile>(save.moduleId, stagingName.c_str(), 1, 0, 0);
     auto abandon = [&](SaveStep step, int16_t status) {
@@ -206,7 +328,7 @@ SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
         if (newId < 0)
             return abandon(SaveStep::Picture, kSlotNoFreeId);
         if (!staging->WriteSprite(save.newPicture, int16_t(newId)))
-            return abandon(SaveStep::Picture, kRscFileGeneric);
+            return abandon(SaveStep::Picture, staging->GetLastStatus());
         if (int16_t status =
                 PutRecord(*staging, kRscTypeData, int16_t(newId), save.tableData, save.tableSize))
             return abandon(SaveStep::Data, status);
@@ -235,8 +357,9 @@ SaveOutcome CommitSlotSave(CResFile& file, SlotSave& save)
         return abandon(SaveStep::Finish, status);
     staging.reset();
     if (!GetResFileIo().Rename(stagingPath, path)) {
+        const int error = errno;
         ::unlink(stagingPath.c_str());
-        return fail(SaveStep::Rename, kRscFileGeneric);
+        return fail(SaveStep::Rename, RscStatusFromErrno(error));
     }
     save.table = table;
     outcome.newId = uint16_t(newId);

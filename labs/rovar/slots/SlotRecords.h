@@ -8,9 +8,11 @@
 // written, so it lands whole or not at all.
 
 #include "engine/runtime/CResFile.h"
+#include "engine/runtime/Geometry.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,17 +52,25 @@ std::string ReadSlotName(CResFile& file, uint16_t recordId);
 // The slot's 'data' record when it holds a saved table that reads whole.
 bool ReadSlotTableData(CResFile& file, uint16_t recordId, std::vector<uint8_t>& out);
 
-// What a dialog loaded: entries whose picture did not read are empty;
-// `usable` marks the ones whose saved table reads too.
+// What a dialog loaded. A slot whose picture does not read keeps its place,
+// name and table and shows a plain placeholder picture (`placeholder`), so
+// that a save never drops it; `usable` marks the ones whose saved table
+// reads.
 struct LoadedSlots
 {
     SlotTable table{};
     std::array<std::string, kMaxSlots> names;
     std::array<bool, kMaxSlots> usable{};
+    std::array<bool, kMaxSlots> placeholder{};
     int count = 0;
 };
-// Reads the first `count` slots and makes a run-time sprite of each picture.
-void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, LoadedSlots& out);
+// Reads the first `count` slots and makes a run-time sprite of each picture;
+// a placeholder is `placeholderSize` big (the slots' picture size).
+void LoadSlots(CResFile& file, int16_t moduleId, bool bigEndian, int count, LoadedSlots& out,
+               CPoint16 placeholderSize = CPoint16(32, 24));
+// A plain picture for a slot whose own picture is lost; 0 when none can be
+// made.
+int16_t MakePlaceholderPicture(CPoint16 size);
 void DisposeSlotSprites(LoadedSlots& slots);
 
 // The module number plus the first k in 0..slots-1 that has no 'sprt' record
@@ -102,6 +112,22 @@ struct SaveOutcome
     SaveStep failed = SaveStep::None;
     uint16_t newId = 0; // the new picture's record id after a good save
 };
+
+// Removes what an interrupted save of the file at `path` left beside it: its
+// staging copy and the temporary files of the file and of that copy. Only
+// regular files whose names follow those patterns for this very file are
+// touched. Returns how many were removed.
+int RemoveStaleSaveFiles(const std::string& path);
+
+// The name a damaged saved-work file is kept under beside the fresh one:
+// "<name>.damaged", or "<name>.damaged-2" and on when that is taken.
+std::string DamagedFileName(const std::string& path);
+
+// Opens the module's saved-work file in the user's folder read-write for a
+// slot dialog. One whose records cannot be read is told to the user, kept
+// untouched under DamagedFileName and replaced by a fresh, empty one, so
+// that the child can go on saving.
+std::unique_ptr<CResFile> OpenSavedWork(int16_t moduleId);
 
 // Writes the whole save into `file`'s folder. On success the file on disk is
 // the new one (and `save.table` gets the new entry); otherwise it is as it

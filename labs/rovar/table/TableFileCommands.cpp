@@ -16,13 +16,20 @@
 #include "labs/rovar/table/LayoutRecords.h"
 #include "labs/rovar/table/TableWizard.h"
 
+#include "engine/runtime/CResFile.h"
+#include "engine/runtime/CoreApp.h"
+#include "platform/msgbox.h"
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kResTypeLayout = MakeResType("LTB");
 constexpr uint16_t kAllEvents = 0xFFFF;
+constexpr int16_t kTargetType = 12;
 constexpr uint8_t kOutlineColour = 24;
 constexpr int16_t kBlinkTicks = 25;
 constexpr int16_t kOutlineBrush = 829;
@@ -56,10 +63,12 @@ constexpr int kLastBeamIndex = 67;
 
 enum : int16_t {
     kExportFailedText = 1,
+    kTableWriteFailedText = 2,
     kReadFailedText = 8,
     kNotATableText = 10,
     kExportPlace = 1,
     kOpenPlace = 2,
+    kTableSavePlace = 3,
 };
 
 bool IsTarget(const CObstacle* e)
@@ -79,10 +88,32 @@ void CopyElement(int16_t snapshot, CObstacle* e, bool alwaysRemap)
 
 } // namespace
 
+bool ReadOpenableTable(const uint8_t* image, size_t size, CLayout& out, std::string* error)
+{
+    if (!ParseSavedTable(image, size, out, error))
+        return false;
+    size_t targets = 0;
+    for (const auto* list : {&out.first, &out.second})
+        targets += size_t(std::count_if(list->begin(), list->end(), [](const CLayoutRecord& r) {
+            return r.type == kTargetType;
+        }));
+    const char* why = out.first.size() + out.second.size() > size_t(kMaxTableParts)
+                          ? "more parts than a table holds"
+                      : targets > size_t(kMaxTableTargets) ? "more targets than a table holds"
+                                                           : nullptr;
+    if (why) {
+        if (error)
+            *error = why;
+        out = CLayout();
+        return false;
+    }
+    return true;
+}
+
 bool RestoreTableImage(CTableWizard& table, const uint8_t* image, size_t size, std::string* error)
 {
     CLayout layout;
-    if (!ParseSavedTable(image, size, layout, error))
+    if (!ReadOpenableTable(image, size, layout, error))
         return false;
     table.Reset();
     table.BuildFromLayout(layout, 0, nullptr, 0);
@@ -96,25 +127,66 @@ bool OpenTableFile(CTableWizard& table)
     CImportExport io(kLabFilesModule, kImportTypesId, nullptr, kImportMode, true);
     bool built = false;
     if (io.GetResult() != 0) {
-        ErrorAlert(io.GetResult(), kAlertTextList, kReadFailedText, kAlertPlaceList, kOpenPlace);
+        ErrorAlert(RscStatusFromErrno(io.GetResult()), kAlertTextList, kReadFailedText,
+                   kAlertPlaceList, kOpenPlace);
     } else if (io.GetChosenType() != -1) {
         const uint32_t length = io.GetLength();
-        // Anything bigger than any table is refused before it is read.
-        std::vector<uint8_t> image(length <= kMaxSavedTableSize ? length : 0);
-        const int32_t err = length > kMaxSavedTableSize ? EFBIG : io.Read(image.data(), length);
+        std::vector<uint8_t> image;
+        // Bigger than any table: refused unread, like any other file that
+        // holds none.
+        int32_t err = 0;
+        if (length <= kMaxSavedTableSize) {
+            image.resize(length);
+            err = io.Read(image.data(), length);
+        }
         if (err != 0) {
-            ErrorAlert(err, kAlertTextList, kReadFailedText, kAlertPlaceList, kOpenPlace);
+            ErrorAlert(RscStatusFromErrno(err), kAlertTextList, kReadFailedText, kAlertPlaceList,
+                       kOpenPlace);
         } else {
             FlushEvents(kAllEvents);
-            built = RestoreTableImage(table, image.data(), image.size());
+            built = !image.empty() && RestoreTableImage(table, image.data(), image.size());
             if (built)
                 UpdateScreen(0);
             else
-                ErrorAlert(0, kAlertTextList, kNotATableText, kAlertPlaceList, kOpenPlace);
+                TellNotATable();
         }
     }
     FlushEvents(kAllEvents);
     return built;
+}
+
+void TellNotATable()
+{
+    char text[260] = {};
+    if (!ResourceExists(kResTypeIST, kAlertTextList) ||
+        !GetIndexedString(text, sizeof text, kAlertTextList, kNotATableText) || !text[0])
+        std::snprintf(text, sizeof text, "%s", "That file does not hold a light table");
+    const std::string message = std::string(text) + ".";
+    const char* title = g_CoreApp ? g_CoreApp->GetTitle() : "";
+    platform::MessageBox(message, title ? title : "",
+                         platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+bool SaveTableFile(const uint8_t* image, size_t size)
+{
+    bool written = false;
+    {
+        CImportExport io(kLabFilesModule, kImportTypesId, nullptr, kExportMode, true);
+        int32_t result = io.GetResult() ? RscStatusFromErrno(io.GetResult()) : 0;
+        if (result == 0 && io.GetChosenType() != -1) {
+            const std::string path = io.GetPath();
+            io.Close();
+            // What an interrupted save of this file left goes first.
+            RemoveStaleSaveTemps(path);
+            result = WriteWholeFile(path, image, size);
+            written = result == kRscOk;
+        }
+        if (result != 0)
+            ErrorAlert(result, kAlertTextList, kTableWriteFailedText, kAlertPlaceList,
+                       kTableSavePlace);
+    }
+    FlushEvents(kAllEvents);
+    return written;
 }
 
 int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture)
@@ -148,7 +220,7 @@ int32_t ExportTablePicture(const CTableWizard& table)
         CImportExport io(kLabFilesModule, kExportTypesId, nullptr, kExportMode, true);
         const int16_t type = io.GetChosenType();
         if (io.GetResult() != 0) {
-            result = io.GetResult();
+            result = RscStatusFromErrno(io.GetResult());
         } else if (type == 1 || type == 2) {
             const std::string path = io.GetPath();
             io.Close();

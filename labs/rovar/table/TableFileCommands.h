@@ -8,9 +8,11 @@
 #include "engine/runtime/Geometry.h"
 #include "labs/rovar/LabConstants.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+struct CLayout;
 class CCoreBtn;
 class CCorAnim;
 class CTableWizard;
@@ -33,11 +35,27 @@ inline constexpr int16_t kProbeRightPictures = 6927;
 inline constexpr int16_t kFirstExampleLayout = 400;
 inline constexpr int16_t kMaxExampleLayouts = 25;
 
-// Builds the table from a saved-table image (either byte order) once the
-// whole image has been read and checked; false with the reason, and the
-// table as it was, for anything else.
+// Reads a saved-table image (either byte order) whole and checks that it
+// fits on a table: no more parts and sources than kMaxTableParts, no more
+// targets than kMaxTableTargets. False with the reason otherwise.
+bool ReadOpenableTable(const uint8_t* image, size_t size, CLayout& out,
+                       std::string* error = nullptr);
+
+// Builds the table from a saved-table image once ReadOpenableTable has
+// taken it; false, and the table as it was, for anything else.
 bool RestoreTableImage(CTableWizard& table, const uint8_t* image, size_t size,
                        std::string* error = nullptr);
+
+// Tells the user that a file or slot holds nothing the table can open.
+// Nothing failed, so there is no error code to show and nothing to retry.
+void TellNotATable();
+
+// The export dialog over the table file types, then the saved-table image
+// written to the chosen file whole or not at all (a temporary file beside
+// it renamed over it, with the old file's permissions; one that an earlier
+// save of that file left is removed). True when written; a failure is told,
+// a cancelled dialog writes nothing.
+bool SaveTableFile(const uint8_t* image, size_t size);
 
 // The import dialog, then the chosen file read, checked and built. Errors
 // are told to the user; the table changes only for a good file. True when a

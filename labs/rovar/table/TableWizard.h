@@ -24,6 +24,10 @@ inline constexpr uint32_t kElementStorage = 148;
 inline constexpr uint32_t kSegmentStorage = 448;
 inline constexpr uint32_t kStorageLimit = 200000;
 inline constexpr size_t kMaxPendingRays = 2000;
+// What one table holds at most: parts and light sources together, and
+// targets among them.
+inline constexpr int kMaxTableParts = 75;
+inline constexpr int kMaxTableTargets = 30;
 // No ray of a real table takes this many steps; a ray caught between
 // elements in a pass that stores nothing would otherwise never end.
 inline constexpr int kMaxRaySteps = int(kStorageLimit / kSegmentStorage);

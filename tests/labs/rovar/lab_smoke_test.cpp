@@ -26,6 +26,8 @@
 #include "labs/rovar/table/LayoutRecords.h"
 #include "labs/rovar/table/TableFileCommands.h"
 
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -508,6 +510,74 @@ TEST_F(LabSmokeTest, TheSaveButtonStoresTablesThatTheOpenDialogBringsBack)
         EXPECT_EQ(table.GetOpenDialog(), nullptr);
         EXPECT_EQ(PartsOf(table), parts) << "slot " << slotIndex;
     }
+}
+
+// The save dialog's file button puts the table into a file of its own,
+// which the open dialog's file button brings back; the lab keeps Ctrl+A off
+// after each dialog.
+TEST_F(LabSmokeTest, TheSaveDialogsFileButtonWritesATableFileThatOpensAgain)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    ASSERT_TRUE(PlaceAMirror(table));
+    const auto mirror = PartsOf(table);
+    const std::string path = dir.str() + "/mirror.ltb";
+
+    headless.fileDialog.Choose(dir.str() + "/mirror", 1);
+    Click(ButtonCentre(table.GetButton(TableButton::Save)));
+    ASSERT_NE(table.GetSaveDialog(), nullptr);
+    Turns(10);
+    Click(AnimCentre(table.GetSaveDialog()->GetFileAnim()));
+    EXPECT_EQ(table.GetSaveDialog(), nullptr);
+    EXPECT_FALSE(table.GetButton(TableButton::Save)->IsPressed());
+    EXPECT_FALSE(app.IsAdultSectionKeyEnabled());
+    ASSERT_EQ(headless.fileDialog.requests.size(), 1u);
+    EXPECT_TRUE(headless.fileDialog.requests[0].save);
+    // The type's extension was added to the name.
+    ASSERT_TRUE(platform::FileExists(path));
+    {
+        // Nothing went into a slot.
+        CResFile file(4000, nullptr, 1, 0, 1);
+        EXPECT_FALSE(file.HasResource(kRscTypeData, 4000));
+    }
+
+    Click(ButtonCentre(table.GetButton(TableButton::Clear)));
+    ASSERT_TRUE(table.IsEmpty());
+    headless.fileDialog.Choose(path, 1);
+    Click(ButtonCentre(table.GetButton(TableButton::Open)));
+    ASSERT_NE(table.GetOpenDialog(), nullptr);
+    Click(AnimCentre(table.GetOpenDialog()->GetFileAnim()));
+    Turns(10);
+    EXPECT_EQ(table.GetOpenDialog(), nullptr);
+    EXPECT_FALSE(table.GetButton(TableButton::Open)->IsPressed());
+    EXPECT_FALSE(app.IsAdultSectionKeyEnabled());
+    EXPECT_EQ(PartsOf(table), mirror);
+    EXPECT_TRUE(headless.messageBox.Log().empty());
+}
+
+// Saved work that cannot be opened is told; the open button comes up and
+// no file dialog is put in its place.
+TEST_F(LabSmokeTest, SavedWorkThatCannotBeOpenedIsToldAndTheOpenButtonComesUp)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    std::string savedWork;
+    {
+        CResFile probe(4000, nullptr, 1, 0, 1);
+        savedWork = probe.GetPath();
+    }
+    ASSERT_FALSE(savedWork.empty());
+    std::filesystem::remove(savedWork);
+    ASSERT_TRUE(std::filesystem::create_directory(savedWork));
+    Click(ButtonCentre(table.GetButton(TableButton::Open)));
+    EXPECT_EQ(table.GetOpenDialog(), nullptr);
+    EXPECT_FALSE(table.GetButton(TableButton::Open)->IsPressed());
+    EXPECT_TRUE(headless.fileDialog.requests.empty());
+    ASSERT_EQ(headless.messageBox.Log().size(), 1u);
+    EXPECT_NE(headless.messageBox.Log()[0].text.find("saved work could not be opened"),
+              std::string::npos)
+        << headless.messageBox.Log()[0].text;
+    std::filesystem::remove(savedWork);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "slot_fixture.h"
 
+#include "engine/media/CCorPalette.h"
 #include "engine/runtime/ScanApi.h"
 #include "framework/CEditField.h"
 #include "framework/ModalPanels.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -199,6 +201,41 @@ TEST_F(SaveDialogTest, MovesTrashAndUntrashKeepNamesAndTheNewTableTakesTheFirstF
     EXPECT_TRUE(ReadSlotTableData(file, 4002, data));
     EXPECT_EQ(data, savedImage);
     DisposeSlotSprites(loaded);
+}
+
+TEST_F(SaveDialogTest, OkWithOnlyMovesSavesThemAndLeavesTheResultWordAlone)
+{
+    SaveSlots({{0, "alpha"}});
+    // The screen's palette, as the lab has it.
+    uint8_t rgb[3 * platform::kPaletteSize];
+    for (int i = 0; i < platform::kPaletteSize; ++i) {
+        rgb[3 * i] = uint8_t(i);
+        rgb[3 * i + 1] = uint8_t(255 - i);
+        rgb[3 * i + 2] = uint8_t(i / 2);
+    }
+    ASSERT_NE(app.GetPalette(), nullptr);
+    ASSERT_TRUE(app.GetPalette()->GetPalId().CreateFromRGB(rgb));
+    platform::PaletteEntry before[platform::kPaletteSize] = {};
+    GetPaletteEntries8(0, platform::kPaletteSize, before);
+    auto d = SaveDialog(Picture(60));
+    ASSERT_TRUE(d->IsAlive());
+    // Whatever the dialog's time did to the colours, the screen gets its own back.
+    platform::PaletteEntry changed[platform::kPaletteSize] = {};
+    GetPaletteEntries8(0, platform::kPaletteSize, changed);
+    changed[40] = {1, 2, 3, changed[40].flags};
+    SetPaletteEntries8(0, platform::kPaletteSize, changed);
+    EXPECT_TRUE(DragSlot(*d, 0, Middle(d->GetSlotRect(3))));
+    d->HandleKey(13);
+    EXPECT_TRUE(d->IsClosed());
+    EXPECT_EQ(result, 0) << "no table went into a slot";
+    d.reset();
+    platform::PaletteEntry after[platform::kPaletteSize] = {};
+    GetPaletteEntries8(0, platform::kPaletteSize, after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+
+    auto open = Open();
+    EXPECT_EQ(open->GetSlotName(3), "alpha");
+    EXPECT_EQ(GetAnimSprite(open->GetSlotAnim(0)), 852);
 }
 
 TEST_F(SaveDialogTest, CancelEscapeAndAltDeleteLeaveTheFileAsItWas)

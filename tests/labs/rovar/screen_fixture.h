@@ -44,6 +44,9 @@ public:
     void SetGhostButton(int16_t b) { m_ghostButton = b; }
     void SetRimSide(int16_t side) { m_rimSide = side; }
     CPoint16 HotSpot() const { return m_ghostHotSpot; }
+    int16_t ChallengeOption() const { return m_challengeOption; }
+    CCorAnim* ProbeAnim() const { return m_probeAnim; }
+    int16_t ProbePicture() const { return m_probePicture; }
 };
 
 class TableScreenTest : public OpticsTest
@@ -62,6 +65,9 @@ protected:
             for (int id = 530; id < 558; ++id)
                 w.Add("SPR", uint16_t(4000 + id), SolidSprite(40, 40, 30));
             w.Add("SPR", 4049, SolidSprite(406, 406, 12));
+            // The probe and the ghost's own pointer, as pictures.
+            w.Add("SPR", 4926, SolidSprite(29, 68, 30));
+            w.Add("SPR", 4930, SolidSprite(16, 24, 30));
             for (const TableButtonSpec& b : kTableButtonSpecs)
                 w.Add("SPR", uint16_t(4000 + b.picture), SolidSprite(b.width, 4 * b.height, 14));
             // The rim strips, then the print area that reads as no rim.

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -233,7 +236,7 @@ TEST_F(SlotRecordsTest, AFailedStepLeavesThePreviousSaveReadable)
     }
 }
 
-TEST_F(SlotRecordsTest, BadRecordsAreNotShownOrOpened)
+TEST_F(SlotRecordsTest, ALostPictureKeepsItsSlotAndABadTableIsNotOpened)
 {
     auto file = Open();
     SlotTable table{};
@@ -254,21 +257,232 @@ TEST_F(SlotRecordsTest, BadRecordsAreNotShownOrOpened)
     sprite(4004, 4, 2, 8);     // good picture, bad table
     // 4005: no picture at all.
     const auto image = TableImage(3);
-    for (int16_t id : {4000, 4001, 4002, 4003})
+    for (int16_t id : {4000, 4001, 4002, 4003, 4005})
         ASSERT_EQ(file->AddResourceData(image.data(), int32_t(image.size()), kRscTypeData, id), 0);
     const std::string bad = "LITLxx";
     ASSERT_EQ(file->AddResourceData(bad.data(), int32_t(bad.size()), kRscTypeData, 4004), 0);
 
     LoadedSlots loaded;
-    LoadSlots(*file, 4000, false, 60, loaded);
-    EXPECT_GT(loaded.table[0].sprite, 0);
-    EXPECT_TRUE(loaded.usable[0]);
-    for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(loaded.table[size_t(n)].recordId, 0) << n;
-    EXPECT_GT(loaded.table[4].sprite, 0);
-    EXPECT_FALSE(loaded.usable[4]);
-    EXPECT_EQ(loaded.table[5].recordId, 0);
+    LoadSlots(*file, 4000, false, 60, loaded, CPoint16(12, 10));
+    for (int n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(loaded.table[size_t(n)].recordId, 4000 + n);
+        EXPECT_GT(loaded.table[size_t(n)].sprite, 0);
+        EXPECT_EQ(loaded.usable[size_t(n)], n != 4);
+        EXPECT_EQ(loaded.placeholder[size_t(n)], n >= 1 && n != 4);
+    }
+    // The placeholder has the slots' picture size.
+    int16_t w = 0, h = 0;
+    GetSpriteSize(loaded.table[5].sprite, &w, &h);
+    EXPECT_EQ(w, 12);
+    EXPECT_EQ(h, 10);
     DisposeSlotSprites(loaded);
+}
+
+TEST_F(SlotRecordsTest, ASlotWithABrokenPictureSurvivesTheNextSave)
+{
+    {
+        auto file = Open();
+        ASSERT_EQ(SaveInto(*file, 0, "broken", 11).status, kRscOk);
+        // The picture goes bad; its name and table stay.
+        const std::vector<uint8_t> cut = {8, 0};
+        ASSERT_EQ(file->RemoveRange(kRscTypeSprite, 4000, 4000), 0);
+        ASSERT_EQ(file->AddResourceData(cut.data(), 2, kRscTypeSprite, 4000), 0);
+    }
+    auto file = Open();
+    ASSERT_EQ(SaveInto(*file, 1, "other", 22).status, kRscOk);
+
+    file = Open();
+    LoadedSlots loaded;
+    LoadSlots(*file, 4000, false, 60, loaded);
+    EXPECT_EQ(loaded.table[0].recordId, 4000);
+    EXPECT_TRUE(loaded.placeholder[0]);
+    EXPECT_EQ(loaded.names[0], "broken");
+    EXPECT_TRUE(loaded.usable[0]);
+    EXPECT_EQ(loaded.table[1].recordId, 4001);
+    DisposeSlotSprites(loaded);
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(ReadSlotTableData(*file, 4000, data));
+    EXPECT_EQ(data, TableImage(11));
+}
+
+TEST_F(SlotRecordsTest, ADamagedFileIsToldKeptAsItWasAndAFreshOneTakesTheWork)
+{
+    {
+        auto file = Open();
+        ASSERT_EQ(SaveInto(*file, 0, "kept", 1).status, kRscOk);
+    }
+    for (const char* keptAs : {"Mod4000.rsc.damaged", "Mod4000.rsc.damaged-2"}) {
+        SCOPED_TRACE(keptAs);
+        box.Clear();
+        // Cut short, as a full disk or a pulled stick leaves it.
+        std::vector<uint8_t> damaged = FileBytes();
+        ASSERT_GT(damaged.size(), 40u);
+        damaged.resize(damaged.size() - 30);
+        ASSERT_TRUE(platform::WriteFileAtomic(dir.str() + "/Mod4000.rsc", damaged));
+
+        auto file = OpenSavedWork(4000);
+        ASSERT_TRUE(file->IsFileOpen());
+        ASSERT_EQ(box.Log().size(), 1u);
+        EXPECT_NE(box.Log()[0].text.find("could not be read"), std::string::npos);
+        EXPECT_NE(box.Log()[0].text.find(keptAs), std::string::npos);
+        std::vector<uint8_t> kept;
+        ASSERT_TRUE(platform::ReadWholeFile(dir.str() + "/" + keptAs, kept));
+        EXPECT_EQ(kept, damaged);
+        // The child saves again at once, into the fresh file.
+        const SaveOutcome out = SaveInto(*file, 2, "again", 5);
+        EXPECT_EQ(out.status, kRscOk);
+        EXPECT_EQ(out.newId, 4000);
+    }
+    // A good file opens without a word.
+    box.Clear();
+    auto file = OpenSavedWork(4000);
+    EXPECT_TRUE(box.Log().empty());
+    LoadedSlots loaded;
+    LoadSlots(*file, 4000, false, 60, loaded);
+    EXPECT_EQ(loaded.names[2], "again");
+    DisposeSlotSprites(loaded);
+}
+
+TEST_F(SlotRecordsTest, AFailedSaveSaysWhatHappened)
+{
+    // Fails every step of one kind with one cause.
+    class CauseIo : public CResFileIo
+    {
+    public:
+        FailingIo::Kind kind;
+        int cause;
+        int passes; // steps of the kind that go through first
+        CauseIo(FailingIo::Kind k, int c, int p = 0) : kind(k), cause(c), passes(p) {}
+        bool Write(int fd, const void* data, size_t size) override
+        {
+            return Fail(FailingIo::kWrite) && CResFileIo::Write(fd, data, size);
+        }
+        bool Rename(const std::string& from, const std::string& to) override
+        {
+            return Fail(FailingIo::kRename) && CResFileIo::Rename(from, to);
+        }
+
+    private:
+        bool Fail(FailingIo::Kind k)
+        {
+            if (k != kind || passes-- > 0)
+                return true;
+            errno = cause;
+            return false;
+        }
+    };
+    {
+        auto file = Open();
+        ASSERT_EQ(SaveInto(*file, 0, "kept", 1).status, kRscOk);
+    }
+    const struct
+    {
+        FailingIo::Kind kind;
+        int cause;
+        int16_t status;
+        SaveStep step;
+    } cases[] = {
+        {FailingIo::kWrite, ENOSPC, kRscDiskFull, SaveStep::Copy},
+        {FailingIo::kWrite, EDQUOT, kRscDiskFull, SaveStep::Copy},
+        {FailingIo::kRename, EACCES, kRscAccessDenied, SaveStep::Copy},
+        {FailingIo::kRename, ENAMETOOLONG, kRscPathNotFound, SaveStep::Copy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cause " << c.cause);
+        CauseIo io(c.kind, c.cause);
+        SaveOutcome out;
+        {
+            ScopedResFileIo use(io);
+            auto file = Open();
+            LoadedSlots loaded;
+            LoadSlots(*file, 4000, false, 60, loaded);
+            SlotSave save;
+            save.table = loaded.table;
+            save.names = loaded.names;
+            save.thrown = {loaded.table[0].recordId};
+            save.table[0] = {};
+            DisposeSlotSprites(loaded);
+            out = CommitSlotSave(*file, save);
+        }
+        EXPECT_EQ(out.status, c.status);
+        EXPECT_EQ(out.failed, c.step);
+    }
+    // The copy goes through; writing the new picture meets the full disk.
+    CauseIo io(FailingIo::kWrite, ENOSPC, 1);
+    ScopedResFileIo use(io);
+    auto file = Open();
+    const SaveOutcome out = SaveInto(*file, 1, "new", 2);
+    EXPECT_EQ(out.status, kRscDiskFull);
+    EXPECT_EQ(out.failed, SaveStep::Picture);
+}
+
+TEST_F(SlotRecordsTest, AStartOrASaveRemovesOnlyWhatAnInterruptedSaveOfThatFileLeft)
+{
+    {
+        auto file = Open();
+        ASSERT_EQ(SaveInto(*file, 0, "kept", 1).status, kRscOk);
+    }
+    const std::string d = dir.str() + "/";
+    const struct
+    {
+        const char* name;
+        bool stale;
+    } files[] = {
+        {".Mod4000.rsc.saving", true},
+        {".Mod4000.rsc-Ab3xZ9", true},
+        {"..Mod4000.rsc.saving-q1W2e3", true},
+        {".Mod4000.rsc-Ab3x", false},    // not a temporary name
+        {".Mod4000.rsc-Ab3x.9z", false}, // not a temporary name
+        {".Mod5000.rsc-Ab3xZ9", false},  // another module's
+        {".kvsave-Ab3xZ9", false},       // nobody can tell whose
+        {"Mod4000.rsc.damaged", false},  // kept on purpose
+        {"Mod4000.rsc.saving-Ab3xZ9", false},
+    };
+    auto plant = [&] {
+        for (const auto& f : files)
+            ASSERT_TRUE(platform::WriteFileAtomic(d + f.name, std::vector<uint8_t>{1, 2, 3}));
+        // Only regular files go: not a folder, nor what a link points at.
+        std::filesystem::create_directory(d + ".Mod4000.rsc-Dir123");
+        ASSERT_TRUE(platform::WriteFileAtomic(d + "elsewhere", std::vector<uint8_t>{4}));
+        std::filesystem::create_symlink(d + "elsewhere", d + ".Mod4000.rsc-Lnk123");
+    };
+    auto check = [&] {
+        for (const auto& f : files)
+            EXPECT_EQ(std::filesystem::exists(d + f.name), !f.stale) << f.name;
+        EXPECT_TRUE(std::filesystem::is_directory(d + ".Mod4000.rsc-Dir123"));
+        EXPECT_TRUE(std::filesystem::is_symlink(d + ".Mod4000.rsc-Lnk123"));
+        EXPECT_TRUE(platform::FileExists(d + "elsewhere"));
+    };
+    plant();
+    {
+        auto file = OpenSavedWork(4000);
+        EXPECT_TRUE(file->IsFileOpen());
+    }
+    check();
+    for (const auto& f : files)
+        std::filesystem::remove(d + f.name);
+    std::filesystem::remove(d + ".Mod4000.rsc-Dir123");
+    std::filesystem::remove(d + ".Mod4000.rsc-Lnk123");
+    plant();
+    // The save keeps the file's permissions too.
+    ASSERT_EQ(::chmod((d + "Mod4000.rsc").c_str(), 0600), 0);
+    auto file = Open();
+    ASSERT_EQ(SaveInto(*file, 1, "new", 2).status, kRscOk);
+    check();
+    struct stat st;
+    ASSERT_EQ(::stat((d + "Mod4000.rsc").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // The save itself leaves nothing behind.
+    int leftovers = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.str())) {
+        const std::string n = e.path().filename().string();
+        const bool planted = std::any_of(std::begin(files), std::end(files),
+                                         [&](const auto& f) { return n == f.name; });
+        leftovers += !planted && n.find("Mod4000.rsc") != std::string::npos && n != "Mod4000.rsc" &&
+                     n != ".Mod4000.rsc-Dir123" && n != ".Mod4000.rsc-Lnk123";
+    }
+    EXPECT_EQ(leftovers, 0);
 }
 
 TEST_F(SlotRecordsTest, SlotTablesAreBoundedAndReadInEitherOrder)

@@ -10,10 +10,15 @@
 #include "labs/rovar/table/LayoutRecords.h"
 #include "labs/rovar/table/TableFileCommands.h"
 #include "labs/rovar/table/TableWizard.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/null/null_file_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -302,11 +307,103 @@ TEST_F(TableCommandsTest, ExportAndImportThroughTheDialog)
     EXPECT_FALSE(OpenTableFile(*table));
     EXPECT_EQ(Records(), built) << "the table stays as it was";
     ASSERT_EQ(box.Log().size(), 1u);
-    EXPECT_EQ(box.Log()[0].text.rfind("Error: 0.", 0), 0u) << box.Log()[0].text;
+    // Nothing failed, so there is no error code and nothing to retry.
+    EXPECT_EQ(box.Log()[0].text, "That file does not hold a light table.");
+    EXPECT_EQ(box.Log()[0].style & 0xF, unsigned(platform::MB_OK));
 
     dialog.Cancel();
     EXPECT_FALSE(OpenTableFile(*table));
     EXPECT_EQ(box.Log().size(), 1u) << "a cancelled dialog says nothing";
+}
+
+TEST_F(TableCommandsTest, ATableSavedToAFileOpensAgainAndKeepsTheFilesPermissions)
+{
+    platform::ScriptedFileDialog& dialog = headless.fileDialog;
+    table->BuildFromLayout(Sample(), 0, nullptr, 0);
+    table->ShowAllPlaced();
+    const std::vector<uint8_t> built = Records();
+    const std::string path = dir.str() + "/mine.ltb";
+    dir.write("mine.ltb", "an older table");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    // What an interrupted save of this file left; another file's stays.
+    dir.write(".mine.ltb-a1B2c3", "half a table");
+    dir.write(".yours.ltb-a1B2c3", "someone else's");
+    dialog.Choose(path, 1);
+    ASSERT_TRUE(SaveTableFile(built.data(), built.size()));
+    EXPECT_FALSE(platform::FileExists(dir.str() + "/.mine.ltb-a1B2c3"));
+    EXPECT_TRUE(platform::FileExists(dir.str() + "/.yours.ltb-a1B2c3"));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, built);
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // Only the question whether to replace the older file was asked.
+    ASSERT_EQ(box.Log().size(), 1u);
+    EXPECT_NE(box.Log()[0].text.find("mine.ltb"), std::string::npos);
+    // Nothing of the write is left beside it.
+    for (const auto& e : std::filesystem::directory_iterator(dir.str()))
+        EXPECT_EQ(e.path().filename().string().rfind(".mine.ltb", 0), std::string::npos);
+
+    table->Reset();
+    dialog.Choose(path, 1);
+    EXPECT_TRUE(OpenTableFile(*table));
+    EXPECT_EQ(Records(), built);
+
+    // Cancelled: nothing written, nothing said.
+    box.Clear();
+    dialog.Cancel();
+    EXPECT_FALSE(SaveTableFile(built.data(), built.size()));
+    EXPECT_TRUE(box.Log().empty());
+    // A folder that is not there: told with the cause.
+    dialog.Choose(dir.str() + "/missing/table.ltb", 1);
+    EXPECT_FALSE(SaveTableFile(built.data(), built.size()));
+    ASSERT_EQ(box.Log().size(), 1u);
+    EXPECT_EQ(box.Log()[0].text.rfind("Error: 2.", 0), 0u) << box.Log()[0].text;
+}
+
+TEST_F(TableCommandsTest, ATableFilePastTheTablesLimitsIsRefusedLikeAnyBadFile)
+{
+    platform::ScriptedFileDialog& dialog = headless.fileDialog;
+    auto file = [](int mirrors, int targets) {
+        CLayout l;
+        l.first = {Rec(13, 1, 0, 0, 200, 7)};
+        for (int i = 0; i < mirrors; ++i)
+            l.second.push_back(Rec(9, 4, 0, int16_t(20 + i % 18 * 20), int16_t(20 + i / 18 * 20)));
+        for (int i = 0; i < targets; ++i)
+            l.second.push_back(Rec(12, 2, 0, int16_t(20 + i % 18 * 20), 380, 3, 1));
+        return WriteSavedTable(l);
+    };
+    const struct
+    {
+        int mirrors, targets;
+        bool opens;
+    } cases[] = {
+        {kMaxTableParts - 1, 0, true}, // with the source: just full
+        {kMaxTableParts, 0, false},    // one part too many
+        {0, kMaxTableTargets, true},   // every target the table takes
+        {0, kMaxTableTargets + 1, false}, {3636, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mirrors << " mirrors, " << c.targets << " targets");
+        table->BuildFromLayout(Sample(), 0, nullptr, 0);
+        const std::vector<uint8_t> before = Records();
+        const std::vector<uint8_t> image = file(c.mirrors, c.targets);
+        dir.write("big.ltb", std::string(image.begin(), image.end()));
+        box.Clear();
+        dialog.Choose(dir.str() + "/big.ltb", 1);
+        EXPECT_EQ(OpenTableFile(*table), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(Records(), image);
+            EXPECT_TRUE(box.Log().empty());
+        } else {
+            EXPECT_EQ(Records(), before) << "the table stays as it was";
+            ASSERT_EQ(box.Log().size(), 1u);
+            EXPECT_EQ(box.Log()[0].text, "That file does not hold a light table.");
+        }
+        table->Reset();
+    }
 }
 
 } // namespace

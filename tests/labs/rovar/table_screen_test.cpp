@@ -61,6 +61,63 @@ protected:
     }
 };
 
+TEST_F(TableScreenTest, TheChallengeOptionIsTheProductRecordsSecondWord)
+{
+    for (uint16_t word : {0, 3}) {
+        app.record[1] = word;
+        EXPECT_EQ(LabChallengeOption(), int16_t(word));
+    }
+    app.record[1] = 0;
+    table.CreateControls();
+    EXPECT_EQ(table.ChallengeOption(), 0);
+}
+
+TEST_F(CommandTest, TheProbeToolFollowsThePointerOrTheGhost)
+{
+    table.SetBeamButtons(1);
+    for (bool ghost : {false, true}) {
+        SCOPED_TRACE(ghost ? "ghost" : "mouse");
+        table.SetGhost(ghost);
+        SetLabCursorShape(kCursorNormal);
+        queue.InjectMouseMove(300, 200);
+        GetMouseClick(0);
+        table.SetToolMode(2);
+        EXPECT_EQ(table.GetToolMode(), 2);
+        EXPECT_TRUE(B(TableButton::Probe)->IsPressed());
+        WaitAnimDone(table.GetGhostAnim());
+        WaitAnimDone(table.ProbeAnim());
+        if (ghost) {
+            // The ghost pointer shows the probe; the probe's own picture stays blank.
+            EXPECT_EQ(LabCursorShape(), kCursorProbe);
+            EXPECT_EQ(GetAnimSprite(table.GetGhostAnim()), kCursorProbe);
+            EXPECT_EQ(table.HotSpot(), kProbeHotSpot);
+        } else {
+            EXPECT_EQ(LabCursorShape(), kCursorNormal);
+            EXPECT_EQ(table.ProbePicture(), kCursorProbe);
+            EXPECT_EQ(GetAnimSprite(table.ProbeAnim()), kCursorProbe);
+            int16_t x = 0, y = 0;
+            GetAnimLocation(table.ProbeAnim(), &x, &y);
+            EXPECT_EQ(CPoint16(x, y), CPoint16(300, 200) - kProbeHotSpot);
+        }
+        // Asking again for the same tool changes nothing.
+        B(TableButton::Probe)->Release();
+        table.SetToolMode(2);
+        EXPECT_FALSE(B(TableButton::Probe)->IsPressed());
+        B(TableButton::Probe)->Press();
+
+        table.SetToolMode(1);
+        WaitAnimDone(table.GetGhostAnim());
+        WaitAnimDone(table.ProbeAnim());
+        EXPECT_EQ(table.GetToolMode(), 1);
+        EXPECT_FALSE(B(TableButton::Probe)->IsPressed());
+        EXPECT_EQ(GetAnimSprite(table.ProbeAnim()), kNoSpriteId);
+        EXPECT_EQ(LabCursorShape(), kCursorNormal);
+        if (ghost)
+            EXPECT_EQ(GetAnimSprite(table.GetGhostAnim()), kCursorGhostPointer);
+    }
+    table.SetGhost(false);
+}
+
 TEST_F(CommandTest, TheBeamSwitchTracesAndSetsTheOtherButtons)
 {
     ExpectBeamOff();
