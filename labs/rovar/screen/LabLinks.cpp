@@ -5,9 +5,9 @@
 
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/UserPrefs.h"
 #include "framework/CCoreBtn.h"
 #include "labs/rovar/LabModule.h"
-#include "labs/rovar/LabUserPrefs.h"
 #include "labs/rovar/PartsBin.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/Narrator.h"
