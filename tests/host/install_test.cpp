@@ -188,6 +188,16 @@ TEST_F(InstalledProgramTest, RunsFromAReadOnlyPrefixAsANewUserAndChangesNothingT
         << "the desktop entries do not validate (desktop-file-validate, from desktop-file-utils):\n"
         << kvtest::TempDir::read(log);
 
+    // The entries start the programs of this prefix, whatever the PATH.
+    for (const auto& [entry, program] :
+         {std::pair{"kvrovar", "KvRovar"}, {"nidorasim", "NidoraSim"}}) {
+        const std::string text = kvtest::TempDir::read(prefix / "share/applications" /
+                                                       (std::string(entry) + ".desktop"));
+        EXPECT_NE(text.find("\nExec=" + (prefix / "bin" / program).string() + "\n"),
+                  std::string::npos)
+            << text;
+    }
+
     SetWritable(prefix, false);
     const auto installed = Inventory(prefix);
 
