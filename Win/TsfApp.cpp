@@ -8,6 +8,7 @@
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/Printing.h"
 #include "platform/ffmpeg/ffmpeg_movie.h"
+#include "platform/folders.h"
 #include "platform/freetype/freetype_fonts.h"
 #include "platform/profile.h"
 #include "platform/sdl/audio_sdl.h"
@@ -160,16 +161,9 @@ CPeltraPrefs& GetAppPrefs()
 
 std::string CTsfApp::FindProgramFolder()
 {
+    if (std::string data = platform::ProgramDataFolder(); !data.empty())
+        return data;
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path bin = exe.parent_path();
-        for (const std::filesystem::path& candidate :
-             {bin.parent_path() / "data", bin.parent_path() / "share" / "KvRovar"}) {
-            if (std::filesystem::is_directory(candidate, ec))
-                return WithSlash(candidate.string());
-        }
-    }
     return WithSlash(std::filesystem::current_path(ec).string());
 }
 

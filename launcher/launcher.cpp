@@ -1,6 +1,7 @@
 #include "launcher/launcher.h"
 
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -87,9 +88,12 @@ Launcher::Launcher(std::string folder, std::string iniName, ProcessStarter& star
                    WindowTitles& titles, TempFolder& temp, platform::Clock& clock,
                    std::ostream& log)
     : m_folder(WithSlash(std::move(folder))), m_iniName(std::move(iniName)),
-      m_iniPath(platform::JoinPath(m_folder, m_iniName)), m_starter(starter), m_titles(titles),
-      m_temp(temp), m_clock(clock), m_log(log)
+      m_iniPath(platform::FindProgramFile(m_folder, m_iniName)), m_starter(starter),
+      m_titles(titles), m_temp(temp), m_clock(clock), m_log(log)
 {
+    // Named beside the launcher when it is nowhere, for the message.
+    if (m_iniPath.empty())
+        m_iniPath = platform::JoinPath(m_folder, m_iniName);
 }
 
 void Launcher::Report(std::string_view key, int index, const std::string& what)

@@ -93,7 +93,8 @@ class Launcher
 {
 public:
     // `folder` is the launcher's own folder (with or without a trailing
-    // slash); the INI file is `iniName` inside it. Messages for the user go to
+    // slash); the INI file is `iniName` inside it, or in the data folder an
+    // installed launcher shares with the programs. Messages for the user go to
     // `log`, one line each.
     Launcher(std::string folder, std::string iniName, ProcessStarter& starter, WindowTitles& titles,
              TempFolder& temp, platform::Clock& clock, std::ostream& log);

@@ -2,6 +2,7 @@
 #include "platform/text_copy.h"
 
 #include "platform/files.h"
+#include "platform/folders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -280,17 +281,8 @@ bool NamesAFile(std::string_view file)
 
 std::string ProfileFolder()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg) {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = JoinPath(home && *home ? home : "/tmp", ".config");
-    }
-    while (base.size() > 1 && base.back() == '/')
-        base.pop_back();
-    return JoinPath(base, "KvRovar");
+    const std::string folder = UserConfigFolder();
+    return folder.empty() ? JoinPath("/tmp/.config", "KvRovar") : folder;
 }
 
 std::string ProfilePath(std::string_view file)

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/files.h"
+#include "platform/profile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,17 +94,7 @@ Registry::Registry(std::string file) : m_file(std::move(file))
 
 Registry& Registry::Default()
 {
-    static Registry reg([] {
-        const char* xdg = std::getenv("XDG_CONFIG_HOME");
-        std::string base;
-        if (xdg && *xdg)
-            base = xdg;
-        else if (const char* home = std::getenv("HOME"))
-            base = std::string(home) + "/.config";
-        else
-            base = ".";
-        return base + "/KvRovar/registry";
-    }());
+    static Registry reg(JoinPath(ProfileFolder(), "registry"));
     return reg;
 }
 

@@ -348,9 +348,11 @@ CResFile::CResFile(int16_t moduleId, const char* name, int16_t folderMode, int16
         ReportError(1, m_status, kOpConstruct);
         return;
     }
-    const std::string folder =
-        folderMode == 1 ? UserPrefsPath(ProductCurrentUser()) : std::string(GetProgramDir());
-    m_path = platform::NativePath(platform::JoinPath(folder, m_name));
+    // The user's files live in the user's folder; the program folder only
+    // holds what the program ships.
+    m_path = folderMode == 1
+                 ? platform::NativePath(UserWorkFile(UserPrefsPath(ProductCurrentUser()), m_name))
+                 : platform::NativePath(platform::JoinPath(GetProgramDir(), m_name));
     m_status = OpenFile();
     if (m_status != kRscOk)
         ReportError(1, m_status, kOpConstruct);

@@ -3,9 +3,11 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/LaunchIntegration.h"
+#include "engine/runtime/UserPrefsPath.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/msgbox.h"
 
 #include <algorithm>
@@ -231,11 +233,11 @@ std::string CCorPrefs::PathFor(const char* folder)
         char dir[kMaxPrefsPath];
         if (!GetPrefsPath(dir, sizeof dir))
             return {};
-        return std::string(dir) + PrefsFileName();
+        return UserWorkFile(dir, PrefsFileName());
     }
     if (folder[0] == '\0')
         return {};
-    return WithSeparator(folder) + PrefsFileName();
+    return UserWorkFile(folder, PrefsFileName());
 }
 
 int CCorPrefs::Read(const char* folder, uint8_t* buffer)
@@ -382,17 +384,7 @@ int CCorPrefs::Save()
 
 std::string UserDataFolder()
 {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        base = std::string(home) + "/.local/share";
-    else
-        return {};
-    std::string folder = base + "/KvRovar";
-    if (!CreateFolderPath(folder.c_str()))
-        return {};
-    return folder + "/";
+    return platform::UserDataFolder();
 }
 
 int GetPrefsPath(char* buffer, uint32_t size)
@@ -421,19 +413,20 @@ int GetPrefsPath(char* buffer, uint32_t size)
                 return 0;
         }
     } else {
-        std::string program = g_CoreApp ? g_CoreApp->GetProgramDir() : std::string();
-        while (EndsWithSeparator(program))
-            program.pop_back();
-        std::string native = platform::NativePath(program);
-        if (!program.empty() && FolderExists(program.c_str()) &&
-            access(native.c_str(), W_OK) == 0) {
-            folder = program;
-        } else {
-            // Not the shared temporary folder: the file must last, and a
-            // fixed name there is anybody's to plant.
-            folder = UserDataFolder();
-            if (folder.empty())
+        // The program folder is shared data, often read-only; only a user
+        // without any home keeps the file there. Never the shared temporary
+        // folder: the file must last, and a fixed name there is anybody's to
+        // plant.
+        folder = UserDataFolder();
+        if (folder.empty()) {
+            std::string program = g_CoreApp ? g_CoreApp->GetProgramDir() : std::string();
+            while (EndsWithSeparator(program))
+                program.pop_back();
+            std::string native = platform::NativePath(program);
+            if (program.empty() || !FolderExists(program.c_str()) ||
+                access(native.c_str(), W_OK) != 0)
                 return 0;
+            folder = program;
         }
     }
     folder = WithSeparator(folder);

@@ -111,7 +111,7 @@ int16_t GetPrefsField48();
 int16_t GetPrefsField52();
 int16_t PrefsQueryTrue();
 
-// The product's folder for files that must last when the program folder
-// cannot take them: $XDG_DATA_HOME/KvRovar/ (or ~/.local/share/KvRovar/),
-// with a trailing slash; empty when it cannot be made.
+// The product's folder for what it keeps for its user:
+// $XDG_DATA_HOME/KvRovar/ (or ~/.local/share/KvRovar/), with a trailing
+// slash; empty when it cannot be made.
 std::string UserDataFolder();

@@ -26,6 +26,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
@@ -121,7 +122,9 @@ void CCoreApp::ReadConfiguration()
     SetResourcePath({});
 
     if (reg.KeyExists(platform::RegRoot::LocalMachine, key)) {
-        if (auto path = reg.GetString(platform::RegRoot::LocalMachine, key, "Resource Path"))
+        // A path from another system ("C:") is no path here: as if not set.
+        if (auto path = reg.GetString(platform::RegRoot::LocalMachine, key, "Resource Path");
+            path && platform::IsUsablePath(*path))
             SetResourcePath(*path);
         auto network = reg.GetString(platform::RegRoot::LocalMachine, key, "Network Installation");
         if (network && network->size() < 10 && Upper(*network) == "TRUE") {
@@ -140,6 +143,8 @@ void CCoreApp::ReadConfiguration()
     if (m_szResourcePath[0] == '\0') {
         std::string path =
             platform::ReadProfileString(kMakerIni, GetTitle(), "Resource Path", m_szProgramDir);
+        if (!platform::IsUsablePath(path))
+            path = m_szProgramDir;
         SetResourcePath(path);
         if (path != m_szProgramDir)
             m_bPathFromIni = 1;

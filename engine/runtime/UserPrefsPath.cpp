@@ -2,6 +2,8 @@
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
@@ -55,13 +57,38 @@ std::string ProductCurrentUser()
     return StringOr(61232, "Guest");
 }
 
+std::string UserWorkBase()
+{
+    if (IsNetworkInstallation())
+        return GetNetworkResourcePath();
+    // Without a home of any kind the program folder is all there is.
+    std::string folder = platform::UserDataFolder();
+    return folder.empty() ? ProductInstallPath() : folder;
+}
+
+std::string UserWorkFile(const std::string& folder, std::string_view name)
+{
+    std::string native = platform::NativePath(folder);
+    if (!native.empty() && native.back() != '/')
+        native += '/';
+    const std::string data = IsNetworkInstallation() ? std::string() : platform::UserDataFolder();
+    if (data.empty() || native.compare(0, data.size(), data) != 0)
+        return platform::JoinPath(native, name);
+    // The same place below the program folder, where these files were kept
+    // before they moved to the user's own folder.
+    const std::string former =
+        platform::JoinPath(platform::NativePath(ProductInstallPath()), native.substr(data.size()));
+    return platform::TakeOverFile(native, name, former);
+}
+
 std::string UserPrefsPath(const std::string& name)
 {
-    std::string base = IsNetworkInstallation() ? GetNetworkResourcePath() : ProductInstallPath();
+    std::string base = UserWorkBase();
     if (base.size() >= kMaxPath)
         base.resize(kMaxPath - 1);
     // The INI file lies in the base folder; no separator is put between.
-    std::string ini = base + StringOr(61241, "Zudur.ini");
+    std::string ini = IsNetworkInstallation() ? base + StringOr(61241, "Zudur.ini")
+                                              : UserWorkFile(base, StringOr(61241, "Zudur.ini"));
     std::string entry =
         platform::ReadProfileString(ini, StringOr(61207, "User List"), name, std::string());
     // An entry cut to fit would name some other folder: one too long for

@@ -1,11 +1,12 @@
 #pragma once
 
 // The folder of a user: the base folder (the network resource folder on a
-// network installation, else the product's install path) followed by the
-// user's entry in section "User List" of "Zudur.ini" in that base folder.
+// network installation, else the user's data folder) followed by the user's
+// entry in section "User List" of "Zudur.ini" in that base folder.
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 constexpr size_t kMaxPath = 260;
 
@@ -15,6 +16,16 @@ void GetUserPrefsPath(std::string name, char* out);
 
 // The same as a string.
 std::string UserPrefsPath(const std::string& name);
+
+// The base folder of the users' folders: the network resource folder on a
+// network installation, else the user's data folder (the install path only
+// when the user has no data folder).
+std::string UserWorkBase();
+
+// The path of the file `name` in `folder`, a user's folder. A folder inside
+// the user's data folder first takes over a file of that name from the same
+// place below the program folder, where older versions kept it.
+std::string UserWorkFile(const std::string& folder, std::string_view name);
 
 // The product's install path: the source set in the globals, else the
 // program folder.

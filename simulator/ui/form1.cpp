@@ -5,6 +5,9 @@
 #include "ui/pictures.h"
 #include "ui/wave_player.h"
 
+#include "platform/files.h"
+#include "platform/folders.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -47,10 +50,17 @@ void MoveTop(QWidget* widget, int left, int top, int size)
 
 class QtDialogs : public Form1Dialogs
 {
+    // Sequences are the user's documents, never files of the program's folder.
+    static QString StartFolder()
+    {
+        return QFile::decodeName(platform::UserDocumentsFolder().c_str());
+    }
+
 public:
     QString LoadFileName(QWidget* parent) override
     {
         QFileDialog dialog(parent, "Load Sequence");
+        dialog.setDirectory(StartFolder());
         dialog.setNameFilters({"Simulator files (*.nid)", "All files (*.*)"});
         dialog.setDefaultSuffix("nid");
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -63,6 +73,7 @@ public:
     QString SaveFileName(QWidget* parent) override
     {
         QFileDialog dialog(parent, "Save Sequence");
+        dialog.setDirectory(StartFolder());
         dialog.setNameFilters({"Simulator files (*.nid)", "All files (*.*)"});
         dialog.setDefaultSuffix("nid");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -379,9 +390,14 @@ void Form1::PlayWave(const std::string& fileName)
     for (ModelWindow* window : m_models)
         if (window && window->isVisible())
             window->repaint();
-    QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromStdString(fileName));
-    PlayWaveAndWait(QFile::encodeName(path).toStdString());
+    // Beside the program in a build folder, in the shared data folder when
+    // installed; a missing file plays nothing either way.
+    const std::string folder =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+    std::string path = platform::FindProgramFile(folder, fileName);
+    if (path.empty())
+        path = platform::JoinPath(folder, fileName);
+    PlayWaveAndWait(path);
 }
 
 void Form1::SyncIfDirty()

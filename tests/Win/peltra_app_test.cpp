@@ -53,7 +53,8 @@ protected:
     platform::HeadlessServices headless;
     platform::ScriptedMessageBox& box = headless.messageBox;
     platform::NullEventQueue& queue = headless.events;
-    kvtest::TempDir dir;
+    // The program folder and the user's data folder in one.
+    kvtest::UserDataDir dir;
     CPeltraApp app;
 
 private:

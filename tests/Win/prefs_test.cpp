@@ -3,9 +3,11 @@
 
 #include "Win/MathPrefs.h"
 #include "Win/PeltraApp.h"
+#include "engine/runtime/CResFile.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/MemoryHandles.h"
 #include "engine/runtime/UserPrefsPath.h"
 #include "platform/byteorder.h"
 #include "platform/clock.h"
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,13 +48,15 @@ public:
     void SetNetworkInstallation(bool on) { m_bNetworkInstall = on ? 1 : 0; }
 };
 
+// The user's data folder is `dir`; the program folder is a folder of its own,
+// which holds what the program ships and nothing of the user's.
 class PrefsTest : public ::testing::Test
 {
 protected:
     PrefsTest()
     {
         ResetCoreGlobals();
-        app.SetProgramDir(dir.str() + "/");
+        app.SetProgramDir(program.str() + "/");
         prefs.SetDefaults();
     }
     ~PrefsTest() override { ResetCoreGlobals(); }
@@ -75,7 +80,8 @@ protected:
         return bytes;
     }
 
-    kvtest::TempDir dir;
+    kvtest::UserDataDir dir;
+    kvtest::TempDir program;
     TestApp app;
     CCorPrefs prefs;
 };
@@ -405,28 +411,27 @@ TEST_F(PrefsTest, AppRecordOnAMissingFileComesWithTheFolderDefaults)
     EXPECT_EQ(platform::LoadU16LE(&bytes[284 + 4]), 7u);
 }
 
-TEST_F(PrefsTest, PrefsFolderIsTheProgramFolderOrTheUsersDataFolder)
+bool IsEmptyFolder(const fs::path& folder)
 {
+    return fs::is_directory(folder) && fs::is_empty(folder);
+}
+
+TEST_F(PrefsTest, TheUsersFilesGoToTheUsersDataFolderNeverToTheProgramFolder)
+{
+    // The program folder could take them: it is the user's folder all the same.
     char buffer[1024];
     ASSERT_EQ(GetPrefsPath(buffer, sizeof buffer), 1);
     EXPECT_EQ(std::string(buffer), dir.str() + "/");
-
-    // A program folder that cannot take the file: the product's folder in
-    // the user's data folder, never the shared temporary folder.
-    kvtest::TempDir data;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", data.str().c_str(), 1);
-    app.SetProgramDir((dir / "gone").string() + "/");
-    ASSERT_EQ(GetPrefsPath(buffer, sizeof buffer), 1);
-    EXPECT_EQ(std::string(buffer), data.str() + "/KvRovar/");
-    EXPECT_TRUE(fs::is_directory(data / "KvRovar"));
     ASSERT_EQ(prefs.Save(), 1);
-    EXPECT_TRUE(fs::exists(data / "KvRovar" / "Zudur.PRF"));
-    if (old)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(fs::exists(dir / "Zudur.PRF"));
+    {
+        CResFile work(4000, nullptr, 1, 0, 0);
+        ASSERT_TRUE(work.IsFileOpen());
+        const char table[] = "a table";
+        ASSERT_GE(work.AddResourceData(table, sizeof table, 0x54424C20, 1), 0);
+    }
+    EXPECT_TRUE(fs::exists(dir / "Mod4000.rsc"));
+    EXPECT_TRUE(IsEmptyFolder(program.path())) << "something was written into the program folder";
 
     // A folder that does not fit is no folder, not a shorter one.
     char small[10];
@@ -434,12 +439,69 @@ TEST_F(PrefsTest, PrefsFolderIsTheProgramFolderOrTheUsersDataFolder)
     EXPECT_EQ(small[0], '\0');
 }
 
+// Older versions kept the user's files in the program folder: each is taken
+// over the first time it is needed, and the old one stays as it was.
+TEST_F(PrefsTest, FilesFromTheProgramFolderAreTakenOverOnce)
+{
+    const std::vector<uint8_t> machine = MadeFile(9);
+    const std::vector<uint8_t> ann = MadeFile(11);
+    program.write("Zudur.PRF", std::string(machine.begin(), machine.end()));
+    program.write("Zudur.ini", "[User List]\nAnn=kids\\ann\n");
+    program.write("kids/ann/Zudur.PRF", std::string(ann.begin(), ann.end()));
+    const char table[] = "the class's table";
+    {
+        CResFile old(4000, "Mod4000.rsc", 0, 0, 0);
+        ASSERT_TRUE(old.IsFileOpen());
+        ASSERT_GE(old.AddResourceData(table, sizeof table, 0x54424C20, 1), 0);
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::recursive_directory_iterator(program.path()))
+        if (entry.is_regular_file())
+            before[entry.path().string()] = kvtest::TempDir::read(entry.path());
+
+    prefs.Load();
+    EXPECT_EQ(prefs.m_nScanSpeed, 9);
+    EXPECT_EQ(app.m_AppPrefs[3], 103);
+    EXPECT_EQ(ReadBytes(File()), machine);
+
+    // The user list comes along, and with it the user's own folder.
+    EXPECT_EQ(UserPrefsPath("Ann"), dir.str() + "/kids\\ann");
+    uint8_t record[CCorPrefs::kRecordSize];
+    ASSERT_EQ(prefs.Read(UserPrefsPath("Ann").c_str(), record), 1);
+    EXPECT_EQ(platform::LoadU16LE(&record[28]), 11u);
+    EXPECT_TRUE(fs::exists(dir / "kids" / "ann" / "Zudur.PRF"));
+
+    {
+        CResFile work(4000, nullptr, 1, 0, 0);
+        ASSERT_TRUE(work.IsFileOpen());
+        Handle h = work.GetResource(0x54424C20, 1);
+        ASSERT_TRUE(h);
+        EXPECT_STREQ(static_cast<const char*>(DerefHandle(h)), table);
+    }
+    EXPECT_TRUE(fs::exists(dir / "Mod4000.rsc"));
+
+    // Once taken over, the old place is not read again.
+    const std::vector<uint8_t> later = MadeFile(13);
+    program.write("Zudur.PRF", std::string(later.begin(), later.end()));
+    before[(program / "Zudur.PRF").string()] = std::string(later.begin(), later.end());
+    prefs.m_nScanSpeed = 1;
+    prefs.Load();
+    EXPECT_EQ(prefs.m_nScanSpeed, 9);
+
+    prefs.m_nScanSpeed = 21;
+    ASSERT_EQ(prefs.Save(), 1);
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::recursive_directory_iterator(program.path()))
+        if (entry.is_regular_file())
+            after[entry.path().string()] = kvtest::TempDir::read(entry.path());
+    EXPECT_EQ(after, before) << "the program folder changed";
+}
+
 // The user's folder comes from the user list; no entry and no name may lead
-// out of the install folder.
-TEST_F(PrefsTest, UserFoldersStayInsideTheInstallFolder)
+// out of the user's data folder.
+TEST_F(PrefsTest, UserFoldersStayInsideTheUsersDataFolder)
 {
     std::string base = dir.str() + "/";
-    GetCoreGlobals().installPath = [base] { return base; };
     dir.write("Zudur.ini", "[User List]\n"
                            "Ann=kids\\ann\n"
                            "Up=..\\..\\etc\n"

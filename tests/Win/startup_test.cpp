@@ -268,6 +268,34 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
+// Settings written on another system name places that do not exist here;
+// such a value counts as not set, and a path of this system is taken.
+TEST_F(StartupSearch, AResourcePathOfAnotherSystemCountsAsNotSet)
+{
+    struct Case
+    {
+        const char* value;
+        bool usable;
+    };
+    for (Config store : {Config::Ini, Config::Registry}) {
+        for (const Case& c : {Case{"C:", false}, Case{"C:\\Data\\", false}, Case{"\\Data\\", false},
+                              Case{"\\\\server\\kvrovar", false}, Case{"/srv/kvrovar", true}}) {
+            SCOPED_TRACE(std::string(store == Config::Ini ? "ini: " : "registry: ") + c.value);
+            Clean();
+            if (store == Config::Ini)
+                ASSERT_TRUE(
+                    platform::WriteProfileValue("ORVANE.INI", kTitle, "Resource Path", c.value));
+            else
+                ASSERT_TRUE(platform::Registry::Default().SetString(
+                    platform::RegRoot::LocalMachine, kConfigKey, "Resource Path", c.value));
+            app.ReadConfiguration();
+            EXPECT_EQ(app.GetResourcePath(),
+                      c.usable ? std::string(c.value) + "\\" : Slash(program));
+            EXPECT_EQ(app.IsPathFromIni() != 0, c.usable && store == Config::Ini);
+        }
+    }
+}
+
 // A network installation copies block 0 from the share into the program
 // folder before the search, and takes the copy away again at shutdown.
 TEST_F(StartupSearch, NetworkInstallationCopiesBlockZeroAndRemovesItAtShutdown)

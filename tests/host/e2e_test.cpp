@@ -3,9 +3,7 @@
 // second start ends at once and leaves it alone, and ending it from outside
 // takes the exit path, which saves the preferences and tells the launcher.
 
-#include "engine/media/CResMgr.h"
-#include "engine/media/CSprite.h"
-#include "engine/media/SurfaceHost.h"
+#include "lab_picture.h"
 #include "platform/peers.h"
 #include "platform/process.h"
 #include "platform/qt/qt_services.h"
@@ -13,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -53,33 +50,6 @@ bool WaitFor(const std::function<bool()>& done, int boundMs)
         QThread::msleep(20);
     }
     return done();
-}
-
-class OneFileHost final : public CSurfaceHost
-{
-public:
-    explicit OneFileHost(CResMgr& mgr) : m_mgr(mgr) {}
-    CResMgr* GetResMgr(int) override { return &m_mgr; }
-
-private:
-    CResMgr& m_mgr;
-};
-
-// The share of the picture's pixels that are the lab background's.
-double ShareOfBackground(const QImage& shot, const CSprite& background)
-{
-    if (shot.width() != background.GetWidth() || shot.height() != background.GetHeight() ||
-        shot.format() != QImage::Format_Indexed8)
-        return 0;
-    long same = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        const uint8_t* row =
-            background.GetBits() + static_cast<size_t>(y) * background.GetRowBytes();
-        const uchar* line = shot.constScanLine(y);
-        for (int x = 0; x < shot.width(); ++x)
-            same += line[x] == row[x];
-    }
-    return static_cast<double>(same) / (shot.width() * shot.height());
 }
 
 class ProgramTest : public ::testing::Test
@@ -134,32 +104,19 @@ protected:
         return child;
     }
 
-    static constexpr double kLabShare = 0.8;
+    static constexpr double kLabShare = kvtest::kLabShare;
 
     // Waits until the first program shows the lab's background (the start-up,
     // with its saves of the preferences, is then over); the share of its
     // pixels on screen, 0 when the program ended first.
     double WaitForLab()
     {
-        CResMgr lab;
-        if (lab.Open((root / "data" / "Zudur4.res").string()) != 1)
-            return 0;
-        OneFileHost host(lab);
-        ScopedMediaHosts scoped(host);
-        CSprite background(4000);
-        if (background.Load() != 1)
-            return 0;
-        const fs::path shot = root / "shot.png";
         double share = 0;
         WaitFor(
             [&] {
                 if (first->HasExited())
                     return true;
-                QImage image;
-                if (fs::exists(shot) && image.load(QString::fromStdString(shot.string())))
-                    share = ShareOfBackground(image, background);
-                // Room for the control-bar icons, the lab's buttons and the
-                // parts in the bin drawn over the background.
+                share = kvtest::LabBackgroundShare(root / "shot.png", root / "data" / "Zudur4.res");
                 return share > kLabShare;
             },
             30000);
@@ -193,7 +150,8 @@ TEST_F(ProgramTest, SecondStartEndsAtOnceAndTheExitPathSavesAndTellsTheLauncher)
     ASSERT_TRUE(WaitFor([&] { return HoldsLock() || first->HasExited(); }, 20000));
     ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
 
-    const fs::path prefs = root / "data" / "Zudur.PRF";
+    // Kept in the user's data folder, not beside the program's data.
+    const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
     ASSERT_GT(WaitForLab(), kLabShare);
     ASSERT_TRUE(fs::exists(prefs));
     const std::string prefsBefore = kvtest::TempDir::read(prefs);

@@ -116,7 +116,8 @@ protected:
     platform::NullEventQueue& queue = headless.events;
     platform::NullDisplay& display = headless.display;
     platform::NullCursorDevice& cursors = headless.cursor;
-    TempDir dir;
+    // The program folder and the user's data folder in one.
+    UserDataDir dir;
 
 private:
     struct Extra

@@ -38,4 +38,25 @@ std::string TempDir::read(const std::filesystem::path& file)
     return ss.str();
 }
 
+UserDataDir::UserDataDir() : m_path(m_base.path() / "KvRovar")
+{
+    if (const char* old = std::getenv("XDG_DATA_HOME"))
+        m_saved = old;
+    setenv("XDG_DATA_HOME", m_base.str().c_str(), 1);
+    std::filesystem::create_directories(m_path);
+}
+
+UserDataDir::~UserDataDir()
+{
+    if (m_saved)
+        setenv("XDG_DATA_HOME", m_saved->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+std::filesystem::path UserDataDir::write(const std::string& name, const std::string& bytes) const
+{
+    return m_base.write("KvRovar/" + name, bytes);
+}
+
 } // namespace kvtest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kvtest {
@@ -24,6 +25,29 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// The user's data folder for one scope: XDG_DATA_HOME points at a fresh
+// temporary folder while the object lives, and this is its KvRovar folder,
+// where the programs keep what they write for the user.
+class UserDataDir
+{
+public:
+    UserDataDir();
+    ~UserDataDir();
+    UserDataDir(const UserDataDir&) = delete;
+    UserDataDir& operator=(const UserDataDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string str() const { return m_path.string(); }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    std::filesystem::path write(const std::string& name, const std::string& bytes) const;
+    static std::string read(const std::filesystem::path& file) { return TempDir::read(file); }
+
+private:
+    TempDir m_base;
+    std::filesystem::path m_path;
+    std::optional<std::string> m_saved;
 };
 
 } // namespace kvtest

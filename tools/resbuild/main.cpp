@@ -10,7 +10,10 @@
 #include "tools/resbuild/Samples.h"
 #include "tools/resbuild/Validator.h"
 
+#include <QImage>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -25,7 +28,8 @@ int Usage()
                          "       resbuild validate [--require <file>]... <manifest>...\n"
                          "       resbuild font <font list> -o <font file> [--depfile <file>]\n"
                          "       resbuild movie <recipe> -o <file.avi> [--depfile <file>]\n"
-                         "       resbuild samples <table list> -o <file.rsc> [--depfile <file>]\n");
+                         "       resbuild samples <table list> -o <file.rsc> [--depfile <file>]\n"
+                         "       resbuild icon <picture.svg> -o <file.png> --size <pixels>\n");
     return 2;
 }
 
@@ -70,6 +74,30 @@ int OneFile(int argc, char** argv,
     if (list.empty() || output.empty())
         return Usage();
     write(list, output, depfile);
+    return 0;
+}
+
+// A desktop icon: the drawing at one square size, with its transparency.
+int Icon(int argc, char** argv)
+{
+    std::string source, output;
+    int size = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "-o" && i + 1 < argc)
+            output = argv[++i];
+        else if (a == "--size" && i + 1 < argc)
+            size = std::atoi(argv[++i]);
+        else if (!a.empty() && a[0] != '-' && source.empty())
+            source = a;
+        else
+            return Usage();
+    }
+    if (source.empty() || output.empty() || size <= 0 || size > 1024)
+        return Usage();
+    const QImage image = resbuild::LoadSourceImage(source, size, size, true, 0.0);
+    if (!image.save(QString::fromStdString(output), "PNG"))
+        throw resbuild::BuildError(output, 0, "cannot be written");
     return 0;
 }
 
@@ -124,6 +152,8 @@ int main(int argc, char** argv)
             return OneFile(argc, argv, resbuild::WriteSampleTables);
         if (std::strcmp(argv[1], "validate") == 0)
             return Validate(argc, argv);
+        if (std::strcmp(argv[1], "icon") == 0)
+            return Icon(argc, argv);
         return Usage();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "resbuild: %s\n", e.what());

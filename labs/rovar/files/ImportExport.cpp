@@ -7,6 +7,7 @@
 #include "framework/ToolboxText.h"
 #include "platform/byteorder.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 
@@ -128,9 +129,9 @@ int16_t CImportExport::RunDialog(bool withAllFiles)
     const std::string extension =
         m_table.types.empty() ? std::string("RSC") : m_table.GetEntry(size_t(gLastFileType - 1));
     request.fileName = "*." + extension;
-    char folder[512] = {};
-    if (GetPrefsPath(folder, sizeof folder))
-        request.folder = folder;
+    // Pictures go where the user keeps pictures; tables come from documents.
+    request.folder =
+        m_mode == kExportMode ? platform::UserPicturesFolder() : platform::UserDocumentsFolder();
     request.check = [this](const std::string& path, int filterIndex) {
         return CheckName(path, filterIndex);
     };

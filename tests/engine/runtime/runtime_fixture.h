@@ -90,7 +90,8 @@ protected:
     platform::HeadlessServices headless;
     platform::ScriptedMessageBox& box = headless.messageBox;
     platform::NullEventQueue& queue = headless.events;
-    TempDir dir;
+    // The program folder and the user's data folder in one.
+    UserDataDir dir;
 
 private:
     platform::ScopedClock m_clock;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -171,6 +173,29 @@ TEST_F(ImportExportTest, CancelledAndBadRememberedTypes)
         EXPECT_EQ(dialog.requests.back().filterIndex, 2);
         EXPECT_EQ(dialog.requests.back().fileName, "*.pcx");
     }
+}
+
+// The chooser starts among the user's own files, never in the program folder.
+TEST_F(ImportExportTest, ChoosersStartInTheUsersPicturesOrDocumentsFolder)
+{
+    kvtest::TempDir home;
+    std::filesystem::create_directories(home / "Pictures");
+    std::filesystem::create_directories(home / "Documents");
+    const char* old = std::getenv("HOME");
+    const std::string oldHome = old ? old : "";
+    setenv("HOME", home.str().c_str(), 1);
+    for (const bool exporting : {true, false}) {
+        dialog.Cancel();
+        CImportExport io(4000, exporting ? 955 : 953, saved.get(),
+                         exporting ? kExportMode : kImportMode, true);
+        ASSERT_FALSE(dialog.requests.empty());
+        EXPECT_EQ(dialog.requests.back().folder,
+                  (home / (exporting ? "Pictures/" : "Documents/")).string());
+    }
+    if (old)
+        setenv("HOME", oldHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST_F(ImportExportTest, ExportNamesGetTheTypesExtensionBeforeTheReplaceQuestion)
