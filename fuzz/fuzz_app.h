@@ -49,6 +49,7 @@ struct FuzzWorld
     // them) are made.
     explicit FuzzWorld(bool started = false) : m_started(started)
     {
+        KeepUserFilesInScratch();
         ResetCoreGlobals();
         GetCoreGlobals().installPath = [] { return ScratchFolder() + "/"; };
         app.SetResourcePath(ScratchFolder() + "/");

@@ -68,6 +68,7 @@ struct LabWorld
 {
     LabWorld()
     {
+        KeepUserFilesInScratch();
         ResetCoreGlobals();
         GetCoreGlobals().installPath = [] { return ScratchFolder() + "/"; };
         app.SetResourcePath(std::string(KV_DATA_DIR) + "/");

@@ -5,6 +5,7 @@
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/UserPrefs.h"
 #include "fuzz_app.h"
+#include "platform/folders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 4096)
         return 0;
     static fuzzing::FuzzWorld world(true);
-    const std::string folder = fuzzing::ScratchFolder();
+    // The current user's own folder, which the lab reads as well.
+    static const std::string folder = platform::UserDataFolder();
     CCorPrefs* prefs = world.app.GetCorPrefs();
     if (!prefs)
         std::abort();

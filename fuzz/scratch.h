@@ -36,6 +36,22 @@ inline const std::string& ScratchFolder()
     return folder;
 }
 
+// Points the user's folders (data, settings, home) into the scratch folder,
+// so that what a target's program keeps for its user stays in the run's own
+// files. Called before anything asks for those folders.
+inline void KeepUserFilesInScratch()
+{
+    static const bool done = [] {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"}) {
+            const std::string folder = ScratchFolder() + "/" + name;
+            std::filesystem::create_directories(folder);
+            ::setenv(name, folder.c_str(), 1);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 // A file of the scratch folder by name.
 inline std::string ScratchFile(const std::string& name)
 {

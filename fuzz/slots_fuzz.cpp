@@ -6,6 +6,7 @@
 #include "lab_world.h"
 #include "labs/rovar/slots/SlotRecords.h"
 #include "labs/rovar/table/LayoutRecords.h"
+#include "platform/folders.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,8 @@ std::vector<uint8_t> TableImage()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzzing::LabWorld world;
-    static const std::string path = fuzzing::ScratchFile("Mod4000.rsc");
+    // The saved work of the current user, who has no folder of their own.
+    static const std::string path = platform::UserDataFolder() + "Mod4000.rsc";
     static const std::vector<uint8_t> image = TableImage();
     fuzzing::WriteScratch(path, data, size);
     world.Forget();
