@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -401,6 +402,60 @@ TEST_F(OpticsContentTest, TheChallengesReadTheirTablesLayoutsAndClips)
     for (size_t i = 0; i < pairs; ++i)
         EXPECT_TRUE(ResourceExists(MakeResType("SND"), word(2 + 2 * i)))
             << "key " << word(1 + 2 * i);
+}
+
+// A splitter lets its own colours through and reflects the others, so one
+// in the colours of white light, or in none of them, is only a clear pane or
+// a plain mirror. White light into each splitting part the drawers offer
+// must leave it as two beams, which together are white again.
+TEST_F(OpticsContentTest, EverySplitterOfTheBinSplitsWhiteLight)
+{
+    ASSERT_TRUE(loaded) << error;
+    constexpr int16_t kFirstDrawerList = 4010;
+    constexpr int32_t kSplitterType = 17;
+    int splitters = 0;
+    for (int16_t list = kFirstDrawerList; list < kFirstDrawerList + 6; ++list) {
+        const std::vector<uint8_t> words = IntListTable(list);
+        for (size_t at = 0; at + 1 < words.size(); at += 2) {
+            const int code = words[at] | words[at + 1] << 8;
+            if (code % 30 != kSplitterType)
+                continue;
+            ++splitters;
+            const auto colour = static_cast<uint8_t>(code % 900 / 30);
+            SCOPED_TRACE("drawer list " + std::to_string(list) + ", item " + std::to_string(code));
+            CTableWizard table;
+            table.Init(kLabTableFrame);
+            auto* source = new CSourceObstacle;
+            source->InitSource(13, CPoint16(0, 200), 0.0f, 90.0f, 7, 0, &table);
+            source->ShowPlaced();
+            table.AddObject(source);
+            auto* splitter = new CFilterObstacle;
+            splitter->InitFilter(kSplitterType, CPoint16(200, 200), 45.0f, 22.5f, colour, 0);
+            splitter->ShowPlaced();
+            table.AddObject(splitter);
+            table.TraceRays(0);
+            ASSERT_EQ(g_TraceStatus, 0);
+
+            // The beams that leave the splitter start where the white one
+            // ends on it.
+            const CBeamSegment* in = nullptr;
+            for (const auto& s : table.GetSegments())
+                if (s->GetElement() == splitter && s->GetColour() == 7)
+                    in = s.get();
+            ASSERT_NE(in, nullptr) << "the white beam reaches the splitter";
+            std::vector<int> out;
+            for (const auto& s : table.GetSegments())
+                if (s.get() != in && std::abs(s->GetStart().x - in->GetEnd().x) <= 1 &&
+                    std::abs(s->GetStart().y - in->GetEnd().y) <= 1)
+                    out.push_back(s->GetColour());
+            ASSERT_EQ(out.size(), 2u) << "two beams leave it";
+            EXPECT_NE(out[0], 0);
+            EXPECT_NE(out[1], 0);
+            EXPECT_EQ(out[0] & out[1], 0);
+            EXPECT_EQ(out[0] | out[1], 7);
+        }
+    }
+    EXPECT_GT(splitters, 0) << "the drawers offer a splitter";
 }
 
 } // namespace
