@@ -8,7 +8,9 @@
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/SpriteGlue.h"
 #include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/ChallengeContent.h"
 #include "labs/rovar/challenge/ChallengeItems.h"
@@ -26,6 +28,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -39,8 +43,8 @@ protected:
         SetTableGeometry(kLabTableSize, kLabTableOrigin);
         app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
         app.SetCurrentModule(4);
-        loaded =
-            app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) && app.OpenResourceFile(6, 0);
+        loaded = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) &&
+                 app.OpenResourceFile(6, 0) && app.OpenResourceFile(8, 0);
         // Sprites and animations, so that pictures have their sizes.
         app.CreateScreenObjects();
         if (loaded)
@@ -456,6 +460,71 @@ TEST_F(OpticsContentTest, EverySplitterOfTheBinSplitsWhiteLight)
         }
     }
     EXPECT_GT(splitters, 0) << "the drawers offer a splitter";
+}
+
+// The hosts' shows: every picture sequence the gags play has its scripts, and
+// no two sequences claim the same script; the lines and the characters'
+// pictures are there, and every scene of the scene table speaks lines that
+// exist.
+TEST_F(OpticsContentTest, TheGagsFindTheirSequencesLinesAndScenes)
+{
+    ASSERT_TRUE(loaded) << error;
+    const uint32_t kScript = MakeResType("ANI");
+    const uint32_t kSound = MakeResType("SND");
+    const std::vector<uint8_t> bankBytes = IntListTable(kNarratorClipBankId);
+    ASSERT_GE(bankBytes.size(), 2u);
+    std::vector<int16_t> bank;
+    for (size_t at = 0; at + 1 < bankBytes.size(); at += 2)
+        bank.push_back(static_cast<int16_t>(bankBytes[at] | bankBytes[at + 1] << 8));
+
+    const CGagPlayer::ContentNeeds needs = CGagPlayer::Needs();
+    std::map<int16_t, int16_t> claimedBy;
+    for (int16_t sequence : needs.sequences) {
+        SCOPED_TRACE("sequence " + std::to_string(sequence));
+        const int16_t n = LookupShortPair(bank.data(), bank.size(), sequence);
+        ASSERT_GE(n, 1) << "the clip bank gives it its scripts";
+        EXPECT_LE(n, CGagPlayer::kTempAnims);
+        for (int16_t k = 0; k < n; ++k) {
+            const auto script = static_cast<int16_t>(4000 + sequence + k);
+            EXPECT_TRUE(ResourceExists(kScript, script)) << script;
+            const auto claimed = claimedBy.emplace(script, sequence);
+            EXPECT_TRUE(claimed.second)
+                << "script " << script << " also belongs to " << claimed.first->second;
+        }
+    }
+    for (int16_t clip : needs.clips)
+        EXPECT_TRUE(ResourceExists(kSound, clip)) << clip;
+    for (int16_t picture : needs.pictures)
+        EXPECT_GT(GetSpriteExtent(picture).x, 0) << picture;
+
+    const std::vector<uint8_t> scenes = IntListTable(kGagSceneTableId);
+    ASSERT_GE(scenes.size(), 2u);
+    const auto word = [&](size_t at) {
+        return static_cast<int16_t>(scenes[at] | scenes[at + 1] << 8);
+    };
+    const size_t entries = static_cast<size_t>(word(0));
+    ASSERT_EQ(scenes.size(), 2 + 24 * entries) << "a count, then entries of 24 bytes";
+    EXPECT_GE(entries, size_t(CGagPlayer::kSceneEntries));
+    std::set<int16_t> types;
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t at = 2 + 24 * e;
+        SCOPED_TRACE("scene " + std::to_string(e));
+        const int16_t type = word(at);
+        EXPECT_GE(type, 1);
+        EXPECT_LE(type, 7);
+        types.insert(type);
+        int lines = 0;
+        for (size_t k = 0; k < 5; ++k) {
+            const int16_t speaker = word(at + 2 + 4 * k);
+            if (speaker == -1)
+                continue;
+            EXPECT_TRUE(speaker == 1 || speaker == 2) << speaker;
+            EXPECT_TRUE(ResourceExists(kSound, word(at + 4 + 4 * k))) << word(at + 4 + 4 * k);
+            ++lines;
+        }
+        EXPECT_GT(lines, 0);
+    }
+    EXPECT_EQ(types.size(), 7u) << "every kind of scene has lines";
 }
 
 } // namespace

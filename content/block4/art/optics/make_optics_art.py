@@ -184,6 +184,15 @@ def dots(mask, bin_look):
     return body
 
 
+# Pictures 396-401 are the bin's drawer hints, and 592, 593 and 708 belong to
+# the hosts' scenes, so these frames live past their element's others.
+MOVED_FRAMES = {400: 408, 401: 409, 592: 598, 593: 599, 708: 716}
+
+
+def frame_id(n):
+    return MOVED_FRAMES.get(n, n)
+
+
 def main():
     lines4 = []
     params = []
@@ -191,18 +200,19 @@ def main():
         write(HERE, name, svg(72, body))
         colours = PLAIN_COLOURS + (";27" if t in (11, 17) else "")
         first = 400 + 10 * t
+        ids = [frame_id(first + k) for k in range(8)]
         for k in range(8):
             lines4.append("SPR %d art/optics/%s size=72x72 turn=%g colors=%s" %
-                          (4000 + first + k, name, 22.5 * k, colours))
-        frames = " ".join("%d 36 36" % (first + k) for k in range(8))
+                          (4000 + ids[k], name, 22.5 * k, colours))
+        frames = " ".join("%d 36 36" % i for i in ids)
         base = first + (4 if angle == 9000 else 0)
         params.append("IN# %d = %d %s %d 0 %d %d 0" % (4050 + t, base, frames, behaviour, angle,
                                                        handle))
     write(HERE, "mixer.svg", svg(48, mixer()))
     for k in range(16):
         lines4.append("SPR %d art/optics/mixer.svg size=48x48 turn=%g colors=%s;27;31" %
-                      (4700 + k, 22.5 * k, PLAIN_COLOURS))
-    frames = " ".join("%d 24 24" % (700 + k) for k in range(16))
+                      (4000 + frame_id(700 + k), 22.5 * k, PLAIN_COLOURS))
+    frames = " ".join("%d 24 24" % frame_id(700 + k) for k in range(16))
     params.append("IN# 4058 = 700 %s 0 0 0 20 0" % frames)
     for c in range(0, 9):
         if c > 0:
