@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -152,6 +153,25 @@ TEST_F(ChallengeCoachTest, AWholeChallengeFromItsStartToThePraiseAndTheScore)
         EXPECT_TRUE(ResourceExists(kResTypeSound, clip)) << clip;
     for (int16_t picture : {25, 29, 36, 300, 815, 816, 817, 818, 819, 820, 829, 4387, 4488})
         EXPECT_TRUE(ResourceExists(kResTypeSprite, picture)) << picture;
+    // So is what the series' screens show and play around it: the drawer
+    // hints (395 + drawer) and slides (199 and 209 + drawer), the hosts'
+    // gestures, the panel over the table, the preload lists and the
+    // challenge buttons' sounds.
+    const struct
+    {
+        uint32_t type;
+        std::vector<int16_t> ids;
+    } around[] = {
+        {kResTypeSprite, {236, 396, 397, 398, 399, 400, 401}},
+        {kResTypeAnimScript,
+         {200, 201, 202, 203, 204, 205, 210, 211, 212, 213, 214, 215, 636, 637, 638}},
+        {kResTypeAnimSounds, {100, 101, 102, 105, 106, 108, 109, 110, 111}},
+        {kResTypeSound, {893, 8981, 8983}},
+        {kResTypeCursor, {926}},
+    };
+    for (const auto& kind : around)
+        for (int16_t id : kind.ids)
+            EXPECT_TRUE(ResourceExists(kind.type, id)) << id;
 }
 
 TEST_F(ChallengeCoachTest, TheSeriesStartsWhereTheUserLeftItAndKeepsItsPlace)
