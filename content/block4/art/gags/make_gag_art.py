@@ -503,7 +503,10 @@ def scenes(lines4, bank, table):
                ["moveto %d %d" % at, "play %d" % pop, "sprite %d" % prop, "wait 30",
                 "signal 302", "wait 20"])
         script(lines4, middle, "scene%d_%s_pause" % (t + 1, name),
-               ["signal 300", "moveto %d %d" % at, "sprite %d" % prop, "wiggle: move 0 -6",
+               # The characters may still be on their way to wait for the
+               # signal: it comes a moment later.
+               ["wait 2", "signal 300", "moveto %d %d" % at, "sprite %d" % prop,
+                "wiggle: move 0 -6",
                 "wait 6", "move 0 6", "wait 6", "loop 3 wiggle", "signal 301"])
         script(lines4, closing, "scene%d_%s_closes" % (t + 1, name),
                ["wait 30", "signal 300", "moveto %d %d" % at, "play %d" % tada,
