@@ -187,7 +187,9 @@ def character_pictures(pictures):
             # scene puts it.
             bw, bh = 56, 64
             hx, hy = hp[0] - rp[0], max(0, hp[1] - rp[1])
-            bx, by = sp[0] - rp[0], max(sp[1] - rp[1], hy + size - 12)
+            # The body stands under the head, as low as the speaking body.
+            bx = max(0, hx + size // 2 - bw // 2)
+            by = max(sp[1] - rp[1], hy + size - 12)
             w = max(hx + size, bx + bw) + 2
             h = max(hy + size, by + bh) + 2
             _, closed = head_picture(head_id, False)
@@ -198,8 +200,9 @@ def character_pictures(pictures):
             if speak != 2 and speak not in pictures:
                 # The speaking body lifts its arms where the resting one
                 # stands; its head is drawn apart.
-                oy = rp[1] + by - sp[1]
-                pictures[speak] = (bw + 2, oy + bh + 2, torso(0, oy + 8, bw, bh - 8, shirt, True))
+                ox, oy = max(0, rp[0] + bx - sp[0]), rp[1] + by - sp[1]
+                pictures[speak] = (ox + bw + 2, oy + bh + 2,
+                                   torso(ox, oy + 8, bw, bh - 8, shirt, True))
 
 
 # --- props -------------------------------------------------------------------
