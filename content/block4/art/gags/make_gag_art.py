@@ -143,6 +143,9 @@ HEADS = {
     4684: (SKINS[3], "#c8a040", "bun", 15),
     8620: (SKINS[0], "#8c4c1c", "short", 15),
 }
+# The preload lists the gag player loads for a scene's first and second
+# characters, by their speaking head.
+PRELOADS = [{8293: 120, 8323: 121, 4708: 122}, {8281: 123, 8311: 124, 4684: 125, 8620: 126}]
 SHIRTS = [ORANGE, GREEN, PURPLE, BLUE, TEAL, RED, YELLOW]
 
 # The scenes' characters as the gag player places them: (rest sprite, rest
@@ -568,6 +571,20 @@ def main():
             write(os.path.join(HERE, name), svg(w, h, body))
             lines4.append("SPR %d art/gags/%s size=%dx%d colors=10-25;68-245" %
                           (pid, name, w, h))
+    # What a scene loads before its characters speak: per speaking head
+    # (120-122 for the first characters, 123-126 for the second), the head
+    # and the speaking bodies that go with it.
+    lists = {}
+    for first, second in SCENES:
+        for k, (rest, rp, speak, sp, head_id, hp) in enumerate((first, second)):
+            group = PRELOADS[k][head_id]
+            lists.setdefault(group, [head_id])
+            if speak != 2 and speak not in lists[group]:
+                lists[group].append(speak)
+    lines4.append("# What a scene loads before its characters speak: each speaking head")
+    lines4.append("# and the speaking bodies that go with it.")
+    for group, pictures_of in sorted(lists.items()):
+        lines4.append("AN_ %d = %s" % (4000 + group, "  ".join("%d 0" % p for p in pictures_of)))
     lines4.append("# Their voices and sounds.")
     lines4 += SOUNDS
     lines4.append("# The clip bank: (sequence, scripts in it) pairs after their count.")
