@@ -192,6 +192,32 @@ void WaitSignal(CCorAnim* anim, int16_t value)
 
 } // namespace
 
+CGagPlayer::ContentNeeds CGagPlayer::Needs()
+{
+    ContentNeeds needs;
+    needs.sequences.assign(std::begin(kRemarkClips), std::end(kRemarkClips));
+    for (const auto& row : kExchangeLines) {
+        needs.clips.push_back(row[0]);
+        needs.clips.push_back(row[1]);
+        needs.sequences.push_back(row[2]);
+    }
+    for (const auto& row : kPictureGagRows)
+        needs.sequences.push_back(row[1]);
+    needs.sequences.push_back(kGroupOneBefore);
+    needs.sequences.push_back(kGroupOneAfter);
+    for (const SceneType& s : kSceneTypes) {
+        needs.sequences.insert(needs.sequences.end(), {s.opening, s.middle, s.closing});
+        for (int16_t sprite : {s.firstSprite, s.secondSprite, s.firstSpeaking, s.secondSpeaking,
+                               s.firstMouth, s.secondMouth})
+            if (sprite != 2)
+                needs.pictures.push_back(sprite);
+    }
+    std::sort(needs.sequences.begin(), needs.sequences.end());
+    needs.sequences.erase(std::unique(needs.sequences.begin(), needs.sequences.end()),
+                          needs.sequences.end());
+    return needs;
+}
+
 CGagPlayer::CGagPlayer(IGagNarrator* narrator) : m_narrator(narrator)
 {
     m_remarkPicker.SetRange(0, kRemarks, 4);

@@ -43,6 +43,15 @@ public:
         int16_t sound[5] = {};
     };
 
+    // What the player takes from the lab's items: the picture sequences it
+    // shows, the clips it has the narrator speak, and the pictures of its
+    // scenes' characters (absolute ids).
+    struct ContentNeeds
+    {
+        std::vector<int16_t> sequences, clips, pictures;
+    };
+    static ContentNeeds Needs();
+
     explicit CGagPlayer(IGagNarrator* narrator);
     ~CGagPlayer();
     CGagPlayer(const CGagPlayer&) = delete;

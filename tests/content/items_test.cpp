@@ -50,6 +50,15 @@ TEST(ResbuildNumberItems, Layouts)
               (Bytes{3, 0, 7, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(EncodeNumbers({}, "f", 1).data, (Bytes{0, 0}));
     EXPECT_EQ(EncodeBytes({1, 255}, "f", 1).data, (Bytes{2, 0, 1, 255}));
+    // A preload list: the count, six skipped bytes, then 14-byte records with
+    // the sprite at 0 and the sound at 10; a 0 names nothing.
+    EncodedItem preload = EncodeAnimResources({30, 0, 0, 4885}, "f", 1);
+    EXPECT_EQ(preload.data, (Bytes{2, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0,    0,    0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0x15, 0x13, 0, 0}));
+    ASSERT_EQ(preload.refs.size(), 2u);
+    EXPECT_EQ(preload.refs[0].type, "SPR");
+    EXPECT_EQ(preload.refs[1].type, "SND");
+    EXPECT_EQ(preload.refs[1].id, 4885);
 }
 
 TEST(ResbuildNumberItems, FaultsNameTheLine)
@@ -79,6 +88,8 @@ TEST(ResbuildNumberItems, FaultsNameTheLine)
          },
          "m:7: hot spot x 32 is outside 0..31"},
         {[] { EncodeBytes({256}, "m", 8); }, "m:8: byte 256 is outside"},
+        {[] { EncodeAnimResources({}, "m", 9); }, "m:9: a preload list comes in pairs"},
+        {[] { EncodeAnimResources({30}, "m", 9); }, "m:9: a preload list comes in pairs"},
     };
     for (const Case& c : cases) {
         std::string got = ErrorOf(c.f);

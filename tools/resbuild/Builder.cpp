@@ -149,6 +149,8 @@ private:
             e = EncodeHotSpots(Numbers(item), at, line);
         } else if (item.type == "CUR") {
             e = EncodeCursor(Numbers(item), at, line);
+        } else if (item.type == "AN_") {
+            e = EncodeAnimResources(Numbers(item), at, line);
         } else if (item.type == "IN#") {
             e = EncodeNumbers(Numbers(item), at, line);
         } else if (item.type == "HNF") {

@@ -115,6 +115,36 @@ EncodedItem EncodeCursor(const std::vector<int64_t>& v, const std::string& file,
     return {w.Take(), {{"SPR", static_cast<int>(v[0]), true, false, line}}};
 }
 
+EncodedItem EncodeAnimResources(const std::vector<int64_t>& v, const std::string& file, int line)
+{
+    if (v.empty() || v.size() % 2 != 0)
+        throw BuildError(file, line, "a preload list comes in pairs: sprite id, sound id");
+    CheckRange(static_cast<int64_t>(v.size() / 2), 1, kI16Max, "preload count", file, line);
+    EncodedItem out;
+    platform::ByteWriter w;
+    // The count, then six bytes the reader skips.
+    w.PutU16LE(static_cast<uint16_t>(v.size() / 2));
+    for (int i = 0; i < 6; ++i)
+        w.PutU8(0);
+    for (size_t i = 0; i < v.size(); i += 2) {
+        CheckRange(v[i], 0, kI16Max, "sprite id", file, line);
+        CheckRange(v[i + 1], 0, kI16Max, "sound id", file, line);
+        // A 14-byte record: the sprite at 0 and the sound at 10; 0 is none.
+        PutI16(w, v[i]);
+        for (int k = 0; k < 8; ++k)
+            w.PutU8(0);
+        PutI16(w, v[i + 1]);
+        w.PutU8(0);
+        w.PutU8(0);
+        if (v[i] != 0)
+            out.refs.push_back({"SPR", static_cast<int>(v[i]), true, false, line});
+        if (v[i + 1] != 0)
+            out.refs.push_back({"SND", static_cast<int>(v[i + 1]), true, false, line});
+    }
+    out.data = w.Take();
+    return out;
+}
+
 EncodedItem EncodeNumbers(const std::vector<int64_t>& v, const std::string& file, int line)
 {
     CheckRange(static_cast<int64_t>(v.size()), 0, kI16Max, "number count", file, line);

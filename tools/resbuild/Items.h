@@ -32,6 +32,9 @@ EncodedItem EncodeSpot(const std::vector<int64_t>& values, const std::string& fi
 EncodedItem EncodeSpotList(const std::vector<int64_t>& values, const std::string& file, int line);
 EncodedItem EncodeHotSpots(const std::vector<int64_t>& values, const std::string& file, int line);
 EncodedItem EncodeCursor(const std::vector<int64_t>& values, const std::string& file, int line);
+// A preload list ('AN_'): (sprite, sound) pairs, 0 for none.
+EncodedItem EncodeAnimResources(const std::vector<int64_t>& values, const std::string& file,
+                                int line);
 EncodedItem EncodeNumbers(const std::vector<int64_t>& values, const std::string& file, int line);
 // A challenge hint: two spare words, the entry count (ten at most), then
 // per entry an angle word, grid dx, grid dy and a hint flag.

@@ -13,7 +13,7 @@ const std::set<std::string>& KnownTypes()
 {
     static const std::set<std::string> types = {"PAL", "SPR", "SND", "PNT", "SPT", "SP#", "HT#",
                                                 "CUR", "IN#", "BY#", "IST", "ANI", "MOV", "FBP",
-                                                "CST", "FNT", "LTB", "FIL", "HNF"};
+                                                "CST", "FNT", "LTB", "FIL", "HNF", "AN_"};
     return types;
 }
 

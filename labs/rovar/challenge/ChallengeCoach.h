@@ -48,7 +48,7 @@ struct SChallengeTables
     int16_t challenges = kChallengeTableId;
     int16_t topics = kTopicTableId;
     int16_t phrases = kPhraseTableId;
-    int16_t clipBank = -1;
+    int16_t clipBank = kNarratorClipBankId;
 };
 
 class CChallengeCoach

@@ -7,14 +7,19 @@
 
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreGlobals.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/UserPrefs.h"
 #include "framework/ModalPanels.h"
+#include "framework/SpriteGlue.h"
+#include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
+#include "labs/rovar/challenge/ChallengeContent.h"
 #include "labs/rovar/challenge/ChoicePopup.h"
 #include "labs/rovar/optics/TargetObstacle.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -74,6 +79,65 @@ protected:
         return lit;
     }
 };
+
+// The hosts' shows on the shipped content play to their end: no wait of a
+// show runs into the engine's wait limit (a script that never ends), and the
+// scripts that send the hosts away also call them back, so the hosts stand at
+// rest again afterwards.
+TEST_F(ChallengeCoachTest, TheHostsShowsPlayThroughAndLeaveTheHostsAtRest)
+{
+    ASSERT_TRUE(EnterLab());
+    CNarratorHolder narrator(kNarratorClipBankId);
+    CGagPlayer gags(narrator.Get());
+    void* copy = LoadResourceCopy(kResTypeIntList, kGagSceneTableId);
+    ASSERT_NE(copy, nullptr);
+    const uint8_t* body = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(IntListBody(static_cast<const uint8_t*>(copy),
+                            GetResourceSize(kResTypeIntList, kGagSceneTableId), &body, &size));
+    gags.SetSceneTable(body, size);
+    const std::vector<uint8_t> scenes(body, body + size);
+    FreeResourceCopy(copy);
+    // How long the lines of scene entry v last: 22050 bytes a second.
+    const auto linesMs = [&](int v) {
+        uint32_t ms = 0;
+        for (size_t k = 0; k < 5; ++k) {
+            const size_t at = 2 + 24 * size_t(v) + 4 + 4 * k;
+            const auto sound = static_cast<int16_t>(scenes[at] | scenes[at + 1] << 8);
+            if (sound > 0)
+                ms += GetResourceSize(kResTypeSound, sound) * 1000 / 22050;
+        }
+        return ms;
+    };
+
+    const struct
+    {
+        const char* what;
+        int count;
+        int16_t (CGagPlayer::*play)(int16_t);
+        int first;
+    } shows[] = {
+        {"remark", CGagPlayer::kRemarks, &CGagPlayer::PlayRemark, 0},
+        {"exchange", CGagPlayer::kExchanges, &CGagPlayer::PlayExchange, 0},
+        {"picture gag", CGagPlayer::kPictureGags, &CGagPlayer::PlayPictureGag, 0},
+        {"scene", 7, &CGagPlayer::PlayScene, 1},
+        {"scene with lines", 4, &CGagPlayer::PlayScene, -1},
+    };
+    for (const auto& show : shows) {
+        for (int i = 0; i < show.count; ++i) {
+            const int16_t index = static_cast<int16_t>(show.first < 0 ? -1 : show.first + i);
+            const uint32_t start = GetMilliseconds();
+            EXPECT_EQ((gags.*show.play)(index), 0) << show.what << " " << i;
+            // A scene's lines are waited for one by one; everything else of a
+            // show is short.
+            const uint32_t spoken = index < 0 ? linesMs(gags.GetRecentScenes()[0]) : 0;
+            EXPECT_LT(GetMilliseconds() - start, kWaitLimitMs + spoken)
+                << show.what << " " << i << " waited for something that never came";
+            Turns(5);
+            EXPECT_EQ(GetAnimSprite(narrator.Get()->CharacterA()), 300) << show.what << " " << i;
+        }
+    }
+}
 
 } // namespace
 
@@ -152,6 +216,25 @@ TEST_F(ChallengeCoachTest, AWholeChallengeFromItsStartToThePraiseAndTheScore)
         EXPECT_TRUE(ResourceExists(kResTypeSound, clip)) << clip;
     for (int16_t picture : {25, 29, 36, 300, 815, 816, 817, 818, 819, 820, 829, 4387, 4488})
         EXPECT_TRUE(ResourceExists(kResTypeSprite, picture)) << picture;
+    // So is what the series' screens show and play around it: the drawer
+    // hints (395 + drawer) and slides (199 and 209 + drawer), the hosts'
+    // gestures, the panel over the table, the preload lists and the
+    // challenge buttons' sounds.
+    const struct
+    {
+        uint32_t type;
+        std::vector<int16_t> ids;
+    } around[] = {
+        {kResTypeSprite, {236, 396, 397, 398, 399, 400, 401}},
+        {kResTypeAnimScript,
+         {200, 201, 202, 203, 204, 205, 210, 211, 212, 213, 214, 215, 636, 637, 638}},
+        {kResTypeAnimSounds, {100, 101, 102, 105, 106, 108, 109, 110, 111}},
+        {kResTypeSound, {893, 8981, 8983}},
+        {kResTypeCursor, {926}},
+    };
+    for (const auto& kind : around)
+        for (int16_t id : kind.ids)
+            EXPECT_TRUE(ResourceExists(kind.type, id)) << id;
 }
 
 TEST_F(ChallengeCoachTest, TheSeriesStartsWhereTheUserLeftItAndKeepsItsPlace)

@@ -8,7 +8,9 @@
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/SpriteGlue.h"
 #include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/ChallengeContent.h"
 #include "labs/rovar/challenge/ChallengeItems.h"
@@ -25,6 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -38,8 +43,8 @@ protected:
         SetTableGeometry(kLabTableSize, kLabTableOrigin);
         app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
         app.SetCurrentModule(4);
-        loaded =
-            app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) && app.OpenResourceFile(6, 0);
+        loaded = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) &&
+                 app.OpenResourceFile(6, 0) && app.OpenResourceFile(8, 0);
         // Sprites and animations, so that pictures have their sizes.
         app.CreateScreenObjects();
         if (loaded)
@@ -401,6 +406,125 @@ TEST_F(OpticsContentTest, TheChallengesReadTheirTablesLayoutsAndClips)
     for (size_t i = 0; i < pairs; ++i)
         EXPECT_TRUE(ResourceExists(MakeResType("SND"), word(2 + 2 * i)))
             << "key " << word(1 + 2 * i);
+}
+
+// A splitter lets its own colours through and reflects the others, so one
+// in the colours of white light, or in none of them, is only a clear pane or
+// a plain mirror. White light into each splitting part the drawers offer
+// must leave it as two beams, which together are white again.
+TEST_F(OpticsContentTest, EverySplitterOfTheBinSplitsWhiteLight)
+{
+    ASSERT_TRUE(loaded) << error;
+    constexpr int16_t kFirstDrawerList = 4010;
+    constexpr int32_t kSplitterType = 17;
+    int splitters = 0;
+    for (int16_t list = kFirstDrawerList; list < kFirstDrawerList + 6; ++list) {
+        const std::vector<uint8_t> words = IntListTable(list);
+        for (size_t at = 0; at + 1 < words.size(); at += 2) {
+            const int code = words[at] | words[at + 1] << 8;
+            if (code % 30 != kSplitterType)
+                continue;
+            ++splitters;
+            const auto colour = static_cast<uint8_t>(code % 900 / 30);
+            SCOPED_TRACE("drawer list " + std::to_string(list) + ", item " + std::to_string(code));
+            CTableWizard table;
+            table.Init(kLabTableFrame);
+            auto* source = new CSourceObstacle;
+            source->InitSource(13, CPoint16(0, 200), 0.0f, 90.0f, 7, 0, &table);
+            source->ShowPlaced();
+            table.AddObject(source);
+            auto* splitter = new CFilterObstacle;
+            splitter->InitFilter(kSplitterType, CPoint16(200, 200), 45.0f, 22.5f, colour, 0);
+            splitter->ShowPlaced();
+            table.AddObject(splitter);
+            table.TraceRays(0);
+            ASSERT_EQ(g_TraceStatus, 0);
+
+            // The beams that leave the splitter start where the white one
+            // ends on it.
+            const CBeamSegment* in = nullptr;
+            for (const auto& s : table.GetSegments())
+                if (s->GetElement() == splitter && s->GetColour() == 7)
+                    in = s.get();
+            ASSERT_NE(in, nullptr) << "the white beam reaches the splitter";
+            std::vector<int> out;
+            for (const auto& s : table.GetSegments())
+                if (s.get() != in && std::abs(s->GetStart().x - in->GetEnd().x) <= 1 &&
+                    std::abs(s->GetStart().y - in->GetEnd().y) <= 1)
+                    out.push_back(s->GetColour());
+            ASSERT_EQ(out.size(), 2u) << "two beams leave it";
+            EXPECT_NE(out[0], 0);
+            EXPECT_NE(out[1], 0);
+            EXPECT_EQ(out[0] & out[1], 0);
+            EXPECT_EQ(out[0] | out[1], 7);
+        }
+    }
+    EXPECT_GT(splitters, 0) << "the drawers offer a splitter";
+}
+
+// The hosts' shows: every picture sequence the gags play has its scripts, and
+// no two sequences claim the same script; the lines and the characters'
+// pictures are there, and every scene of the scene table speaks lines that
+// exist.
+TEST_F(OpticsContentTest, TheGagsFindTheirSequencesLinesAndScenes)
+{
+    ASSERT_TRUE(loaded) << error;
+    const uint32_t kScript = MakeResType("ANI");
+    const uint32_t kSound = MakeResType("SND");
+    const std::vector<uint8_t> bankBytes = IntListTable(kNarratorClipBankId);
+    ASSERT_GE(bankBytes.size(), 2u);
+    std::vector<int16_t> bank;
+    for (size_t at = 0; at + 1 < bankBytes.size(); at += 2)
+        bank.push_back(static_cast<int16_t>(bankBytes[at] | bankBytes[at + 1] << 8));
+
+    const CGagPlayer::ContentNeeds needs = CGagPlayer::Needs();
+    std::map<int16_t, int16_t> claimedBy;
+    for (int16_t sequence : needs.sequences) {
+        SCOPED_TRACE("sequence " + std::to_string(sequence));
+        const int16_t n = LookupShortPair(bank.data(), bank.size(), sequence);
+        ASSERT_GE(n, 1) << "the clip bank gives it its scripts";
+        EXPECT_LE(n, CGagPlayer::kTempAnims);
+        for (int16_t k = 0; k < n; ++k) {
+            const auto script = static_cast<int16_t>(4000 + sequence + k);
+            EXPECT_TRUE(ResourceExists(kScript, script)) << script;
+            const auto claimed = claimedBy.emplace(script, sequence);
+            EXPECT_TRUE(claimed.second)
+                << "script " << script << " also belongs to " << claimed.first->second;
+        }
+    }
+    for (int16_t clip : needs.clips)
+        EXPECT_TRUE(ResourceExists(kSound, clip)) << clip;
+    for (int16_t picture : needs.pictures)
+        EXPECT_GT(GetSpriteExtent(picture).x, 0) << picture;
+
+    const std::vector<uint8_t> scenes = IntListTable(kGagSceneTableId);
+    ASSERT_GE(scenes.size(), 2u);
+    const auto word = [&](size_t at) {
+        return static_cast<int16_t>(scenes[at] | scenes[at + 1] << 8);
+    };
+    const size_t entries = static_cast<size_t>(word(0));
+    ASSERT_EQ(scenes.size(), 2 + 24 * entries) << "a count, then entries of 24 bytes";
+    EXPECT_GE(entries, size_t(CGagPlayer::kSceneEntries));
+    std::set<int16_t> types;
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t at = 2 + 24 * e;
+        SCOPED_TRACE("scene " + std::to_string(e));
+        const int16_t type = word(at);
+        EXPECT_GE(type, 1);
+        EXPECT_LE(type, 7);
+        types.insert(type);
+        int lines = 0;
+        for (size_t k = 0; k < 5; ++k) {
+            const int16_t speaker = word(at + 2 + 4 * k);
+            if (speaker == -1)
+                continue;
+            EXPECT_TRUE(speaker == 1 || speaker == 2) << speaker;
+            EXPECT_TRUE(ResourceExists(kSound, word(at + 4 + 4 * k))) << word(at + 4 + 4 * k);
+            ++lines;
+        }
+        EXPECT_GT(lines, 0);
+    }
+    EXPECT_EQ(types.size(), 7u) << "every kind of scene has lines";
 }
 
 } // namespace

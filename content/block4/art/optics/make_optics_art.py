@@ -200,6 +200,20 @@ def dots(mask, bin_look):
     return body
 
 
+# Pictures 396-401 are the bin's drawer hints, and 592, 593 and 708 belong to
+# the hosts' scenes, so these frames live past their element's others.
+MOVED_FRAMES = {400: 408, 401: 409, 592: 598, 593: 599, 708: 716}
+
+
+def frame_id(n):
+    return MOVED_FRAMES.get(n, n)
+
+
+# The bin's own picture of each element type, in a range of its own.
+def bin_picture_id(element_type):
+    return 790 + element_type
+
+
 def main():
     lines4 = []
     params = []
@@ -207,12 +221,13 @@ def main():
         write(HERE, name, svg(72, body))
         colours = PLAIN_COLOURS + (";27" if t in (11, 17) else "")
         first = 400 + 10 * t
+        ids = [frame_id(first + k) for k in range(8)]
         for k in range(8):
             lines4.append("SPR %d art/optics/%s size=72x72 turn=%g colors=%s" %
-                          (4000 + first + k, name, 22.5 * k, colours))
-        frames = " ".join("%d 36 36" % (first + k) for k in range(8))
+                          (4000 + ids[k], name, 22.5 * k, colours))
+        frames = " ".join("%d 36 36" % i for i in ids)
         # The bin shows its own picture, the frames turn on the table.
-        base = first + 8
+        base = bin_picture_id(t)
         bin_name = name.replace(".svg", "_bin.svg")
         write(HERE, bin_name, bin_svg(72, BIN_BOX, body))
         lines4.append("SPR %d art/optics/%s colors=%s" % (4000 + base, bin_name, colours))
@@ -221,11 +236,12 @@ def main():
     write(HERE, "mixer.svg", svg(48, mixer()))
     for k in range(16):
         lines4.append("SPR %d art/optics/mixer.svg size=48x48 turn=%g colors=%s;27;31" %
-                      (4700 + k, 22.5 * k, PLAIN_COLOURS))
+                      (4000 + frame_id(700 + k), 22.5 * k, PLAIN_COLOURS))
     write(HERE, "mixer_bin.svg", bin_svg(48, MIXER_BIN_BOX, mixer()))
-    lines4.append("SPR 4716 art/optics/mixer_bin.svg colors=%s;27;31" % PLAIN_COLOURS)
-    frames = " ".join("%d 24 24" % (700 + k) for k in range(16))
-    params.append("IN# 4058 = 716 %s 0 0 0 20 0" % frames)
+    lines4.append("SPR %d art/optics/mixer_bin.svg colors=%s;27;31" %
+                  (4000 + bin_picture_id(8), PLAIN_COLOURS))
+    frames = " ".join("%d 24 24" % frame_id(700 + k) for k in range(16))
+    params.append("IN# 4058 = %d %s 0 0 0 20 0" % (bin_picture_id(8), frames))
     for c in range(0, 9):
         if c > 0:
             write(HERE, "target%d.svg" % c, svg(32, target(c, False)))
