@@ -15,6 +15,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace nidora {
 
@@ -300,6 +303,17 @@ void Form1::ProjectCommand(ModelKind kind)
     raise();
 }
 
+QPoint PlaceInside(QPoint wanted, QSize frame, const QRect& available)
+{
+    if (!available.isValid())
+        return wanted;
+    const int x =
+        std::max(std::min(wanted.x(), available.right() + 1 - frame.width()), available.left());
+    const int y =
+        std::max(std::min(wanted.y(), available.bottom() + 1 - frame.height()), available.top());
+    return {x, y};
+}
+
 void Form1::ShowCheckedModel()
 {
     ModelKind checked = m_logic.CheckedModel();
@@ -309,7 +323,15 @@ void Form1::ShowCheckedModel()
     if (checked == ModelKind::None)
         return;
     ModelWindow* window = EnsureModel(checked);
-    window->move(pos() + QPoint(Px(kModelOffset), 0));
+    // Beside the control box, but all of it on the screen: a window that
+    // has not been shown yet has no frame, so it is taken to get one like
+    // the main window's.
+    QSize frame = window->frameGeometry().size();
+    if (!window->isVisible() && frame == window->size())
+        frame += frameGeometry().size() - size();
+    const QPoint wanted = pos() + QPoint(Px(kModelOffset), 0);
+    const QScreen* where = screen();
+    window->move(where ? PlaceInside(wanted, frame, where->availableGeometry()) : wanted);
     window->Sync();
     window->show();
 }

@@ -3,6 +3,9 @@
 #include "core/form1_logic.h"
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -34,6 +37,12 @@ public:
 
 // The common file dialog, message boxes and the about box.
 std::unique_ptr<Form1Dialogs> MakeQtDialogs();
+
+// Where a window whose frame is `frame` big goes when it is wanted at
+// `wanted` (its frame's top-left): moved back inside `available` (a screen's
+// area free of panels) as far as needed, its top-left edge kept in view when
+// it is larger than that area.
+QPoint PlaceInside(QPoint wanted, QSize frame, const QRect& available);
 
 // The simulator's main window: the control box with its buttons, lamps,
 // program list and menus, over the box's logic.

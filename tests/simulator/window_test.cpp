@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -172,6 +173,57 @@ TEST_F(WindowTest, ClosingAModelWindowUnchecksIt)
     EXPECT_FALSE(pelican->isVisible());
     EXPECT_FALSE(form->mnuPelican->isChecked());
     EXPECT_EQ(form->Logic().CheckedModel(), nidora::ModelKind::None);
+}
+
+// A model window opens beside the control box but never past the screen's
+// edge, whatever the screen's size and place.
+TEST(ModelPlacementTest, AWindowIsMovedBackInsideTheScreen)
+{
+    const QSize frame(440, 420);
+    const struct
+    {
+        QPoint wanted;
+        QRect available;
+        QPoint placed;
+    } cases[] = {
+        {{600, 40}, {0, 0, 1280, 1024}, {600, 40}},        // room enough
+        {{1020, 40}, {0, 0, 1280, 1024}, {840, 40}},       // past the right edge
+        {{300, 800}, {0, 0, 1280, 1024}, {300, 604}},      // past the bottom
+        {{-50, -20}, {0, 30, 1280, 994}, {0, 30}},         // above a top panel
+        {{2400, 100}, {1280, 0, 1280, 1024}, {2120, 100}}, // a second screen
+        {{100, 100}, {0, 0, 400, 300}, {0, 0}},            // larger than the screen
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nidora::PlaceInside(c.wanted, frame, c.available), c.placed)
+            << c.wanted.x() << "," << c.wanted.y();
+}
+
+TEST_F(WindowTest, ModelWindowsOpenInsideTheScreen)
+{
+    const QRect screen = form->screen()->availableGeometry();
+    // The control box as far right as it goes: no room is left beside it.
+    form->move(screen.right() + 1 - form->frameGeometry().width(), screen.top());
+    const std::pair<QAction*, nidora::ModelKind> models[] = {
+        {form->mnuTraffic, nidora::ModelKind::Traffic},
+        {form->mnuSegment, nidora::ModelKind::Segment},
+        {form->mnuHouse, nidora::ModelKind::House},
+        {form->mnuPelican, nidora::ModelKind::Pelican},
+    };
+    for (const auto& [action, kind] : models) {
+        action->trigger();
+        nidora::ModelWindow* window = form->Model(kind);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << window->windowTitle().toStdString() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y() << " on a screen of " << screen.width() << "x"
+            << screen.height();
+    }
+    // The pelican crossing's RESET button is on the screen.
+    QWidget* reset = Child("Command1");
+    ASSERT_NE(reset, nullptr);
+    const QRect button(reset->mapToGlobal(QPoint(0, 0)), reset->size());
+    EXPECT_TRUE(screen.contains(button));
 }
 
 TEST_F(WindowTest, ControlsThatLookDisabledDoNotAct)
