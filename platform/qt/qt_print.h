@@ -6,10 +6,13 @@
 
 #include "platform/print.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class QDialog;
+class QPrinter;
+class QWidget;
 
 namespace platform {
 
@@ -21,13 +24,25 @@ public:
     static constexpr const char* kPdfDriver = "PDF";
     static constexpr const char* kPdfPort = "FILE:";
 
+    // Shown the printer a document is about to go to, set up as the
+    // program chose it; answers whether to print (the user may change the
+    // printer, the file and the page on the way).
+    using AskFn = std::function<bool(QPrinter&)>;
+
     // An empty folder stands for the user's documents folder. With pdfOnly
-    // the system's printers are not offered.
-    explicit QtPrintService(std::string pdfFolder = {}, bool pdfOnly = false);
+    // the system's printers are not offered. With an owner the user is asked
+    // in the print dialog, on top of the owner's window, before each
+    // document.
+    explicit QtPrintService(std::string pdfFolder = {}, bool pdfOnly = false,
+                            std::function<QWidget*()> owner = {});
     ~QtPrintService() override;
+
+    // Replaces the question before each document (tests answer it).
+    void SetAsk(AskFn ask) { m_ask = std::move(ask); }
 
     std::vector<PrinterName> Printers() override;
     PrinterName DefaultPrinter() override;
+    bool DefaultSetup(uint8_t* record) override;
     std::unique_ptr<PrintDevice> Open(const PrinterName& printer, const uint8_t* setup) override;
     void ShowProgress(const std::string& text) override;
     void HideProgress() override;
@@ -39,8 +54,12 @@ public:
 
 private:
     friend class QtPrintDevice;
+    bool Ask(QPrinter& printer);
+
     std::string m_pdfFolder;
     bool m_pdfOnly;
+    std::function<QWidget*()> m_owner;
+    AskFn m_ask;
     std::string m_lastPdf;
     std::unique_ptr<QDialog> m_progress;
 };
