@@ -97,6 +97,11 @@ public:
     virtual std::unique_ptr<PrintDevice> Open(const PrinterName& printer, const uint8_t* setup) = 0;
     virtual void ShowProgress(const std::string& text) = 0;
     virtual void HideProgress() = 0;
+    // Documents between these make one print run (the sheets of one page):
+    // where the user is asked before a document, only the first asks, and
+    // the others follow that answer.
+    virtual void BeginRun() {}
+    virtual void EndRun() {}
 };
 
 // The installed service; null: nothing can be printed.

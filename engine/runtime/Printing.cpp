@@ -270,6 +270,18 @@ platform::PrintDevice* StartPrintJob(PrintHandle& handle)
     return handle.get();
 }
 
+PrintRun::PrintRun() : m_service(platform::GetPrintService())
+{
+    if (m_service)
+        m_service->BeginRun();
+}
+
+PrintRun::~PrintRun()
+{
+    if (m_service)
+        m_service->EndRun();
+}
+
 bool EndPrintJob(PrintHandle& handle)
 {
     bool ended = true;

@@ -54,6 +54,17 @@ QString FreePdfPath(const QString& folder, const std::string& documentName)
 
 } // namespace
 
+struct QtPrintService::RunAnswer
+{
+    bool accepted = false;
+    QString printerName;
+    QPrinter::OutputFormat format = QPrinter::PdfFormat;
+    QString file;
+    QPageLayout layout;
+    QPrinter::ColorMode colour = QPrinter::Color;
+    int copies = 1;
+};
+
 class QtPrintDevice final : public PrintDevice
 {
 public:
@@ -174,17 +185,67 @@ QtPrintService::QtPrintService(std::string pdfFolder, bool pdfOnly, std::functio
 
 bool QtPrintService::Ask(QPrinter& printer)
 {
-    if (m_ask)
-        return m_ask(printer);
-    if (!m_owner || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return true;
-    QPrintDialog dialog(&printer, m_owner());
-    dialog.setWindowTitle("Print");
-    // One page is made; choosing pages means nothing here.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    return dialog.exec() == QDialog::Accepted;
+    if (m_runAnswer)
+        return FollowRun(printer);
+    bool accepted = true;
+    if (m_ask) {
+        accepted = m_ask(printer);
+    } else if (m_owner && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QPrintDialog dialog(&printer, m_owner());
+        dialog.setWindowTitle("Print");
+        // One page is made; choosing pages means nothing here.
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (m_runDepth > 0)
+        Remember(printer, accepted);
+    return accepted;
+}
+
+void QtPrintService::Remember(const QPrinter& printer, bool accepted)
+{
+    m_runAnswer = std::make_unique<RunAnswer>();
+    m_runAnswer->accepted = accepted;
+    m_runAnswer->printerName = printer.printerName();
+    m_runAnswer->format = printer.outputFormat();
+    m_runAnswer->file = printer.outputFileName();
+    m_runAnswer->layout = printer.pageLayout();
+    m_runAnswer->colour = printer.colorMode();
+    m_runAnswer->copies = printer.copyCount();
+}
+
+bool QtPrintService::FollowRun(QPrinter& printer) const
+{
+    const RunAnswer& a = *m_runAnswer;
+    if (!a.accepted)
+        return false;
+    printer.setOutputFormat(a.format);
+    if (a.format == QPrinter::NativeFormat) {
+        printer.setPrinterName(a.printerName);
+    } else {
+        // Each sheet its own file beside the one chosen, never over it.
+        const QFileInfo chosen(a.file);
+        printer.setOutputFileName(
+            FreePdfPath(chosen.absolutePath(), chosen.completeBaseName().toStdString()));
+    }
+    printer.setPageLayout(a.layout);
+    printer.setColorMode(a.colour);
+    printer.setCopyCount(a.copies);
+    return true;
+}
+
+void QtPrintService::BeginRun()
+{
+    if (m_runDepth++ == 0)
+        m_runAnswer.reset();
+}
+
+void QtPrintService::EndRun()
+{
+    if (m_runDepth > 0 && --m_runDepth == 0)
+        m_runAnswer.reset();
 }
 
 bool QtPrintService::DefaultSetup(uint8_t* record)

@@ -46,6 +46,8 @@ public:
     std::unique_ptr<PrintDevice> Open(const PrinterName& printer, const uint8_t* setup) override;
     void ShowProgress(const std::string& text) override;
     void HideProgress() override;
+    void BeginRun() override;
+    void EndRun() override;
 
     // The folder PDF files are written to.
     std::string PdfFolder() const;
@@ -55,11 +57,17 @@ public:
 private:
     friend class QtPrintDevice;
     bool Ask(QPrinter& printer);
+    // The run's first answer, given to the run's later documents.
+    struct RunAnswer;
+    void Remember(const QPrinter& printer, bool accepted);
+    bool FollowRun(QPrinter& printer) const;
 
     std::string m_pdfFolder;
     bool m_pdfOnly;
     std::function<QWidget*()> m_owner;
     AskFn m_ask;
+    int m_runDepth = 0;
+    std::unique_ptr<RunAnswer> m_runAnswer;
     std::string m_lastPdf;
     std::unique_ptr<QDialog> m_progress;
 };

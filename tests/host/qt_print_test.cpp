@@ -186,4 +186,46 @@ TEST(QtPrint, TheUserChoosesOrCancelsBeforeTheDocument)
     EXPECT_EQ(ReadFile(chosen).substr(0, 5), "%PDF-");
 }
 
+// The sheets of one printout ask once: the later ones go where the first
+// went, each to a file of its own; a cancelled first sheet cancels the rest.
+TEST(QtPrint, TheSheetsOfARunAskOnce)
+{
+    PrintApp();
+    kvtest::TempDir dir;
+    platform::QtPrintService service(dir.str(), true);
+    int asked = 0;
+    bool answer = true;
+    const std::string chosen = dir.str() + "/notes.pdf";
+    service.SetAsk([&](QPrinter& p) {
+        ++asked;
+        p.setOutputFileName(QString::fromStdString(chosen));
+        return answer;
+    });
+    auto sheet = [&] {
+        auto printer = service.Open(service.DefaultPrinter(), nullptr);
+        if (!printer || !printer->StartDoc("Book Picture"))
+            return std::string();
+        EXPECT_TRUE(printer->StartPage() && printer->EndPage() && printer->EndDoc());
+        return service.LastPdfPath();
+    };
+    service.BeginRun();
+    EXPECT_EQ(sheet(), chosen);
+    EXPECT_EQ(sheet(), dir.str() + "/notes (2).pdf");
+    EXPECT_EQ(sheet(), dir.str() + "/notes (3).pdf");
+    service.EndRun();
+    EXPECT_EQ(asked, 1);
+
+    answer = false;
+    service.BeginRun();
+    EXPECT_EQ(sheet(), "");
+    EXPECT_EQ(sheet(), "");
+    service.EndRun();
+    EXPECT_EQ(asked, 2);
+    // Outside a run every document asks.
+    answer = true;
+    sheet();
+    sheet();
+    EXPECT_EQ(asked, 4);
+}
+
 } // namespace
