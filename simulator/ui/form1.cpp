@@ -303,14 +303,17 @@ void Form1::ProjectCommand(ModelKind kind)
     raise();
 }
 
-QPoint PlaceInside(QPoint wanted, QSize frame, const QRect& available)
+QPoint PlaceBeside(const QRect& beside, int offset, QSize frame, const QRect& available)
 {
+    int x = beside.left() + offset;
     if (!available.isValid())
-        return wanted;
-    const int x =
-        std::max(std::min(wanted.x(), available.right() + 1 - frame.width()), available.left());
+        return {x, beside.top()};
+    if (x + frame.width() > available.right() + 1 &&
+        beside.left() - frame.width() >= available.left())
+        x = beside.left() - frame.width();
+    x = std::max(std::min(x, available.right() + 1 - frame.width()), available.left());
     const int y =
-        std::max(std::min(wanted.y(), available.bottom() + 1 - frame.height()), available.top());
+        std::max(std::min(beside.top(), available.bottom() + 1 - frame.height()), available.top());
     return {x, y};
 }
 
@@ -329,9 +332,9 @@ void Form1::ShowCheckedModel()
     QSize frame = window->frameGeometry().size();
     if (!window->isVisible() && frame == window->size())
         frame += frameGeometry().size() - size();
-    const QPoint wanted = pos() + QPoint(Px(kModelOffset), 0);
     const QScreen* where = screen();
-    window->move(where ? PlaceInside(wanted, frame, where->availableGeometry()) : wanted);
+    window->move(PlaceBeside(frameGeometry(), Px(kModelOffset), frame,
+                             where ? where->availableGeometry() : QRect()));
     window->Sync();
     window->show();
 }

@@ -38,11 +38,13 @@ public:
 // The common file dialog, message boxes and the about box.
 std::unique_ptr<Form1Dialogs> MakeQtDialogs();
 
-// Where a window whose frame is `frame` big goes when it is wanted at
-// `wanted` (its frame's top-left): moved back inside `available` (a screen's
-// area free of panels) as far as needed, its top-left edge kept in view when
-// it is larger than that area.
-QPoint PlaceInside(QPoint wanted, QSize frame, const QRect& available);
+// Where a model window whose frame is `frame` big goes beside the main
+// window's frame `beside`: `offset` to the right of its left edge, level
+// with its top, when it fits on the screen's area free of panels
+// (`available`); else to the left of the main window when it fits there;
+// else moved back inside as far as needed, its top-left edge kept in view
+// when it is larger than the area.
+QPoint PlaceBeside(const QRect& beside, int offset, QSize frame, const QRect& available);
 
 // The simulator's main window: the control box with its buttons, lamps,
 // program list and menus, over the box's logic.

@@ -175,27 +175,33 @@ TEST_F(WindowTest, ClosingAModelWindowUnchecksIt)
     EXPECT_EQ(form->Logic().CheckedModel(), nidora::ModelKind::None);
 }
 
-// A model window opens beside the control box but never past the screen's
-// edge, whatever the screen's size and place.
-TEST(ModelPlacementTest, AWindowIsMovedBackInsideTheScreen)
+// A model window opens beside the control box, on its right where there is
+// room, else on its left, and never past the screen's edge, whatever the
+// screen's size and place.
+TEST(ModelPlacementTest, AWindowOpensBesideTheControlBoxOnTheScreen)
 {
+    const QSize box(500, 640);
     const QSize frame(440, 420);
+    const int offset = 510;
+    const QRect screen(0, 0, 1280, 1024);
     const struct
     {
-        QPoint wanted;
+        const char* what;
+        QPoint box;
         QRect available;
         QPoint placed;
     } cases[] = {
-        {{600, 40}, {0, 0, 1280, 1024}, {600, 40}},        // room enough
-        {{1020, 40}, {0, 0, 1280, 1024}, {840, 40}},       // past the right edge
-        {{300, 800}, {0, 0, 1280, 1024}, {300, 604}},      // past the bottom
-        {{-50, -20}, {0, 30, 1280, 994}, {0, 30}},         // above a top panel
-        {{2400, 100}, {1280, 0, 1280, 1024}, {2120, 100}}, // a second screen
-        {{100, 100}, {0, 0, 400, 300}, {0, 0}},            // larger than the screen
+        {"room on the right", {100, 40}, screen, {610, 40}},
+        {"no room on the right", {700, 40}, screen, {260, 40}},
+        {"room on neither side", {300, 40}, {0, 0, 1000, 1024}, {560, 40}},
+        {"below the bottom", {100, 800}, screen, {610, 604}},
+        {"above a top panel", {100, -20}, {0, 30, 1280, 994}, {610, 30}},
+        {"a second screen", {2200, 100}, {1280, 0, 1280, 1024}, {1760, 100}},
+        {"a screen smaller than the window", {0, 0}, {0, 0, 400, 300}, {0, 0}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(nidora::PlaceInside(c.wanted, frame, c.available), c.placed)
-            << c.wanted.x() << "," << c.wanted.y();
+        EXPECT_EQ(nidora::PlaceBeside(QRect(c.box, box), offset, frame, c.available), c.placed)
+            << c.what;
 }
 
 TEST_F(WindowTest, ModelWindowsOpenInsideTheScreen)
