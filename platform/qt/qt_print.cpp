@@ -128,8 +128,7 @@ public:
         }
         // The user may have chosen another printer or file.
         const bool toFile = m_printer.outputFormat() == QPrinter::PdfFormat;
-        if (toFile && !m_printer.outputFileName().isEmpty())
-            m_service.m_lastPdf = m_printer.outputFileName().toStdString();
+        m_service.m_lastPdf = toFile ? m_printer.outputFileName().toStdString() : std::string();
         // The painter's start opens the first page.
         return m_painter.begin(&m_printer);
     }
@@ -224,7 +223,7 @@ bool QtPrintService::FollowRun(QPrinter& printer) const
     printer.setOutputFormat(a.format);
     if (a.format == QPrinter::NativeFormat) {
         printer.setPrinterName(a.printerName);
-    } else {
+    } else if (!a.file.isEmpty()) {
         // Each sheet its own file beside the one chosen, never over it.
         const QFileInfo chosen(a.file);
         printer.setOutputFileName(

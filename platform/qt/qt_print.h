@@ -51,7 +51,7 @@ public:
 
     // The folder PDF files are written to.
     std::string PdfFolder() const;
-    // The file the last PDF document went to.
+    // The file the last document went to; empty when it went to a printer.
     const std::string& LastPdfPath() const { return m_lastPdf; }
 
 private:
