@@ -1,6 +1,7 @@
 #include "Win/TsfApp.h"
 
 #include "Win/MainFrame.h"
+#include "Win/PrinterDefaults.h"
 #include "Win/TsfViews.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/runtime/CommandLine.h"
@@ -202,6 +203,7 @@ bool CTsfApp::InitInstance()
     m_frame->OnCreate();
     if (CTsfView* view = m_frame->GetActiveView())
         view->OnInitialUpdate();
+    m_hasPrinterDefaults = FetchLandscapeDefaults(platform::GetPrintService(), m_printerDefaults);
     InitPrinterPrefs();
     // A start-up that gave up has asked for the close already.
     if (!m_closeRequested)
@@ -211,38 +213,9 @@ bool CTsfApp::InitInstance()
 
 void CTsfApp::InitPrinterPrefs()
 {
-    CCorPrefs* prefs = m_product.GetCorPrefs();
-    if (!prefs)
-        return;
-    bool blank =
-        prefs->m_szDriver[0] == '\0' && prefs->m_szDevice[0] == '\0' && prefs->m_szPort[0] == '\0';
-    for (uint8_t b : prefs->m_DevMode)
-        blank = blank && b == 0;
-    if (!blank)
-        return;
-    SetPrintColorMode(kPrintColorPicture);
-    // The default printer as WIN.INI names it: "device,driver,port". There
-    // are no default printer settings to copy on this system.
-    char device[81];
-    platform::GetProfileString("windows", "device", ",,,", device, sizeof device);
-    std::string text = device;
-    size_t first = text.find(',');
-    if (first != std::string::npos) {
-        size_t second = text.find(", ", first + 1);
-        size_t third = second == std::string::npos ? second : text.find(", ", second + 2);
-        std::string name = text.substr(0, first);
-        std::string driver = text.substr(
-            first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-        std::string port = second == std::string::npos
-                               ? std::string()
-                               : text.substr(second + 2, third - second - 2);
-        if (!name.empty() && !driver.empty() && !port.empty()) {
-            platform::CopyBounded(prefs->m_szDevice, sizeof prefs->m_szDevice, name);
-            platform::CopyBounded(prefs->m_szDriver, sizeof prefs->m_szDriver, driver);
-            platform::CopyBounded(prefs->m_szPort, sizeof prefs->m_szPort, port);
-        }
-    }
-    prefs->Save();
+    if (CCorPrefs* prefs = m_product.GetCorPrefs())
+        StoreFirstPrinterSetup(*prefs, m_hasPrinterDefaults ? m_printerDefaults : nullptr,
+                               platform::GetPrintService());
 }
 
 void CTsfApp::WatchSignals()

@@ -123,6 +123,9 @@ private:
     std::unique_ptr<CTsfDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     std::string m_programFolder;
+    // The printer settings the program starts from (the page in landscape).
+    uint8_t m_printerDefaults[platform::kPrinterSetupSize] = {};
+    bool m_hasPrinterDefaults = false;
     QTimer m_tick;
     CCorExceptionBase* m_pending = nullptr;
     bool m_closeRequested = false;

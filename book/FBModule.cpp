@@ -13,6 +13,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/LabLevels.h"
+#include "engine/runtime/Printing.h"
 #include "engine/runtime/ScreenApi.h"
 #include "engine/runtime/UserPrefs.h"
 #include "framework/EAnimation.h"
@@ -609,6 +610,7 @@ bool FBModule::PrintAction()
         text->GetTextBox().ScrollToLine(0);
     bool printed = true;
     m_nSheetsPrinted = 0;
+    const PrintRun run;
     for (;;) {
         UpdateScreen(5);
         // A sheet that fails is reported by the printing layer; the rest

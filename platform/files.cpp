@@ -184,6 +184,13 @@ bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out)
     return ok;
 }
 
+void KeepFileMode(int fd, std::string_view target)
+{
+    struct stat st;
+    const std::string native = NativePath(target);
+    ::fchmod(fd, ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+}
+
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::string* error)
 {
     auto fail = [&](const std::string& what) {
@@ -216,9 +223,7 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::
         p += w;
         left -= static_cast<size_t>(w);
     }
-    // Keep the old file's permissions when there is one.
-    struct stat st;
-    ::fchmod(fd, ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    KeepFileMode(fd, target);
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmpl.c_str());

@@ -35,6 +35,11 @@ std::string MakeTempFile(const std::string& folder, std::string_view prefix);
 
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);
 
+// Gives the file open at `fd`, written to replace `target`, the permissions
+// of the target when it exists (0644 otherwise), so that a replaced file
+// keeps the mode its owner gave it.
+void KeepFileMode(int fd, std::string_view target);
+
 // Writes the whole file through a temporary file in the same folder that is
 // renamed over the target, so a failure leaves the old file as it was.
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size,

@@ -224,6 +224,7 @@ platform::PrintDevice* StartPrintJob(PrintHandle& handle)
     CCoreApp* app = g_CoreApp;
     platform::PrintService* service = platform::GetPrintService();
     if (service && app && app->GetCorPrefs()) {
+        static_assert(CCorPrefs::kDevModeSize == platform::kPrinterSetupSize);
         uint8_t setup[CCorPrefs::kDevModeSize] = {};
         char driver[CCorPrefs::kDriverSize] = {};
         char device[CCorPrefs::kNameSize] = {};
@@ -254,7 +255,11 @@ platform::PrintDevice* StartPrintJob(PrintHandle& handle)
     const std::string name =
         app ? PrintDocumentName(app->GetTitle(), app->GetAppName()) : "Picture";
     if (!handle->StartDoc(name)) {
-        ReportPrintError(kPrintErrStartDoc, handle);
+        // A user who chose not to print is told nothing.
+        if (handle->Cancelled())
+            handle.reset();
+        else
+            ReportPrintError(kPrintErrStartDoc, handle);
         return nullptr;
     }
     if (!handle->StartPage()) {
@@ -263,6 +268,18 @@ platform::PrintDevice* StartPrintJob(PrintHandle& handle)
     }
     service->ShowProgress("Printing...");
     return handle.get();
+}
+
+PrintRun::PrintRun() : m_service(platform::GetPrintService())
+{
+    if (m_service)
+        m_service->BeginRun();
+}
+
+PrintRun::~PrintRun()
+{
+    if (m_service)
+        m_service->EndRun();
 }
 
 bool EndPrintJob(PrintHandle& handle)

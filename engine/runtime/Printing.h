@@ -42,6 +42,20 @@ enum : int16_t {
 
 // True when the page went to the printer; a failure has been told to the user.
 bool PrintSpot(int16_t spotId);
+
+// While one lives, the print jobs are the sheets of one printout: the user
+// chooses the printer once, for the first of them.
+class PrintRun
+{
+public:
+    PrintRun();
+    ~PrintRun();
+    PrintRun(const PrintRun&) = delete;
+    PrintRun& operator=(const PrintRun&) = delete;
+
+private:
+    platform::PrintService* m_service;
+};
 void PrintSpotTiles(PrintTileCallback callback, int16_t circular, int16_t frame);
 void SetPrintColorMode(int32_t mode);
 int32_t GetPrintColorMode();

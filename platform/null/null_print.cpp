@@ -15,12 +15,14 @@ public:
     PrinterCaps Caps() const override { return m_service.caps; }
     bool StartDoc(const std::string& name) override
     {
-        if (m_service.failStartDoc)
+        m_cancelled = m_service.cancelDoc;
+        if (m_service.failStartDoc || m_cancelled)
             return false;
         m_service.documents.push_back({m_name, name, {}, false});
         m_document = m_service.documents.size() - 1;
         return true;
     }
+    bool Cancelled() const override { return m_cancelled; }
     bool StartPage() override
     {
         if (m_service.failStartPage || !Document())
@@ -85,6 +87,7 @@ private:
     NullPrintService& m_service;
     PrinterName m_name;
     size_t m_document = size_t(-1);
+    bool m_cancelled = false;
 };
 
 } // namespace
@@ -104,12 +107,21 @@ std::unique_ptr<PrintDevice> NullPrintService::Open(const PrinterName& printer,
                                                     const uint8_t* setup)
 {
     opened.emplace_back(printer, setup != nullptr);
+    setups.push_back(setup ? ReadPrinterSetup(setup) : PrinterSetup{});
     if (refuseOpen)
         return nullptr;
     for (const PrinterName& p : printers)
         if (p.device == printer.device)
             return std::make_unique<NullPrintDevice>(*this, printer);
     return nullptr;
+}
+
+bool NullPrintService::DefaultSetup(uint8_t* record)
+{
+    if (defaultPrinter.device.empty())
+        return false;
+    WritePrinterSetup({defaultPrinter.device, defaultOrientation}, record);
+    return true;
 }
 
 void NullPrintService::ShowProgress(const std::string& text)

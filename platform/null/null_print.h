@@ -47,10 +47,16 @@ public:
     bool failEndPage = false;
     bool failEndDoc = false;
     bool failDraw = false;
+    // The user cancels the print dialog of the next documents.
+    bool cancelDoc = false;
+    // The default printer's setup; without a default printer there is none.
+    PageOrientation defaultOrientation = PageOrientation::Portrait;
 
     std::vector<Document> documents;
     // The printers opened, with the setup record when one was given.
     std::vector<std::pair<PrinterName, bool>> opened;
+    // The setup record each of them was opened with, read back.
+    std::vector<PrinterSetup> setups;
     bool progressShown = false;
     std::string progressText;
     int progressShows = 0;
@@ -58,6 +64,7 @@ public:
     NullPrintService();
     std::vector<PrinterName> Printers() override { return printers; }
     PrinterName DefaultPrinter() override { return defaultPrinter; }
+    bool DefaultSetup(uint8_t* record) override;
     std::unique_ptr<PrintDevice> Open(const PrinterName& printer, const uint8_t* setup) override;
     void ShowProgress(const std::string& text) override;
     void HideProgress() override;

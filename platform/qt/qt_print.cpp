@@ -2,6 +2,8 @@
 
 #include "platform/pictures.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColor>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -24,6 +27,7 @@ namespace platform {
 namespace {
 
 constexpr int kResolution = 300;
+constexpr qreal kMarginMm = 10.0;
 constexpr unsigned kPrintingIcon = 24585;
 constexpr const char* kSystemDriver = "CUPS";
 constexpr const char* kSystemPort = "CUPS:";
@@ -50,10 +54,21 @@ QString FreePdfPath(const QString& folder, const std::string& documentName)
 
 } // namespace
 
+struct QtPrintService::RunAnswer
+{
+    bool accepted = false;
+    QString printerName;
+    QPrinter::OutputFormat format = QPrinter::PdfFormat;
+    QString file;
+    QPageLayout layout;
+    QPrinter::ColorMode colour = QPrinter::Color;
+    int copies = 1;
+};
+
 class QtPrintDevice final : public PrintDevice
 {
 public:
-    QtPrintDevice(QtPrintService& service, const PrinterName& name, bool pdf)
+    QtPrintDevice(QtPrintService& service, const PrinterName& name, bool pdf, const uint8_t* setup)
         : m_service(service), m_printer(QPrinter::HighResolution), m_pdf(pdf)
     {
         m_printer.setResolution(kResolution);
@@ -61,6 +76,20 @@ public:
             m_printer.setOutputFormat(QPrinter::PdfFormat);
         else
             m_printer.setPrinterName(QString::fromStdString(name.device));
+        // What is printed keeps clear of the paper's edges, also where the
+        // printer could print to them (a PDF file).
+        const QMarginsF margins = m_printer.pageLayout().margins(QPageLayout::Millimeter);
+        m_printer.setPageMargins(
+            QMarginsF(std::max(margins.left(), kMarginMm), std::max(margins.top(), kMarginMm),
+                      std::max(margins.right(), kMarginMm), std::max(margins.bottom(), kMarginMm)),
+            QPageLayout::Millimeter);
+        if (setup) {
+            const PageOrientation o = ReadPrinterSetup(setup).orientation;
+            if (o != PageOrientation::Printer)
+                m_printer.setPageOrientation(o == PageOrientation::Landscape
+                                                 ? QPageLayout::Landscape
+                                                 : QPageLayout::Portrait);
+        }
     }
     ~QtPrintDevice() override
     {
@@ -91,13 +120,19 @@ public:
             const QString folder = QString::fromStdString(m_service.PdfFolder());
             if (!QDir().mkpath(folder))
                 return false;
-            const QString path = FreePdfPath(folder, name);
-            m_printer.setOutputFileName(path);
-            m_service.m_lastPdf = path.toStdString();
+            m_printer.setOutputFileName(FreePdfPath(folder, name));
         }
+        if (!m_service.Ask(m_printer)) {
+            m_cancelled = true;
+            return false;
+        }
+        // The user may have chosen another printer or file.
+        const bool toFile = m_printer.outputFormat() == QPrinter::PdfFormat;
+        m_service.m_lastPdf = toFile ? m_printer.outputFileName().toStdString() : std::string();
         // The painter's start opens the first page.
         return m_painter.begin(&m_printer);
     }
+    bool Cancelled() const override { return m_cancelled; }
     bool StartPage() override
     {
         if (!m_painter.isActive())
@@ -138,12 +173,87 @@ private:
     QPrinter m_printer;
     QPainter m_painter;
     bool m_pdf;
+    bool m_cancelled = false;
     int m_pages = 0;
 };
 
-QtPrintService::QtPrintService(std::string pdfFolder, bool pdfOnly)
-    : m_pdfFolder(std::move(pdfFolder)), m_pdfOnly(pdfOnly)
+QtPrintService::QtPrintService(std::string pdfFolder, bool pdfOnly, std::function<QWidget*()> owner)
+    : m_pdfFolder(std::move(pdfFolder)), m_pdfOnly(pdfOnly), m_owner(std::move(owner))
 {
+}
+
+bool QtPrintService::Ask(QPrinter& printer)
+{
+    if (m_runAnswer)
+        return FollowRun(printer);
+    bool accepted = true;
+    if (m_ask) {
+        accepted = m_ask(printer);
+    } else if (m_owner && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QPrintDialog dialog(&printer, m_owner());
+        dialog.setWindowTitle("Print");
+        // One page is made; choosing pages means nothing here.
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (m_runDepth > 0)
+        Remember(printer, accepted);
+    return accepted;
+}
+
+void QtPrintService::Remember(const QPrinter& printer, bool accepted)
+{
+    m_runAnswer = std::make_unique<RunAnswer>();
+    m_runAnswer->accepted = accepted;
+    m_runAnswer->printerName = printer.printerName();
+    m_runAnswer->format = printer.outputFormat();
+    m_runAnswer->file = printer.outputFileName();
+    m_runAnswer->layout = printer.pageLayout();
+    m_runAnswer->colour = printer.colorMode();
+    m_runAnswer->copies = printer.copyCount();
+}
+
+bool QtPrintService::FollowRun(QPrinter& printer) const
+{
+    const RunAnswer& a = *m_runAnswer;
+    if (!a.accepted)
+        return false;
+    printer.setOutputFormat(a.format);
+    if (a.format == QPrinter::NativeFormat) {
+        printer.setPrinterName(a.printerName);
+    } else if (!a.file.isEmpty()) {
+        // Each sheet its own file beside the one chosen, never over it.
+        const QFileInfo chosen(a.file);
+        printer.setOutputFileName(
+            FreePdfPath(chosen.absolutePath(), chosen.completeBaseName().toStdString()));
+    }
+    printer.setPageLayout(a.layout);
+    printer.setColorMode(a.colour);
+    printer.setCopyCount(a.copies);
+    return true;
+}
+
+void QtPrintService::BeginRun()
+{
+    if (m_runDepth++ == 0)
+        m_runAnswer.reset();
+}
+
+void QtPrintService::EndRun()
+{
+    if (m_runDepth > 0 && --m_runDepth == 0)
+        m_runAnswer.reset();
+}
+
+bool QtPrintService::DefaultSetup(uint8_t* record)
+{
+    const PrinterName printer = DefaultPrinter();
+    if (printer.device.empty())
+        return false;
+    WritePrinterSetup({printer.device, PageOrientation::Portrait}, record);
+    return true;
 }
 
 QtPrintService::~QtPrintService() = default;
@@ -178,13 +288,13 @@ PrinterName QtPrintService::DefaultPrinter()
     return PdfPrinter();
 }
 
-std::unique_ptr<PrintDevice> QtPrintService::Open(const PrinterName& printer, const uint8_t*)
+std::unique_ptr<PrintDevice> QtPrintService::Open(const PrinterName& printer, const uint8_t* setup)
 {
     if (printer.device == kPdfDevice)
-        return std::make_unique<QtPrintDevice>(*this, printer, true);
+        return std::make_unique<QtPrintDevice>(*this, printer, true, setup);
     if (m_pdfOnly || QPrinterInfo::printerInfo(QString::fromStdString(printer.device)).isNull())
         return nullptr;
-    return std::make_unique<QtPrintDevice>(*this, printer, false);
+    return std::make_unique<QtPrintDevice>(*this, printer, false, setup);
 }
 
 CPrintingDlg::CPrintingDlg(const std::string& text)

@@ -41,7 +41,8 @@ class QtServices
 public:
     // Message boxes ask `owner` for their parent window (null: none).
     explicit QtServices(std::function<QWidget*()> owner = {})
-        : cursor(&events), messageBox(owner), dialogs(owner), fileDialog(std::move(owner))
+        : cursor(&events), messageBox(owner), print({}, false, owner), dialogs(owner),
+          fileDialog(std::move(owner))
     {
     }
 

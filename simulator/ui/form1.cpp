@@ -18,6 +18,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace nidora {
 
@@ -311,6 +314,20 @@ void Form1::ProjectCommand(ModelKind kind)
     raise();
 }
 
+QPoint PlaceBeside(const QRect& beside, int offset, QSize frame, const QRect& available)
+{
+    int x = beside.left() + offset;
+    if (!available.isValid())
+        return {x, beside.top()};
+    if (x + frame.width() > available.right() + 1 &&
+        beside.left() - frame.width() >= available.left())
+        x = beside.left() - frame.width();
+    x = std::max(std::min(x, available.right() + 1 - frame.width()), available.left());
+    const int y =
+        std::max(std::min(beside.top(), available.bottom() + 1 - frame.height()), available.top());
+    return {x, y};
+}
+
 void Form1::ShowCheckedModel()
 {
     ModelKind checked = m_logic.CheckedModel();
@@ -320,7 +337,15 @@ void Form1::ShowCheckedModel()
     if (checked == ModelKind::None)
         return;
     ModelWindow* window = EnsureModel(checked);
-    window->move(pos() + QPoint(Px(kModelOffset), 0));
+    // Beside the control box, but all of it on the screen: a window that
+    // has not been shown yet has no frame, so it is taken to get one like
+    // the main window's.
+    QSize frame = window->frameGeometry().size();
+    if (!window->isVisible() && frame == window->size())
+        frame += frameGeometry().size() - size();
+    const QScreen* where = screen();
+    window->move(PlaceBeside(frameGeometry(), Px(kModelOffset), frame,
+                             where ? where->availableGeometry() : QRect()));
     window->Sync();
     window->show();
 }

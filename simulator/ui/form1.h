@@ -3,6 +3,9 @@
 #include "core/form1_logic.h"
 
 #include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -34,6 +37,14 @@ public:
 
 // The common file dialog, message boxes and the about box.
 std::unique_ptr<Form1Dialogs> MakeQtDialogs();
+
+// Where a model window whose frame is `frame` big goes beside the main
+// window's frame `beside`: `offset` to the right of its left edge, level
+// with its top, when it fits on the screen's area free of panels
+// (`available`); else to the left of the main window when it fits there;
+// else moved back inside as far as needed, its top-left edge kept in view
+// when it is larger than the area.
+QPoint PlaceBeside(const QRect& beside, int offset, QSize frame, const QRect& available);
 
 // The simulator's main window: the control box with its buttons, lamps,
 // program list and menus, over the box's logic.

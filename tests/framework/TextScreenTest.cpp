@@ -15,6 +15,9 @@
 #include "tools/resbuild/Font.h"
 #include "tools/resbuild/Picture.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <memory>
 #include <string>
 
@@ -31,6 +34,26 @@ std::vector<uint8_t> PictureBytes(int16_t picture)
     for (int y = 0; y < px.Height(); ++y)
         for (int x = 0; x < px.Width(); ++x)
             out.push_back(px.At(x, y));
+    return out;
+}
+
+// The outline font's advance of each letter at `pixels`, in whole pixels.
+std::vector<int> OutlineAdvances(const std::string& word, int pixels)
+{
+    std::vector<int> out;
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    const std::string path = resbuild::FindFontFile("", "DejaVuSans.ttf");
+    if (FT_Init_FreeType(&lib) != 0)
+        return out;
+    if (FT_New_Face(lib, path.c_str(), 0, &face) == 0) {
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixels));
+        for (char c : word)
+            if (FT_Load_Char(face, FT_ULong(uint8_t(c)), FT_LOAD_TARGET_MONO) == 0)
+                out.push_back(int((face->glyph->advance.x + 32) >> 6));
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(lib);
     return out;
 }
 
@@ -140,3 +163,45 @@ TEST_F(TextScreenTest, WrappedAlignedTextAndAnEditFieldShowInTheGeneratedFont)
 }
 
 } // namespace
+
+// Drawn as a word, every letter stands one outline advance after the one
+// before it, exactly where it stands drawn alone there: no letter (the 'k'
+// with its arm past the advance) pushes the next one away.
+TEST_F(TextScreenTest, LettersOfAWordSitAtTheirAdvances)
+{
+    CTxtFont* font = FindFont(kFont);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->GetSpacing(), 1);
+    for (const std::string word : {"like", "looks", "makes", "kkk"}) {
+        SCOPED_TRACE(word);
+        const std::vector<int> advances = OutlineAdvances(word, 11);
+        ASSERT_EQ(advances.size(), word.size());
+        int total = 0;
+        for (int a : advances)
+            total += a;
+        // The last letter's spacing is not part of the text.
+        EXPECT_EQ(font->TextWidth(word.data(), int32_t(word.size())), total - 1);
+
+        const int16_t whole = NewSprite(80, 20, 0);
+        const int16_t apart = NewSprite(80, 20, 0);
+        font->SetTarget(whole);
+        font->MoveTo(2, 12);
+        font->DrawText(word.data(), int32_t(word.size()));
+        font->SetTarget(apart);
+        int pen = 2;
+        for (size_t i = 0; i < word.size(); ++i) {
+            font->MoveTo(int16_t(pen), 12);
+            font->DrawChar(uint8_t(word[i]));
+            pen += advances[i];
+        }
+        const std::vector<uint8_t> a = PictureBytes(whole);
+        const std::vector<uint8_t> b = PictureBytes(apart);
+        const auto differ = std::mismatch(a.begin(), a.end(), b.begin());
+        EXPECT_TRUE(differ.first == a.end())
+            << "first difference at x " << (differ.first - a.begin()) % 80 << " y "
+            << (differ.first - a.begin()) / 80;
+        EXPECT_GT(std::count(a.begin(), a.end(), uint8_t(10)), 0) << "nothing was drawn";
+        DisposeSprite(whole);
+        DisposeSprite(apart);
+    }
+}

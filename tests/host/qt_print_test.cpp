@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPrinter>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -102,6 +105,127 @@ TEST(QtPrint, DocumentsOfOneAndTwoPagesBecomePdfFiles)
         EXPECT_EQ(PageCount(pdf), pages);
         EXPECT_NE(pdf.find("/Subtype /Image"), std::string::npos);
     }
+}
+
+// The saved setup turns the page; whatever the paper, a margin is left
+// around what is printed.
+TEST(QtPrint, TheSetupTurnsThePageAndAMarginIsKept)
+{
+    PrintApp();
+    kvtest::TempDir dir;
+    platform::QtPrintService service(dir.str(), true);
+    uint8_t setup[platform::kPrinterSetupSize] = {};
+    ASSERT_TRUE(service.DefaultSetup(setup));
+    EXPECT_EQ(platform::ReadPrinterSetup(setup).device, platform::QtPrintService::kPdfDevice);
+    const struct
+    {
+        platform::PageOrientation orientation;
+        bool wide;
+    } cases[] = {
+        {platform::PageOrientation::Landscape, true},
+        {platform::PageOrientation::Portrait, false},
+    };
+    for (const auto& c : cases) {
+        platform::WritePrinterSetup({platform::QtPrintService::kPdfDevice, c.orientation}, setup);
+        auto printer = service.Open(service.DefaultPrinter(), setup);
+        ASSERT_NE(printer, nullptr);
+        const platform::PrinterCaps caps = printer->Caps();
+        EXPECT_EQ(caps.horzRes > caps.vertRes, c.wide);
+        EXPECT_EQ(caps.horzSize > caps.vertSize, c.wide);
+        // A4 less at least 10 mm on each side.
+        const int shortSide = std::min(caps.horzSize, caps.vertSize);
+        const int longSide = std::max(caps.horzSize, caps.vertSize);
+        EXPECT_LE(shortSide, 210 - 20);
+        EXPECT_LE(longSide, 297 - 20);
+        EXPECT_GE(shortSide, 210 - 30);
+        ASSERT_TRUE(printer->StartDoc(c.wide ? "Wide" : "Tall"));
+        ASSERT_TRUE(printer->StartPage());
+        EXPECT_TRUE(printer->FillBlack(0, 0, caps.horzRes, caps.vertRes));
+        ASSERT_TRUE(printer->EndPage());
+        ASSERT_TRUE(printer->EndDoc());
+        // The page itself is turned: 842 x 595 points, or 595 x 842.
+        const std::string pdf = ReadFile(service.LastPdfPath());
+        const size_t box = pdf.find("/MediaBox [0 0 ");
+        ASSERT_NE(box, std::string::npos);
+        EXPECT_EQ(pdf.substr(box + 15, 3), c.wide ? "842" : "595");
+    }
+}
+
+// Before a document the user is asked where it goes: a cancel prints
+// nothing and says so, a file chosen in the dialog is where the PDF goes.
+TEST(QtPrint, TheUserChoosesOrCancelsBeforeTheDocument)
+{
+    PrintApp();
+    kvtest::TempDir dir;
+    platform::QtPrintService service(dir.str(), true);
+    std::string offered;
+    service.SetAsk([&](QPrinter& printer) {
+        offered = printer.outputFileName().toStdString();
+        return false;
+    });
+    auto printer = service.Open(service.DefaultPrinter(), nullptr);
+    ASSERT_NE(printer, nullptr);
+    EXPECT_FALSE(printer->StartDoc("Test Title Picture"));
+    EXPECT_TRUE(printer->Cancelled());
+    EXPECT_EQ(offered, dir.str() + "/Test Title Picture.pdf") << "the file offered";
+    EXPECT_FALSE(std::filesystem::exists(offered));
+
+    const std::string chosen = dir.str() + "/class 3 table.pdf";
+    service.SetAsk([&](QPrinter& p) {
+        p.setOutputFileName(QString::fromStdString(chosen));
+        return true;
+    });
+    printer = service.Open(service.DefaultPrinter(), nullptr);
+    ASSERT_NE(printer, nullptr);
+    ASSERT_TRUE(printer->StartDoc("Test Title Picture"));
+    EXPECT_FALSE(printer->Cancelled());
+    ASSERT_TRUE(printer->StartPage());
+    ASSERT_TRUE(printer->EndPage());
+    ASSERT_TRUE(printer->EndDoc());
+    EXPECT_EQ(service.LastPdfPath(), chosen);
+    EXPECT_EQ(ReadFile(chosen).substr(0, 5), "%PDF-");
+}
+
+// The sheets of one printout ask once: the later ones go where the first
+// went, each to a file of its own; a cancelled first sheet cancels the rest.
+TEST(QtPrint, TheSheetsOfARunAskOnce)
+{
+    PrintApp();
+    kvtest::TempDir dir;
+    platform::QtPrintService service(dir.str(), true);
+    int asked = 0;
+    bool answer = true;
+    const std::string chosen = dir.str() + "/notes.pdf";
+    service.SetAsk([&](QPrinter& p) {
+        ++asked;
+        p.setOutputFileName(QString::fromStdString(chosen));
+        return answer;
+    });
+    auto sheet = [&] {
+        auto printer = service.Open(service.DefaultPrinter(), nullptr);
+        if (!printer || !printer->StartDoc("Book Picture"))
+            return std::string();
+        EXPECT_TRUE(printer->StartPage() && printer->EndPage() && printer->EndDoc());
+        return service.LastPdfPath();
+    };
+    service.BeginRun();
+    EXPECT_EQ(sheet(), chosen);
+    EXPECT_EQ(sheet(), dir.str() + "/notes (2).pdf");
+    EXPECT_EQ(sheet(), dir.str() + "/notes (3).pdf");
+    service.EndRun();
+    EXPECT_EQ(asked, 1);
+
+    answer = false;
+    service.BeginRun();
+    EXPECT_EQ(sheet(), "");
+    EXPECT_EQ(sheet(), "");
+    service.EndRun();
+    EXPECT_EQ(asked, 2);
+    // Outside a run every document asks.
+    answer = true;
+    sheet();
+    sheet();
+    EXPECT_EQ(asked, 4);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -172,6 +173,63 @@ TEST_F(WindowTest, ClosingAModelWindowUnchecksIt)
     EXPECT_FALSE(pelican->isVisible());
     EXPECT_FALSE(form->mnuPelican->isChecked());
     EXPECT_EQ(form->Logic().CheckedModel(), nidora::ModelKind::None);
+}
+
+// A model window opens beside the control box, on its right where there is
+// room, else on its left, and never past the screen's edge, whatever the
+// screen's size and place.
+TEST(ModelPlacementTest, AWindowOpensBesideTheControlBoxOnTheScreen)
+{
+    const QSize box(500, 640);
+    const QSize frame(440, 420);
+    const int offset = 510;
+    const QRect screen(0, 0, 1280, 1024);
+    const struct
+    {
+        const char* what;
+        QPoint box;
+        QRect available;
+        QPoint placed;
+    } cases[] = {
+        {"room on the right", {100, 40}, screen, {610, 40}},
+        {"no room on the right", {700, 40}, screen, {260, 40}},
+        {"room on neither side", {300, 40}, {0, 0, 1000, 1024}, {560, 40}},
+        {"below the bottom", {100, 800}, screen, {610, 604}},
+        {"above a top panel", {100, -20}, {0, 30, 1280, 994}, {610, 30}},
+        {"a second screen", {2200, 100}, {1280, 0, 1280, 1024}, {1760, 100}},
+        {"a screen smaller than the window", {0, 0}, {0, 0, 400, 300}, {0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nidora::PlaceBeside(QRect(c.box, box), offset, frame, c.available), c.placed)
+            << c.what;
+}
+
+TEST_F(WindowTest, ModelWindowsOpenInsideTheScreen)
+{
+    const QRect screen = form->screen()->availableGeometry();
+    // The control box as far right as it goes: no room is left beside it.
+    form->move(screen.right() + 1 - form->frameGeometry().width(), screen.top());
+    const std::pair<QAction*, nidora::ModelKind> models[] = {
+        {form->mnuTraffic, nidora::ModelKind::Traffic},
+        {form->mnuSegment, nidora::ModelKind::Segment},
+        {form->mnuHouse, nidora::ModelKind::House},
+        {form->mnuPelican, nidora::ModelKind::Pelican},
+    };
+    for (const auto& [action, kind] : models) {
+        action->trigger();
+        nidora::ModelWindow* window = form->Model(kind);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << window->windowTitle().toStdString() << " at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y() << " on a screen of " << screen.width() << "x"
+            << screen.height();
+    }
+    // The pelican crossing's RESET button is on the screen.
+    QWidget* reset = Child("Command1");
+    ASSERT_NE(reset, nullptr);
+    const QRect button(reset->mapToGlobal(QPoint(0, 0)), reset->size());
+    EXPECT_TRUE(screen.contains(button));
 }
 
 TEST_F(WindowTest, ControlsThatLookDisabledDoNotAct)

@@ -50,6 +50,18 @@ struct Library
     ~Library() { FT_Done_FreeType(lib); }
 };
 
+// The columns up to the bitmap's last inked one: a rendered bitmap may
+// carry blank columns on its right.
+int InkColumns(const FT_Bitmap& b)
+{
+    int columns = 0;
+    for (unsigned row = 0; row < b.rows; ++row)
+        for (unsigned col = 0; col < b.width; ++col)
+            if (b.buffer[row * b.pitch + col / 8] & (0x80 >> (col % 8)))
+                columns = std::max(columns, static_cast<int>(col) + 1);
+    return columns;
+}
+
 void SetInk(fonwriter::FonGlyph& g, int x, int y, int height)
 {
     if (x < 0 || x >= g.width || y < 0 || y >= height)
@@ -138,8 +150,7 @@ fonwriter::FonFace RenderFace(FT_Library lib, const FaceLine& f, const std::stri
         const FT_GlyphSlot slot = face->glyph;
         const int advance = static_cast<int>((slot->advance.x + 32) >> 6);
         const FT_Bitmap& b = slot->bitmap;
-        const int width =
-            std::clamp(std::max(advance, slot->bitmap_left + static_cast<int>(b.width)), 1, 255);
+        const int width = std::clamp(std::max(advance, slot->bitmap_left + InkColumns(b)), 1, 255);
         fonwriter::FonGlyph g = BlankGlyph(width, f.height);
         for (unsigned row = 0; row < b.rows; ++row)
             for (unsigned col = 0; col < b.width; ++col)
@@ -360,8 +371,13 @@ BitmapFont BuildBitmapFont(const std::string& source, std::vector<std::string>* 
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& b = slot->bitmap;
         const int advance = static_cast<int>((slot->advance.x + 32) >> 6);
-        const int inkRight = slot->bitmap_left + static_cast<int>(b.width);
-        const int width = std::clamp(std::max(advance - r.tighten, inkRight), 1, 255);
+        // The cell is the letter's step: text is drawn cell after cell, so a
+        // cell widened to hold ink past the advance (the arm of a 'k') would
+        // open a gap after the letter. Such ink moves left into the cell as
+        // far as the letter's left bearing allows; what still overhangs is cut.
+        const int width = std::clamp(advance - r.tighten, 1, 255);
+        const int overhang = slot->bitmap_left + InkColumns(b) - width;
+        const int shift = std::clamp(overhang, 0, std::max(slot->bitmap_left, 0));
         glyphsheet::Glyph g;
         g.code = static_cast<uint8_t>(code);
         g.width = width;
@@ -374,7 +390,7 @@ BitmapFont BuildBitmapFont(const std::string& source, std::vector<std::string>* 
             for (unsigned col = 0; col < b.width; ++col) {
                 if (!(b.buffer[row * b.pitch + col / 8] & (0x80 >> (col % 8))))
                     continue;
-                const int x = slot->bitmap_left + static_cast<int>(col);
+                const int x = slot->bitmap_left - shift + static_cast<int>(col);
                 const int y = r.ascent - slot->bitmap_top + static_cast<int>(row) + 1;
                 if (x >= 0 && x < width && y >= 0 && y < rows)
                     g.pixels[size_t(y) * size_t(width) + size_t(x)] = static_cast<uint8_t>(r.ink);

@@ -51,6 +51,7 @@ public:
     // count, as does the rename.
     int32_t Finish()
     {
+        platform::KeepFileMode(::fileno(m_file), m_target);
         const bool written =
             std::fflush(m_file) == 0 && !std::ferror(m_file) && ::fsync(::fileno(m_file)) == 0;
         const bool closed = std::fclose(m_file) == 0;

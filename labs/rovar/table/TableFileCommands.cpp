@@ -2,10 +2,10 @@
 
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreApi.h"
-#include "engine/runtime/Printing.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
 #include "framework/DrawingHelpers.h"
+#include "framework/ESoundPlayer.h"
 #include "framework/SpriteGlue.h"
 #include "framework/SpritePixels.h"
 #include "framework/ToolboxText.h"
@@ -76,14 +76,22 @@ bool IsTarget(const CObstacle* e)
     return e->GetClassCode() == static_cast<int32_t>(ClassCode::Target);
 }
 
+// The picture a part shows on the screen now: a lit target shows its lit
+// look, not the picture it was made with.
+int16_t ShownPicture(CObstacle* e)
+{
+    const int16_t shown = GetAnimSprite(e->GetMainAnim());
+    return shown == kNoSpriteId ? e->GetMainSpriteId() : shown;
+}
+
 void CopyElement(int16_t snapshot, CObstacle* e, bool alwaysRemap)
 {
     CColourMap map;
     const bool remap = alwaysRemap || e->GetColourMap(map).count != 0;
     const uint8_t* table = remap ? GetAnimColorRemap(e->GetMainAnim()) : nullptr;
     const CPoint16 at = e->GetTopLeft() - kTablePicturePos;
-    CopySpriteRect(e->GetMainSpriteId(), GetSpriteRect(e->GetMainSpriteId()), snapshot, at, 1,
-                   table);
+    const int16_t picture = ShownPicture(e);
+    CopySpriteRect(picture, GetSpriteRect(picture), snapshot, at, 1, table);
 }
 
 } // namespace
@@ -314,14 +322,14 @@ void ShowExampleLayout(CTableWizard& table, int16_t index)
 
 void PrintTableFrame(CTableWizard& table, bool beamsOnly)
 {
-    CCorAnim* frame = NewAnim(kTablePicturePos.x, kTablePicturePos.y,
+    CCorAnim* frame = NewAnim(kPrintFramePos.x, kPrintFramePos.y,
                               beamsOnly ? kPrintBeamsOnlyFramePicture : kPrintFramePicture);
     AnimBringToFront(frame);
     if (table.GetSurfaceAnim())
         AnimBringToFront(table.GetSurfaceAnim());
     table.BringAllToFront();
-    UpdateScreen(kLabPrintSpot);
-    PrintSpot(kLabPrintSpot);
+    UpdateScreen(5); // composed, not shown
+    PrintScreenArea(kLabPrintSpot, kLabPrintArea);
     DisposeAnim(frame);
 }
 

@@ -24,6 +24,11 @@ inline constexpr int16_t kExportFramePicture = 26;
 inline constexpr int16_t kPrintFramePicture = 43;
 inline constexpr int16_t kPrintBeamsOnlyFramePicture = 44;
 inline constexpr int16_t kLabPrintSpot = 5;
+// What is printed of the screen: the table with room for a lamp on any rim
+// (the lamps reach past the table's frame, and past spot 5) and, below the
+// lowest, the frame picture's caption. The frame picture covers it all.
+inline constexpr CRect16 kLabPrintArea(180, 0, 640, 474);
+inline constexpr CPoint16 kPrintFramePos(180, 0);
 inline constexpr int16_t kAlertTextList = 101;
 inline constexpr int16_t kAlertPlaceList = 100;
 

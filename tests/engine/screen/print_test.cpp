@@ -346,6 +346,24 @@ TEST_F(PrintTest, EveryFailureIsReportedAndEndsTheJob)
     EXPECT_EQ(box.Log()[0].text, "Printer can't print graphics.");
 }
 
+// A user who chooses not to print in the printer's dialog is not told of a
+// failure; the job ends as if it had never started.
+TEST_F(PrintTest, ACancelledPrintDialogEndsTheJobWithoutAWord)
+{
+    printers.cancelDoc = true;
+    EXPECT_FALSE(PrintSpot(500));
+    printers.cancelDoc = false;
+    EXPECT_TRUE(box.Log().empty());
+    EXPECT_TRUE(printers.documents.empty());
+    EXPECT_FALSE(printers.progressShown);
+    EXPECT_EQ(printers.progressShows, 0);
+    EXPECT_FALSE(app.IsScreenHeld());
+    EXPECT_FALSE(app.IsBusy());
+    // The next print goes ahead.
+    EXPECT_TRUE(PrintSpot(500));
+    EXPECT_EQ(printers.documents.size(), 1u);
+}
+
 TEST(PrintHelpers, DocumentNameRotationAndFrame)
 {
     EXPECT_EQ(PrintDocumentName(std::string(23, 't'), "Zudur"), std::string(23, 't') + " Picture");

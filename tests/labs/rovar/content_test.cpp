@@ -296,13 +296,18 @@ TEST_F(OpticsContentTest, TypeListsFramesAndProbePictures)
         GetSpriteSize(sprite, &w, &h);
         return CPoint16(w, h);
     };
-    for (int16_t frame : {kExportFramePicture, kPrintFramePicture, kPrintBeamsOnlyFramePicture}) {
-        const CPoint16 s = Size(frame);
-        EXPECT_GE(s.x, 420) << frame;
-        EXPECT_GE(s.y, 417) << frame;
-        EXPECT_LE(s.x, 443) << frame;
-        EXPECT_LE(s.y, 477) << frame;
-    }
+    const CPoint16 exportFrame = Size(kExportFramePicture);
+    EXPECT_GE(exportFrame.x, 420);
+    EXPECT_GE(exportFrame.y, 417);
+    EXPECT_LE(exportFrame.x, 443);
+    EXPECT_LE(exportFrame.y, 477);
+    // A print frame covers the print area, which holds the table's frame.
+    const CPoint16 printArea(kLabPrintArea.right - kLabPrintArea.left,
+                             kLabPrintArea.bottom - kLabPrintArea.top);
+    EXPECT_EQ(Size(kPrintFramePicture), printArea);
+    EXPECT_EQ(Size(kPrintBeamsOnlyFramePicture), printArea);
+    EXPECT_TRUE(kLabPrintArea.Contains(kTablePicturePos));
+    EXPECT_LE(kTablePicturePos.x + exportFrame.x, kLabPrintArea.right);
     EXPECT_GT(Size(kProbeOffPicture).x, kProbeHotSpot.x);
     for (int16_t c = 0; c < 7; ++c) {
         EXPECT_GT(Size(int16_t(kProbeLeftPictures + c)).y, kProbeHotSpotLeftHalf.y) << c;

@@ -186,4 +186,32 @@ TEST_F(PictureExportTest, FailuresKeepTheOldFile)
     EXPECT_EQ(files, 3); // the two old pictures and the block file
 }
 
+// A picture written over an existing file keeps the permissions its owner
+// gave that file; a new file gets the usual ones.
+TEST_F(PictureExportTest, ReplacedPicturesKeepTheirPermissions)
+{
+    namespace fs = std::filesystem;
+    const int16_t s = Sprite(8, 8, std::vector<uint8_t>(64, 3));
+    using Writer = int32_t (*)(int16_t, const std::string&);
+    const struct
+    {
+        const char* name;
+        Writer write;
+        fs::perms mode;
+    } cases[] = {
+        {"shared.bmp", WriteBmpFile, fs::perms(0664)},
+        {"private.pcx", WritePcxFile, fs::perms(0600)},
+        {"locked.bmp", WriteBmpFile, fs::perms(0444)},
+    };
+    for (const auto& c : cases) {
+        dir.write(c.name, "the picture before");
+        fs::permissions(Path(c.name), c.mode);
+        EXPECT_EQ(c.write(s, Path(c.name)), 0) << c.name;
+        EXPECT_EQ(fs::status(Path(c.name)).permissions(), c.mode) << c.name;
+        EXPECT_GT(Bytes(Path(c.name)).size(), 64u) << c.name << " was not replaced";
+    }
+    EXPECT_EQ(WriteBmpFile(s, Path("new.bmp")), 0);
+    EXPECT_EQ(fs::status(Path("new.bmp")).permissions() & fs::perms(0600), fs::perms(0600));
+}
+
 } // namespace
