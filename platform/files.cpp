@@ -1,14 +1,19 @@
 #include "platform/files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -191,6 +196,85 @@ void KeepFileMode(int fd, std::string_view target)
     ::fchmod(fd, ::stat(native.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
 }
 
+namespace {
+
+constexpr const char* kReplacementTag = ".kvsave-";
+constexpr size_t kUniqueLength = 6; // the XXXXXX of mkstemp
+constexpr time_t kStaleSeconds = 60;
+
+std::pair<std::string, std::string> FolderAndName(std::string_view path)
+{
+    const std::string native = NativePath(path);
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos)
+        return {".", native};
+    return {slash == 0 ? "/" : native.substr(0, slash), native.substr(slash + 1)};
+}
+
+// ".kvsave-" and eight hex digits of the target's name: the same for every
+// replacement of one file, short whatever the name.
+std::string ReplacementPrefix(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", unsigned(hash));
+    return std::string(kReplacementTag) + digits + "-";
+}
+
+bool IsUniqueTail(std::string_view tail)
+{
+    if (tail.size() != kUniqueLength)
+        return false;
+    for (char c : tail)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int RemoveStaleReplacementTemps(std::string_view target)
+{
+    const auto [folder, name] = FolderAndName(target);
+    const std::string own = ReplacementPrefix(name);
+    const std::string unowned = kReplacementTag;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view n = entry->d_name;
+        if ((n.compare(0, own.size(), own) == 0 && IsUniqueTail(n.substr(own.size()))) ||
+            (n.compare(0, unowned.size(), unowned) == 0 && IsUniqueTail(n.substr(unowned.size()))))
+            stale.emplace_back(n);
+    }
+    ::closedir(dir);
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    for (const std::string& n : stale) {
+        const std::string full = JoinPath(folder, n);
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime >= kStaleSeconds && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+int CreateReplacementTemp(std::string_view target, std::string& tempPath)
+{
+    tempPath.clear();
+    RemoveStaleReplacementTemps(target);
+    const auto [folder, name] = FolderAndName(target);
+    std::string tmpl = JoinPath(folder, ReplacementPrefix(name) + "XXXXXX");
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd >= 0)
+        tempPath = tmpl;
+    return fd;
+}
+
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::string* error)
 {
     auto fail = [&](const std::string& what) {
@@ -199,14 +283,10 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::
         return false;
     };
     std::string target = NativePath(path);
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
-    if (folder.empty())
-        folder = "/";
-    std::string tmpl = JoinPath(folder, ".kvsave-XXXXXX");
-    int fd = ::mkstemp(tmpl.data());
+    std::string tmpl;
+    int fd = CreateReplacementTemp(target, tmpl);
     if (fd < 0)
-        return fail("cannot create a file in " + folder);
+        return fail("cannot create a file beside " + target);
     const char* p = static_cast<const char*>(data);
     size_t left = size;
     while (left > 0) {

@@ -40,6 +40,18 @@ bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out);
 // keeps the mode its owner gave it.
 void KeepFileMode(int fd, std::string_view target);
 
+// A temporary file for replacing `target` whole: a new empty file beside it,
+// open for writing, whose name says whose it is (without growing with the
+// target's name, so that every name the folder takes can be saved). First
+// removes what an interrupted replacement of the same target left there.
+// -1 when no file can be made; `tempPath` then is empty.
+int CreateReplacementTemp(std::string_view target, std::string& tempPath);
+// Removes the temporary files that replacements of `target` left beside it:
+// regular files only, of its own names (and of the unowned names older
+// versions gave them), untouched for a minute, so that a replacement under
+// way in this moment is left alone. Returns how many went.
+int RemoveStaleReplacementTemps(std::string_view target);
+
 // Writes the whole file through a temporary file in the same folder that is
 // renamed over the target, so a failure leaves the old file as it was.
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size,

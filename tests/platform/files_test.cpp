@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using kvtest::TempDir;
 
@@ -93,6 +95,55 @@ TEST(Files, AtomicWriteReplacesAndKeepsOldOnFailure)
     }
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(platform::WriteFileAtomic(dir.str() + "/no/such/folder/x", nullptr, 0));
+}
+
+// A replacement removes what an interrupted replacement of the same file left
+// beside it, once it is a minute old, and nothing else; its own temporary
+// name stays short, so that a name as long as the folder allows is saved.
+TEST(Files, AReplacementClearsWhatAnInterruptedOneLeft)
+{
+    TempDir dir;
+    const std::string target = dir.str() + "/saved.dat";
+    std::string temp;
+    const int fd = platform::CreateReplacementTemp(target, temp);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const std::string own = std::filesystem::path(temp).filename().string();
+    EXPECT_EQ(own.rfind(".kvsave-", 0), 0u);
+    std::string other;
+    const int otherFd = platform::CreateReplacementTemp(dir.str() + "/other.dat", other);
+    ASSERT_GE(otherFd, 0);
+    ::close(otherFd);
+    dir.write(".kvsave-Ab3xZ9", "an older version's");
+    dir.write("fresh-copy", "x");
+    dir.write(".kvsave-toolongname", "not ours");
+    std::filesystem::create_directory(dir.path() / (own.substr(0, own.size() - 6) + "Dir123"));
+    const std::string freshOwn = own.substr(0, own.size() - 6) + "New123";
+    auto age = [&](const std::string& name) {
+        const std::filesystem::path p = dir.path() / name;
+        std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) -
+                                                std::chrono::minutes(5));
+    };
+    age(own);
+    age(std::filesystem::path(other).filename().string());
+    age(".kvsave-Ab3xZ9");
+    age(".kvsave-toolongname");
+    dir.write(freshOwn, "a save under way");
+
+    ASSERT_TRUE(platform::WriteFileAtomic(target, "new", 3));
+    auto there = [&](const std::string& name) {
+        return std::filesystem::exists(dir.path() / name);
+    };
+    EXPECT_FALSE(there(own));
+    EXPECT_FALSE(there(".kvsave-Ab3xZ9"));
+    EXPECT_TRUE(there(freshOwn)) << "a replacement under way";
+    EXPECT_TRUE(there(std::filesystem::path(other).filename().string())) << "another file's";
+    EXPECT_TRUE(there(".kvsave-toolongname"));
+    EXPECT_TRUE(there(own.substr(0, own.size() - 6) + "Dir123")) << "a folder";
+    EXPECT_TRUE(there("fresh-copy"));
+
+    const std::string longName = dir.str() + "/" + std::string(255, 'n');
+    EXPECT_TRUE(platform::WriteFileAtomic(longName, "x", 1));
 }
 
 TEST(Files, LocksAreSharedByReadersAndHeldAloneByAWriter)

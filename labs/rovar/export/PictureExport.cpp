@@ -18,12 +18,9 @@ class PictureFile
 public:
     explicit PictureFile(const std::string& path) : m_target(platform::NativePath(path))
     {
-        const size_t slash = m_target.rfind('/');
-        const std::string folder =
-            slash == std::string::npos ? std::string(".") : m_target.substr(0, slash + 1);
-        m_temp = platform::MakeTempFile(folder, "pic");
-        if (!m_temp.empty())
-            m_file = std::fopen(m_temp.c_str(), "wb");
+        const int fd = platform::CreateReplacementTemp(m_target, m_temp);
+        if (fd >= 0 && !(m_file = ::fdopen(fd, "wb")))
+            ::close(fd);
     }
     ~PictureFile()
     {
