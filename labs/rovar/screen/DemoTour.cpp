@@ -1,5 +1,6 @@
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/LabConstants.h"
@@ -7,6 +8,7 @@
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/screen/UserTableWizard.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ CCorAnim* CUserTableWizard::GetTourSprite(int16_t target) const
 
 bool CUserTableWizard::StopWanted()
 {
-    return m_ghostStopRequest != 0 || GetMouseClick(0) != 0;
+    return m_ghostStopRequest != 0 || GetMouseClick(0) != 0 || CModalLoop::CloseWaiting();
 }
 
 bool CUserTableWizard::Glide(CPoint16 to, double speed)
@@ -164,6 +166,7 @@ void CUserTableWizard::RunDemoTour()
         }
         Reset();
     }
+    platform::Trace(platform::TraceArea::Core, "the tour begins");
     TourSteps();
     EndTour(hadCopy);
 }
