@@ -1,6 +1,5 @@
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
-#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/LabConstants.h"
@@ -85,7 +84,7 @@ CCorAnim* CUserTableWizard::GetTourSprite(int16_t target) const
 
 bool CUserTableWizard::StopWanted()
 {
-    return m_ghostStopRequest != 0 || GetMouseClick(0) != 0 || CModalLoop::CloseWaiting();
+    return m_ghostStopRequest != 0 || GetMouseClick(0) != 0;
 }
 
 bool CUserTableWizard::Glide(CPoint16 to, double speed)
