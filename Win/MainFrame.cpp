@@ -236,8 +236,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 {
     // The window system's close takes the program's own way out.
     event->ignore();
-    m_app.Queue().Post(platform::kFrameWindow, platform::WM_COMMAND, ID_APP_EXIT, 0);
-    m_app.RequestPump();
+    m_app.EndFromOutside();
 }
 
 void CMainFrame::OnAppExit()

@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/text_copy.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +102,7 @@ void CPeltraApp::PlayIntro()
     if (movie) {
         const int32_t duration = MovieDuration(movie);
         MovieStart(movie);
+        platform::Trace(platform::TraceArea::Movie, "the intro plays");
         platform::Clock& clock = platform::GetClock();
         const uint32_t start = clock.Milliseconds();
         const uint32_t limit = static_cast<uint32_t>(duration) * 10 / 6 + kIntroGraceMs;
@@ -111,14 +113,17 @@ void CPeltraApp::PlayIntro()
         };
         // A click before the first frame has passed ends the intro as well.
         bool done = false;
+        bool cut = false;
         while (!done && MovieGetTime(movie) < 1)
-            done = IntroInterrupted() || !turn();
+            done = (cut = IntroInterrupted()) || !turn();
         while (!done) {
-            if (IntroInterrupted() || !turn())
+            if ((cut = IntroInterrupted()) || !turn())
                 break;
             const int32_t t = MovieGetTime(movie);
             done = t == 0 || t >= duration;
         }
+        platform::Trace(platform::TraceArea::Movie,
+                        cut ? "the intro is cut short" : "the intro ends");
         KillMovie(movie);
     }
     if (sound)

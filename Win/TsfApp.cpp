@@ -172,12 +172,16 @@ bool CTsfApp::InitInstance()
 {
     CMathPrefs::SetApplicationProfile("Orvane", ProfileTitle());
     WatchSignals();
+    WatchInputScript();
 
     // Before anything is made or changed: a second copy must leave the
     // first one's window, settings and files alone.
     if (!m_hInstanceSemaphore.Acquire()) {
-        m_hInstanceSemaphore.BringOtherForward();
-        return false;
+        if (m_hInstanceSemaphore.BringOtherForward())
+            return false;
+        // The first copy does not answer (stopped, hung, or its window is
+        // gone): nothing would come forward, so this one starts instead.
+        m_hInstanceSemaphore.TakeOver();
     }
 
     m_programFolder = FindProgramFolder();
@@ -200,6 +204,10 @@ bool CTsfApp::InitInstance()
     m_doc = std::make_unique<CTsfDoc>();
     m_doc->OnNewDocument();
     m_frame = std::make_unique<CMainFrame>(*this);
+    // A window the window system destroys without asking ends the program
+    // as a close would: unseen, it could neither be used nor ended.
+    m_windowWatch =
+        std::make_unique<platform::QtWindowWatch>(m_frame.get(), [this] { EndFromOutside(); });
     m_frame->OnCreate();
     if (CTsfView* view = m_frame->GetActiveView())
         view->OnInitialUpdate();
@@ -230,13 +238,36 @@ void CTsfApp::WatchSignals()
         char buffer[16];
         while (::read(g_signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        // A box waiting for an answer would hold the exit back.
-        platform::QtMessageBox::EndAll();
-        m_queue.Post(platform::kFrameWindow, platform::WM_COMMAND, ID_APP_EXIT, 0);
-        RequestPump();
+        EndFromOutside();
     });
     std::signal(SIGTERM, OnTerminateSignal);
     std::signal(SIGINT, OnTerminateSignal);
+}
+
+void CTsfApp::EndFromOutside()
+{
+    if (m_endingFromOutside || m_closed)
+        return;
+    m_endingFromOutside = true;
+    // A dialog waiting for an answer would hold the exit back.
+    platform::QtMessageBox::EndAll();
+    // The exit command's own steps, taken here at once: engine code waiting
+    // in a loop of its own (a drag, a movie, the tour) takes no command from
+    // the queue, but every such loop ends on the close these steps post.
+    if (m_frame)
+        m_frame->OnAppExit();
+    else
+        RequestClose();
+    RequestPump();
+}
+
+void CTsfApp::WatchInputScript()
+{
+    const char* fd = std::getenv("KV_INPUT_FD");
+    if (!fd || !fd[0])
+        return;
+    m_inputScript = std::make_unique<platform::QtInputScript>(
+        std::atoi(fd), m_queue, platform::kViewWindow, [this] { RequestPump(); });
 }
 
 int CTsfApp::Run()
@@ -350,6 +381,7 @@ void CTsfApp::CloseNow()
         return;
     m_closed = true;
     m_tick.stop();
+    m_windowWatch.reset();
     if (m_frame) {
         m_frame->DestroyView();
         m_frame->hide();

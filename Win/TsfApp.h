@@ -11,7 +11,9 @@
 #include "platform/fonts.h"
 #include "platform/instance.h"
 #include "platform/movie.h"
+#include "platform/qt/qt_input_script.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/qt_window_watch.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,6 +99,10 @@ public:
     void RequestClose();
     // Runs the host's next turn soon (after input).
     void RequestPump();
+    // The program is ended from outside (a signal, the window system's
+    // close): open dialogs close with their way out and the exit command's
+    // steps run at once, whatever engine code waits meanwhile.
+    void EndFromOutside();
 
     // The program folder: the data folder beside the program's bin folder,
     // the installed share folder, or else the current folder.
@@ -107,6 +113,8 @@ private:
     void CloseNow();
     void Fail(CCorExceptionBase* e);
     void WatchSignals();
+    // Input from a test: the descriptor named by KV_INPUT_FD, when set.
+    void WatchInputScript();
     void SaveSnapshot();
 
     QApplication m_qapp;
@@ -136,6 +144,9 @@ private:
     bool m_pumpRequested = false;
     long m_idleCount = 0;
     std::unique_ptr<QSocketNotifier> m_signals;
+    std::unique_ptr<platform::QtInputScript> m_inputScript;
+    std::unique_ptr<platform::QtWindowWatch> m_windowWatch;
+    bool m_endingFromOutside = false;
     std::string m_snapshotPath;
     bool m_snapshotDue = false;
 };

@@ -8,25 +8,28 @@
 
 namespace {
 
-std::vector<CBublHelpManager*>& Managers()
-{
-    static std::vector<CBublHelpManager*> managers;
-    return managers;
-}
+// The managers alive, newest first. A plain pointer with nothing to destroy:
+// a manager that outlives every other static (one the lab still holds when
+// the program ends) can still take itself off the list.
+CBublHelpManager* g_firstManager = nullptr;
 
 } // namespace
 
 CBublHelpManager::CBublHelpManager(int16_t tableId, int16_t listId, int16_t base, int16_t fontId,
                                    int16_t fontParameter, int16_t colour)
-    : CBublHelp(tableId, listId, base, fontId, fontParameter, colour), restStart(TickCount())
+    : CBublHelp(tableId, listId, base, fontId, fontParameter, colour), restStart(TickCount()),
+      nextManager(g_firstManager)
 {
-    Managers().push_back(this);
+    g_firstManager = this;
 }
 
 CBublHelpManager::~CBublHelpManager()
 {
-    auto& all = Managers();
-    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    for (CBublHelpManager** link = &g_firstManager; *link; link = &(*link)->nextManager)
+        if (*link == this) {
+            *link = nextManager;
+            break;
+        }
 }
 
 void CBublHelpManager::Enable()
@@ -55,7 +58,7 @@ void CBublHelpManager::RemoveSprite(CCorAnim* anim)
 
 void CBublHelpManager::ForgetSprite(CCorAnim* anim)
 {
-    for (CBublHelpManager* manager : Managers()) {
+    for (CBublHelpManager* manager = g_firstManager; manager; manager = manager->nextManager) {
         manager->RemoveSprite(anim);
         if (manager->hitAnim == anim) {
             manager->hitAnim = nullptr;

@@ -50,4 +50,5 @@ private:
     CRect16 hitClip = CRect16(0, 0, 0, 0);
     CCorAnim* hitAnim = nullptr;
     std::vector<CCorAnim*> regions;
+    CBublHelpManager* nextManager = nullptr;
 };

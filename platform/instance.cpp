@@ -38,6 +38,14 @@ bool SingleInstance::BringOtherForward()
     return lock && lock->BringOtherForward();
 }
 
+bool SingleInstance::TakeOver()
+{
+    if (InstanceLock* lock = Lock())
+        return lock->TakeOver();
+    m_heldAlone = true;
+    return true;
+}
+
 void SingleInstance::SetForwardHandler(std::function<void()> handler)
 {
     m_forward = std::move(handler);

@@ -17,6 +17,7 @@ public:
     virtual ~InstanceLock() = default;
     virtual bool Acquire() = 0;
     virtual bool BringOtherForward() = 0;
+    virtual bool TakeOver() = 0;
     virtual void SetForwardHandler(std::function<void()> handler) = 0;
     virtual void Release() = 0;
     virtual bool IsHeld() const = 0;
@@ -46,8 +47,12 @@ public:
     // first: the program runs rather than refusing to start.
     bool Acquire();
     // Asks the copy that holds the lock to bring its window forward; false
-    // when none answers.
+    // when none answers within a few seconds.
     bool BringOtherForward();
+    // The copy that holds the lock does not answer: this one serves as the
+    // first from now on (later starts find it) while the silent one keeps
+    // its lock.
+    bool TakeOver();
     // Called on the UI thread when a later copy asks this one to come forward.
     void SetForwardHandler(std::function<void()> handler);
     void Release();

@@ -377,8 +377,8 @@ bool WriteProfileValue(std::string_view file, std::string_view section, std::str
     std::string keyText(Trim(key));
     size_t header = FindSection(doc, Trim(section));
     if (header == std::string::npos) {
-        if (!doc.lines.empty() && !Trim(doc.lines.back().raw).empty())
-            doc.lines.push_back(MakeLine(""));
+        // The new section follows the last line straight after, with no
+        // blank line between, as other writers of these files do.
         doc.lines.push_back(MakeLine("[" + std::string(section) + "]", doc.lines.empty()));
         doc.lines.push_back(MakeLine(keyText + "=" + std::string(value)));
         doc.finalEol = true;

@@ -173,7 +173,10 @@ void CCoreApp::EnterModule(int module, BOOL notify)
 
     OpenResourceFile(module, 1);
 
-    const bool silent = HasCommandLineSwitch("LM");
+    // With a close waiting the module is set up without its sounds and fades:
+    // the program is about to end and nothing may hold the close back.
+    const bool closing = CModalLoop::CloseWaiting();
+    const bool silent = HasCommandLineSwitch("LM") || closing;
     if (!silent) {
         PlaySound(991, 0, 0);
         for (CModalLoop loop(0, kWaitLimitMs); IsSoundActive(-1) && loop.Turn();) {
@@ -220,16 +223,18 @@ void CCoreApp::EnterModule(int module, BOOL notify)
         m_pJumpTable->Notify(m_nPreviousModule == m_nCurrentModule ? kNotifyReentered
                                                                    : kNotifyEntered);
 
+    const int fadeTicks = closing ? 0 : 20;
     if (m_pPalette)
-        m_pPalette->FadeOut(20, 0);
+        m_pPalette->FadeOut(fadeTicks, 0);
     m_bRedrawOff = 0;
     if (m_pAnimList)
         m_pAnimList->StepAll(TickCount());
     RefreshScreen();
     if (m_pPalette)
-        m_pPalette->FadeIn(20, 0, -1, 0);
+        m_pPalette->FadeIn(fadeTicks, 0, -1, 0);
 
-    for (CModalLoop loop(0, kWaitLimitMs); IsSoundActive(-1) && !loop.TimedOut();) {
+    for (CModalLoop loop(0, kWaitLimitMs);
+         IsSoundActive(-1) && !loop.TimedOut() && !CModalLoop::CloseWaiting();) {
         IdleTask();
         if (InputWaiting()) {
             DumpSounds();

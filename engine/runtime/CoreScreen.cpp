@@ -16,6 +16,7 @@
 #include "engine/media/CSpriteCache.h"
 #include "engine/media/CTextList.h"
 #include "engine/media/ScreenHost.h"
+#include "engine/media/SoundApi.h"
 #include "engine/runtime/CDrag.h"
 #include "engine/runtime/CScanMgr.h"
 #include "engine/runtime/CoreApi.h"
@@ -349,8 +350,14 @@ void CCoreApp::IdleTask()
             // A close handled inside a nested turn would free the lists that
             // the engine calls further up are still using: it waits for the
             // outermost turn.
-            if (kind == WM_CLOSE && corescreen::EngineDepth() > 1)
+            if (kind == WM_CLOSE && corescreen::EngineDepth() > 1) {
+                // Meanwhile the engine calls up there are to end soon: the
+                // sounds that their waits would follow stop now.
+                Message waiting;
+                if (queue->Peek(waiting, kAnyWindow, WM_CLOSE, WM_CLOSE, PM_NOREMOVE))
+                    DumpSounds();
                 continue;
+            }
             Message m;
             if (queue->Peek(m, kAnyWindow, kind, kind, PM_REMOVE))
                 queue->Dispatch(m);

@@ -1,6 +1,8 @@
 #include "platform/qt/qt_file_dialog.h"
 
+#include "platform/qt/qt_msgbox.h"
 #include "platform/strings.h"
+#include "platform/trace.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -73,6 +75,9 @@ private:
 
 FileDialogResult QtFileDialogService::Run(const FileDialogRequest& request)
 {
+    // The program is ending: nobody is there to choose.
+    if (QtMessageBox::Ending())
+        return {};
     QStringList filters;
     for (const FileFilter& f : request.filters)
         filters << QtFilter(f);
@@ -89,6 +94,7 @@ FileDialogResult QtFileDialogService::Run(const FileDialogRequest& request)
         dialog.setDirectory(QString::fromStdString(request.folder));
     if (!request.fileName.empty() && request.fileName.find('*') == std::string::npos)
         dialog.selectFile(FromEngine(request.fileName));
+    Trace(TraceArea::Core, "a file dialog is open");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return {true, dialog.selectedFiles().front().toStdString(), dialog.FilterIndex()};

@@ -3,7 +3,9 @@
 #include "platform/peers.h"
 #include "platform/profile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -13,6 +15,9 @@ namespace platform {
 namespace {
 
 constexpr const char* kForwardCommand = "forward\n";
+constexpr const char* kForwardAnswer = "forwarded\n";
+// How long a later copy waits for the first one's answer.
+constexpr int kAnswerMs = 3000;
 
 std::string LockName(const std::string& name)
 {
@@ -37,11 +42,14 @@ public:
 
     bool Acquire() override;
     bool BringOtherForward() override;
+    bool TakeOver() override;
     void SetForwardHandler(std::function<void()> handler) override;
     void Release() override;
     bool IsHeld() const override;
 
 private:
+    void Listen();
+
     struct Impl
     {
         std::string name;
@@ -79,39 +87,73 @@ bool QtInstanceLock::Acquire()
         m_impl->lock.reset();
     }
     m_impl->held = true;
+    Listen();
+    return true;
+}
+
+bool QtInstanceLock::TakeOver()
+{
+    if (m_impl->held)
+        return true;
+    // The copy that holds the lock keeps it; this one serves later starts.
+    m_impl->held = true;
+    Listen();
+    return true;
+}
+
+void QtInstanceLock::Listen()
+{
     QString socket = QString::fromStdString(PeerSocketName("instance:" + m_impl->name));
     m_impl->server = std::make_unique<QLocalServer>();
     m_impl->server->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket of that name is a leftover.
+    // We serve the name now, so a socket of that name is a leftover or
+    // belongs to a copy that no longer answers.
     QLocalServer::removeServer(socket);
-    if (m_impl->server->listen(socket)) {
-        QLocalServer* server = m_impl->server.get();
-        QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
-            while (QLocalSocket* client = server->nextPendingConnection()) {
-                QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
-                    QByteArray line = client->readAll();
-                    if (line.startsWith("forward") && m_impl->forward)
+    if (!m_impl->server->listen(socket))
+        return;
+    QLocalServer* server = m_impl->server.get();
+    QObject::connect(server, &QLocalServer::newConnection, server, [this, server] {
+        while (QLocalSocket* client = server->nextPendingConnection()) {
+            QObject::connect(client, &QLocalSocket::readyRead, client, [this, client] {
+                QByteArray line = client->readAll();
+                if (line.startsWith("forward")) {
+                    if (m_impl->forward)
                         m_impl->forward();
-                    client->disconnectFromServer();
-                });
-                QObject::connect(client, &QLocalSocket::disconnected, client,
-                                 &QObject::deleteLater);
-            }
-        });
-    }
-    return true;
+                    // The answer tells the later copy that this one lives.
+                    client->write(kForwardAnswer);
+                    client->flush();
+                }
+                client->disconnectFromServer();
+            });
+            QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+        }
+    });
 }
 
 bool QtInstanceLock::BringOtherForward()
 {
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(PeerSocketName("instance:" + m_impl->name)));
-    if (!socket.waitForConnected(1000))
+    if (!socket.waitForConnected(kAnswerMs))
         return false;
     socket.write(kForwardCommand);
-    bool written = socket.waitForBytesWritten(1000);
-    socket.disconnectFromServer();
-    return written;
+    if (!socket.waitForBytesWritten(kAnswerMs))
+        return false;
+    // A socket takes the request even from a copy that is stopped or hung:
+    // only its answer shows that it is there. Our own events keep being
+    // delivered meanwhile.
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray answer;
+    while (!answer.contains('\n') && waited.elapsed() < kAnswerMs &&
+           socket.state() == QLocalSocket::ConnectedState) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(10))
+            answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    socket.abort();
+    return answer.startsWith(kForwardAnswer);
 }
 
 void QtInstanceLock::SetForwardHandler(std::function<void()> handler)

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -78,6 +79,17 @@ void QtMessageBox::EndAll()
     // The innermost first: each closes its own event loop.
     for (auto it = g_boxes.rbegin(); it != g_boxes.rend(); ++it)
         (*it)->reject();
+    // Any other dialog waiting for an answer (a file chooser, the program's
+    // own) is cancelled the same way.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+}
+
+bool QtMessageBox::Ending()
+{
+    return g_ending;
 }
 
 int QtMessageBox::Show(const std::string& text, const std::string& caption, unsigned style)

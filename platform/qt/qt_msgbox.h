@@ -20,9 +20,12 @@ public:
 
     // Set while a box is open: the host keeps the engine's timer going then.
     static bool IsOpen();
-    // The program is being ended from outside: every open box closes with its
-    // way out, and later boxes answer so at once without showing.
+    // The program is being ended from outside: every open box and every
+    // other modal dialog closes with its way out, and later boxes answer so
+    // at once without showing.
     static void EndAll();
+    // Set from EndAll on: later dialogs of any kind are not shown.
+    static bool Ending();
 
 private:
     std::function<QWidget*()> m_owner;

@@ -202,7 +202,9 @@ bool WriteSequenceFile(const std::string& path, const Program& program, std::str
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A short name of its own, so that every name the folder allows for the
+    // file itself can be saved; the rename puts it in place.
+    std::string temp = (folder / ".nidora-XXXXXX").string();
 
     int fd = mkstemp(temp.data());
     if (fd < 0) {

@@ -10,6 +10,7 @@
 #include "framework/CCoreBtn.h"
 #include "framework/CTextBox.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,24 @@ TEST_F(BubbleHelpTest, ADeletedButtonLeavesTheList)
     m->Idle();
     Rest(*m, 150);
     EXPECT_FALSE(m->IsShowing());
+}
+
+// A manager still held when the program ends (the lab's, when the program
+// ends inside the lab) goes with the statics, after any made later than its
+// holder; with every other manager gone by then it must take itself off the
+// list cleanly (the sanitizer build sees a stale list).
+TEST_F(BubbleHelpTest, AManagerHeldUntilTheProgramEndsGoesCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::unique_ptr<CBublHelpManager> held;
+            auto other = Manager();
+            held = Manager();
+            other.reset();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

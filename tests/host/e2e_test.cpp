@@ -8,9 +8,12 @@
 #include "platform/process.h"
 #include "platform/qt/qt_services.h"
 #include "support/temp_dir.h"
+#include "x_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QRect>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -21,8 +24,10 @@
 #include <filesystem>
 #include <functional>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -76,10 +81,13 @@ protected:
                 (*p)->Wait();
             }
         unsetenv("KV_SNAPSHOT");
+        if (m_input >= 0)
+            ::close(m_input);
     }
 
-    // Started with its standard error going to a file.
-    std::unique_ptr<platform::ChildProcess> StartLogged(const fs::path& log)
+    // Started with its standard error going to a file; driven, it reads its
+    // input from a pipe that Send writes to, with the debug trace on.
+    std::unique_ptr<platform::ChildProcess> StartLogged(const fs::path& log, bool driven = false)
     {
         const std::string program = (root / "bin" / "KvRovar").string();
         posix_spawn_file_actions_t actions;
@@ -87,12 +95,32 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         posix_spawn_file_actions_addchdir_np(&actions, (root / "data").c_str());
+        int input[2] = {-1, -1};
+        if (driven) {
+            EXPECT_EQ(::pipe2(input, O_CLOEXEC), 0);
+            posix_spawn_file_actions_adddup2(&actions, input[0], kInputFd);
+            setenv("KV_INPUT_FD", std::to_string(kInputFd).c_str(), 1);
+            setenv("KV_TRACE", "core,movie", 1);
+        }
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         pid_t pid = 0;
         const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
+        unsetenv("KV_INPUT_FD");
+        unsetenv("KV_TRACE");
+        if (driven) {
+            ::close(input[0]);
+            m_input = input[1];
+        }
         EXPECT_EQ(rc, 0);
         return rc == 0 ? std::make_unique<platform::ChildProcess>(pid) : nullptr;
+    }
+
+    // Input lines for a driven program ("move X Y", "press X Y", "release X Y").
+    void Send(const std::string& lines)
+    {
+        ASSERT_GE(m_input, 0);
+        ASSERT_EQ(::write(m_input, lines.data(), lines.size()), ssize_t(lines.size()));
     }
 
     std::unique_ptr<platform::ChildProcess> Start()
@@ -123,9 +151,51 @@ protected:
         return share;
     }
 
+    // The last picture the program showed (null when there is none yet).
+    QImage Shot()
+    {
+        QImage image;
+        image.load(QString::fromStdString((root / "shot.png").string()));
+        return image;
+    }
+
+    // Whether the shown picture holds more than one colour inside `area`.
+    bool ShowsSomethingIn(const QRect& area)
+    {
+        const QImage now = Shot();
+        if (now.isNull() || now.format() != QImage::Format_Indexed8)
+            return false;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (now.pixelIndex(x, y) != now.pixelIndex(area.topLeft()))
+                    return true;
+        return false;
+    }
+
+    // Whether the shown picture differs from `before` inside `area`.
+    bool ChangedIn(const QImage& before, const QRect& area)
+    {
+        const QImage now = Shot();
+        return !now.isNull() && now.copy(area) != before.copy(area);
+    }
+
+    // Sends `lines` again and again, as a user tries again when nothing
+    // happens, until `done` holds.
+    bool SendUntil(const std::string& lines, const std::function<bool()>& done)
+    {
+        for (int attempt = 0; attempt < 10 && !first->HasExited(); ++attempt) {
+            Send(lines);
+            if (WaitFor([&] { return done() || first->HasExited(); }, 3000))
+                return done();
+        }
+        return false;
+    }
+
+    static constexpr int kInputFd = 3;
     kvtest::TempDir root;
     std::unique_ptr<platform::ChildProcess> first;
     std::unique_ptr<platform::ChildProcess> second;
+    int m_input = -1;
 };
 
 // Once the program holds its single-instance lock it is past the point where
@@ -239,6 +309,168 @@ TEST_F(ProgramTest, WithoutResourceFilesTheEndIsReportedAndASignalClosesThePromp
     EXPECT_NE(errors.find("Zudur0.res was not found"), std::string::npos) << errors;
     EXPECT_NE(errors.find((root / "data").string()), std::string::npos) << errors;
     EXPECT_FALSE(HoldsLock());
+}
+
+// A signal ends the program from every state it can be in, within a short
+// while and by the exit path: the preferences are written and the saved
+// tables are left whole. Each state is reached with the program's own input
+// and shown by its debug trace.
+TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
+{
+    // Where the lab's controls are, and what shows that they took the input:
+    // the name of the part under the pointer in the label box, the tables
+    // dialog over the table.
+    const std::string overPart = "move 120 150\n";
+    const std::string pressPart = "press 120 150\n";
+    const QRect partLabel(40, 35, 110, 30);
+    const std::string clickOpen = "move 150 400\npress 150 400\nrelease 150 400\n";
+    const QRect overTable(300, 100, 200, 200);
+    const std::string clickFile = "move 313 439\npress 313 439\nrelease 313 439\n";
+    const std::string clickTour = "move 150 467\npress 150 467\nrelease 150 467\n";
+
+    enum class State { Intro, Drag, TablesDialog, FileDialog, Tour };
+    struct Case
+    {
+        const char* what;
+        State state;
+        int signal;
+        const char* sign; // the trace line that shows the state
+    } cases[] = {
+        {"the intro movie", State::Intro, SIGTERM, "movie: the intro plays"},
+        {"a drag of a part", State::Drag, SIGTERM, "core: a drag begins"},
+        {"the engine's own dialog", State::TablesDialog, SIGINT, nullptr},
+        {"a file dialog", State::FileDialog, SIGTERM, "core: a file dialog is open"},
+        {"the demonstration tour", State::Tour, SIGINT, "core: the tour begins"},
+    };
+    const fs::path prefs = root / "data" / "Zudur.PRF";
+    const fs::path tables = root / "data" / "lab4000.rsc";
+    fs::copy_file(fs::path(KV_DATA_DIR) / "lab4000.rsc", tables);
+    const std::string savedTables = kvtest::TempDir::read(tables);
+    const fs::path log = root / "stderr.txt";
+    const auto traced = [&](const char* sign) {
+        return kvtest::TempDir::read(log).find(sign) != std::string::npos;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(root / "shot.png");
+        fs::remove(root / "data" / "INTRO.AVI");
+        if (c.state == State::Intro)
+            fs::copy_file(fs::path(KV_DATA_DIR) / "INTRO.AVI", root / "data" / "INTRO.AVI");
+        first = StartLogged(log, true);
+        ASSERT_TRUE(first);
+        if (c.state != State::Intro) {
+            ASSERT_GT(WaitForLab(), kLabShare);
+            // The lab takes input once it names the part under the pointer.
+            ASSERT_TRUE(SendUntil(overPart, [&] { return ShowsSomethingIn(partLabel); }));
+        }
+        const auto shown = [&] { return c.sign == nullptr || traced(c.sign); };
+        switch (c.state) {
+        case State::Intro:
+            break;
+        case State::Drag:
+            // Picked up and carried onto the table, the button kept down.
+            Send(pressPart);
+            for (int x = 140; x <= 340; x += 40)
+                Send("move " + std::to_string(x) + " 200\n");
+            break;
+        case State::TablesDialog:
+        case State::FileDialog: {
+            const QImage lab = Shot();
+            ASSERT_TRUE(SendUntil(clickOpen, [&] { return ChangedIn(lab, overTable); }));
+            if (c.state == State::FileDialog)
+                ASSERT_TRUE(SendUntil(clickFile, shown));
+            break;
+        }
+        case State::Tour:
+            ASSERT_TRUE(SendUntil(clickTour, shown));
+            break;
+        }
+        ASSERT_TRUE(WaitFor([&] { return shown() || first->HasExited(); }, 30000))
+            << kvtest::TempDir::read(log);
+        ASSERT_FALSE(first->HasExited()) << "the program ended by itself";
+        // Written again on the way out.
+        fs::remove(prefs);
+
+        ::kill(first->Pid(), c.signal);
+        // Far longer than an end takes; a state that holds the end back
+        // holds it for good (a drag, a dialog) or until its own end.
+        ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 10000))
+            << "the program did not end\n"
+            << kvtest::TempDir::read(log);
+        EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
+            << "status " << first->Status();
+        if (c.state == State::Intro)
+            EXPECT_TRUE(traced("movie: the intro is cut short")) << kvtest::TempDir::read(log);
+        ASSERT_TRUE(fs::exists(prefs)) << "the preferences were not written";
+        EXPECT_EQ(fs::file_size(prefs), 318u);
+        EXPECT_EQ(kvtest::TempDir::read(tables), savedTables);
+        EXPECT_FALSE(HoldsLock());
+        ::close(m_input);
+        m_input = -1;
+    }
+}
+
+// The window system destroys the window without asking it to close first:
+// the program, which nobody could see or end any more, ends as on a close,
+// its preferences written.
+TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheProgram)
+{
+    kvtest::XServer x;
+    if (!x.IsRunning())
+        GTEST_SKIP() << "no X server can be started here";
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string before = platform ? platform : "";
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("DISPLAY", x.Display().c_str(), 1);
+    first = Start();
+    if (platform)
+        setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+    else
+        unsetenv("QT_QPA_PLATFORM");
+    ASSERT_TRUE(first);
+    ASSERT_GT(WaitForLab(), kLabShare);
+    const fs::path prefs = root / "data" / "Zudur.PRF";
+    fs::remove(prefs);
+
+    ASSERT_EQ(x.DestroyWindows("Demo"), 1);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000))
+        << "the program went on without its window";
+    EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
+        << "status " << first->Status();
+    ASSERT_TRUE(fs::exists(prefs));
+    EXPECT_EQ(fs::file_size(prefs), 318u);
+    EXPECT_FALSE(HoldsLock());
+}
+
+// A first copy that holds the lock but does not answer (stopped here; hung or
+// lost elsewhere) would bring nothing forward: a later start runs instead,
+// and serves the starts after it.
+TEST_F(ProgramTest, AStartWhoseFirstCopyDoesNotAnswerStartsNormally)
+{
+    first = Start();
+    ASSERT_TRUE(first);
+    ASSERT_GT(WaitForLab(), kLabShare);
+    std::unique_ptr<platform::ChildProcess> silent = std::move(first);
+    ::kill(silent->Pid(), SIGSTOP);
+    fs::remove(root / "shot.png");
+
+    first = Start();
+    ASSERT_TRUE(first);
+    EXPECT_GT(WaitForLab(), kLabShare) << "the start did not run";
+    ASSERT_FALSE(first->HasExited());
+    second = Start();
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(WaitFor([&] { return second->HasExited(); }, 20000));
+    EXPECT_TRUE(WIFEXITED(second->Status()) && WEXITSTATUS(second->Status()) == 0);
+    EXPECT_FALSE(first->HasExited()) << "the running copy was not found";
+
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000));
+    EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0);
+    ::kill(silent->Pid(), SIGCONT);
+    ::kill(silent->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return silent->HasExited(); }, 20000));
+    EXPECT_TRUE(WIFEXITED(silent->Status()) && WEXITSTATUS(silent->Status()) == 0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocalServer>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,37 @@ TEST(QtInstance, SecondCopyFindsTheFirstAndBringsItForward)
 
     first.Release();
     EXPECT_TRUE(second.Acquire());
+}
+
+// A first copy whose socket takes the request but which never answers (it is
+// stopped or hung) brings nothing forward: the later copy takes over and
+// answers the starts after it, while the silent one keeps its lock.
+TEST(QtInstance, ACopyThatDoesNotAnswerIsTakenOver)
+{
+    App();
+    QtInstanceService instances;
+    ScopedServices use(WithService(&Services::instance, &instances));
+    const std::string name = "Kavoro Zudur Demo silent";
+    SingleInstance silent(name);
+    ASSERT_TRUE(silent.Acquire());
+    // Its socket stands in for one whose owner no longer runs its loop.
+    const QString socket = QString::fromStdString(PeerSocketName("instance:" + name));
+    QLocalServer::removeServer(socket);
+    QLocalServer mute;
+    ASSERT_TRUE(mute.listen(socket));
+
+    SingleInstance next(name);
+    EXPECT_FALSE(next.Acquire());
+    EXPECT_FALSE(next.BringOtherForward()) << "an unanswered request counts as no copy";
+    ASSERT_TRUE(next.TakeOver());
+    EXPECT_TRUE(next.IsHeld());
+    int forwarded = 0;
+    next.SetForwardHandler([&] { ++forwarded; });
+
+    SingleInstance later(name);
+    EXPECT_FALSE(later.Acquire()) << "the silent copy keeps its lock";
+    EXPECT_TRUE(later.BringOtherForward());
+    EXPECT_EQ(forwarded, 1);
 }
 
 } // namespace

@@ -186,7 +186,7 @@ TEST(Profile, WritesKeepEveryOtherLine)
         {"add to the last section", "B", "Six", "6",
          "; top comment\r\n[A]\r\n  One = 1 \r\nTwo=2\r\n\r\n; about B\r\n[B]\r\nThree=3\r\n"
          "Three=shadowed\r\nSix=6\r\nOdd line\r\n[b]\r\nFour=4"},
-        {"add a section", "New", "Key", "v", original + "\r\n\r\n[New]\r\nKey=v\r\n"},
+        {"add a section", "New", "Key", "v", original + "\r\n[New]\r\nKey=v\r\n"},
         {"delete every copy of a key", "B", "three", nullptr,
          "; top comment\r\n[A]\r\n  One = 1 \r\nTwo=2\r\n\r\n; about B\r\n[B]\r\nOdd line\r\n"
          "[b]\r\nFour=4"},
@@ -201,8 +201,17 @@ TEST(Profile, WritesKeepEveryOtherLine)
         EXPECT_EQ(TempDir::read(file), c.expected) << c.what;
     }
 
+    // Sections appended one after another follow each other with no blank
+    // line, in a new file as in an old one.
+    std::string file = (dir.path() / "sections.ini").string();
+    ASSERT_TRUE(platform::WriteProfileValue(file, "App1", "A", "1"));
+    ASSERT_TRUE(platform::WriteProfileValue(file, "App1", "B", "2"));
+    ASSERT_TRUE(platform::WriteProfileValue(file, "App2", "C", "3"));
+    ASSERT_TRUE(platform::WriteProfileValue(file, "App3", "D", "4"));
+    EXPECT_EQ(TempDir::read(file), "[App1]\r\nA=1\r\nB=2\r\n[App2]\r\nC=3\r\n[App3]\r\nD=4\r\n");
+
     // The last section's key added to a file without a final line end.
-    std::string file = dir.write("w.ini", "[B]\nFour=4").string();
+    file = dir.write("w.ini", "[B]\nFour=4").string();
     ASSERT_TRUE(platform::WriteProfileValue(file, "B", "Five", "5"));
     EXPECT_EQ(TempDir::read(file), "[B]\nFour=4\nFive=5\n");
 }
@@ -320,7 +329,7 @@ TEST(Profile, WrittenFilesKeepTheirLineEnds)
         {"deleting from no file makes none", nullptr, "S", nullptr, nullptr, nullptr},
         {"LF file, key added", "[S]\nK=1\n[T]\nX=2\n", "S", "L", "3", "[S]\nK=1\nL=3\n[T]\nX=2\n"},
         {"CR file, key replaced", "[S]\rK=1\r", "S", "K", "2", "[S]\rK=2\r"},
-        {"CR file, section added", "[S]\rK=1\r", "T", "K", "2", "[S]\rK=1\r\r[T]\rK=2\r"},
+        {"CR file, section added", "[S]\rK=1\r", "T", "K", "2", "[S]\rK=1\r[T]\rK=2\r"},
         {"mixed file keeps each line's end", "[S]\r\nK=1\nL=2\r[T]\r\n", "S", "L", "9",
          "[S]\r\nK=1\nL=9\r[T]\r\n"},
         {"mixed file, added line takes the first end", "[S]\nK=1\r\n", "S", "M", "3",

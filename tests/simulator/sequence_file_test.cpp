@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using nidora::Program;
 
@@ -220,6 +221,27 @@ TEST_F(SequenceFileTest, AFailedSaveKeepsTheOldFile)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"old.nid", "taken.nid"}));
+}
+
+TEST_F(SequenceFileTest, EveryNameTheFolderAllowsCanBeSaved)
+{
+    const long longest = pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 16);
+    std::string error;
+    for (long length : {longest - 8, longest - 1, longest}) {
+        const std::string name = std::string(size_t(length) - 4, 'n') + ".nid";
+        const std::string path = (dir / name).string();
+        ASSERT_TRUE(box.SaveSequence(path, error)) << length << ": " << error;
+        EXPECT_EQ(kvtest::TempDir::read(path), "0,0\r\n" + EmptyRows(81)) << length;
+        // Saved again over itself.
+        ASSERT_TRUE(box.SaveSequence(path, error)) << length << ": " << error;
+    }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().extension(), ".nid") << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/optics/ShapeTables.h"
 #include "labs/rovar/optics/Side.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -646,6 +647,7 @@ void CObstacle::DragMove()
         return;
     const CPoint16 grab = GrabOffset(pointer->GetClickPoint());
     m_dragging = 1;
+    platform::Trace(platform::TraceArea::Core, "a drag begins");
     if (pointer->IsGhostActive())
         pointer->RaiseCursorLayer(4);
     FollowPointer(grab);

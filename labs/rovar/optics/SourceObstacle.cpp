@@ -6,6 +6,7 @@
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/optics/PlaneObstacle.h"
 #include "labs/rovar/optics/Side.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,7 @@ void CSourceObstacle::DragMove()
         return;
     const CPoint16 grab = GrabOffset(pointer->GetClickPoint());
     m_dragging = 1;
+    platform::Trace(platform::TraceArea::Core, "a drag begins");
     BringToFront();
     if (pointer->IsGhostActive())
         pointer->RaiseCursorLayer(4);

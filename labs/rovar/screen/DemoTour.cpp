@@ -7,6 +7,7 @@
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/screen/UserTableWizard.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ void CUserTableWizard::RunDemoTour()
         }
         Reset();
     }
+    platform::Trace(platform::TraceArea::Core, "the tour begins");
     TourSteps();
     EndTour(hadCopy);
 }

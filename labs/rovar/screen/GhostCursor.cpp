@@ -44,8 +44,9 @@ int16_t CUserTableWizard::GetMouseButton()
             return 0;
         return IsMouseButtonDown();
     }
-    // A real press takes the simulated button away from the tour.
-    if (GetMouseClick(0))
+    // A real press takes the simulated button away from the tour, and so
+    // does a close that waits.
+    if (GetMouseClick(0) || CModalLoop::CloseWaiting())
         m_ghostButton = 0;
     const uint32_t now = TickCount();
     if (m_ghostButton && now - m_lastGlideTick > kGlideStepTicks) {

@@ -4,6 +4,7 @@
 
 #include "screen_fixture.h"
 
+#include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/ModuleJumpTable.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
@@ -20,13 +21,18 @@ using Button = platform::NullEventQueue::Button;
 // as a child would in the middle of the tour.
 int g_turns = 0;
 int g_pressAt = -1;
+int g_closeAt = -1;
 platform::NullEventQueue* g_queue = nullptr;
 CUserTableWizard* g_table = nullptr;
 
 void CountingIdle()
 {
-    if (++g_turns == g_pressAt && g_queue)
+    ++g_turns;
+    if (g_turns == g_pressAt && g_queue)
         g_queue->InjectMouseDown(Button::Left, 5, 5);
+    // The program is being ended: the close waits for the outermost turn.
+    if (g_turns == g_closeAt && g_queue)
+        g_queue->Post(platform::kFrameWindow, platform::WM_CLOSE);
 }
 
 void GlideEvent(CCorAnim*, int32_t value)
@@ -49,6 +55,7 @@ protected:
     }
     ~TourTest() override
     {
+        g_closeAt = -1;
         app.SetJumpTable(nullptr);
         g_queue = nullptr;
         g_table = nullptr;
@@ -126,6 +133,37 @@ TEST_F(TourTest, AnEmptyTableStaysEmpty)
     RunTour(40);
     EXPECT_TRUE(table.IsEmpty());
     EXPECT_EQ(headless.cursor.ShowCount(), shown);
+}
+
+// A close that waits (the program ended from outside) ends the tour at its
+// next step as a press does, and gives the table back.
+TEST_F(TourTest, AWaitingCloseEndsTheTour)
+{
+    auto* source = new CSourceObstacle;
+    source->InitSource(13, CPoint16(0, 200), 0.0f, 90.0f, 7, 0, &table);
+    source->ShowPlaced();
+    table.AddObject(source);
+    const auto before = Records(table.SaveLayout());
+    const int whole = RunTour(-1);
+    for (int at : {5, whole / 3, whole * 2 / 3}) {
+        SCOPED_TRACE(at);
+        g_closeAt = at;
+        int turns = 0;
+        {
+            // As in the program, where the tour runs inside an engine call:
+            // only the outermost turn may take the close.
+            corescreen::EngineDepthGuard nested;
+            turns = RunTour(-1);
+        }
+        EXPECT_LT(turns, at + 60) << "the tour went on past the close";
+        EXPECT_FALSE(table.IsGhostActive());
+        EXPECT_EQ(Records(table.SaveLayout()), before);
+        platform::Message m;
+        EXPECT_TRUE(queue.Peek(m, platform::kAnyWindow, platform::WM_CLOSE, platform::WM_CLOSE,
+                               platform::PM_REMOVE))
+            << "the close stays for the outer loop";
+        g_closeAt = -1;
+    }
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "x_server.h"
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kvtest {
+
+XServer::XServer()
+{
+    const char* program = "/usr/bin/Xvfb";
+    int ready[2] = {-1, -1};
+    if (::access(program, X_OK) != 0 || ::pipe2(ready, O_CLOEXEC) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {program,        "-displayfd", "3",   "-screen", "0",
+                          "1280x1024x24", "-nolisten",  "tcp", nullptr};
+    const int rc =
+        posix_spawn(&m_pid, program, &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ready[1]);
+    if (rc != 0) {
+        m_pid = 0;
+        ::close(ready[0]);
+        return;
+    }
+    // The server writes its display number once it takes clients.
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&wait, 1, 20000) > 0 && ::read(ready[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    ::close(ready[0]);
+    if (!number.empty())
+        m_display = ":" + number;
+}
+
+XServer::~XServer()
+{
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+    }
+}
+
+int XServer::DestroyWindows(const std::string& title) const
+{
+    ::Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        return 0;
+    int destroyed = 0;
+    const std::function<void(Window, int)> walk = [&](Window window, int depth) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            const bool match = std::string(name).find(title) != std::string::npos;
+            XFree(name);
+            if (match) {
+                XDestroyWindow(display, window);
+                ++destroyed;
+                return;
+            }
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (depth > 2 || !XQueryTree(display, window, &root, &parent, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i)
+            walk(children[i], depth + 1);
+        if (children)
+            XFree(children);
+    };
+    walk(DefaultRootWindow(display), 0);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return destroyed;
+}
+
+} // namespace kvtest
