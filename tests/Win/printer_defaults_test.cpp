@@ -65,7 +65,7 @@ protected:
         ResetCoreGlobals();
     }
 
-    kvtest::TempDir dir;
+    kvtest::UserDataDir dir;
     ConfigFolder config;
     CPeltraApp app;
     CCorPrefs prefs;

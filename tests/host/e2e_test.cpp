@@ -342,7 +342,7 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
         {"a file dialog", State::FileDialog, SIGTERM, "core: a file dialog is open"},
         {"the demonstration tour", State::Tour, SIGINT, "core: the tour begins"},
     };
-    const fs::path prefs = root / "data" / "Zudur.PRF";
+    const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
     const fs::path tables = root / "data" / "lab4000.rsc";
     fs::copy_file(fs::path(KV_DATA_DIR) / "lab4000.rsc", tables);
     const std::string savedTables = kvtest::TempDir::read(tables);
@@ -429,7 +429,7 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheProgram)
         unsetenv("QT_QPA_PLATFORM");
     ASSERT_TRUE(first);
     ASSERT_GT(WaitForLab(), kLabShare);
-    const fs::path prefs = root / "data" / "Zudur.PRF";
+    const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
     fs::remove(prefs);
 
     ASSERT_EQ(x.DestroyWindows("Demo"), 1);
