@@ -7,6 +7,8 @@
 #include "engine/runtime/MemoryHandles.h"
 #include "platform/byteorder.h"
 #include "platform/files.h"
+#include "platform/folders.h"
+#include "scratch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,24 +20,15 @@ namespace {
 std::string g_folder;
 std::string g_path;
 
-void RemoveScratchFile()
-{
-    if (!g_path.empty())
-        std::remove(g_path.c_str());
-}
-
+// The file is a user's saved work, in the user's folder, which lies in the
+// run's scratch folder (removed at exit).
 bool Setup()
 {
-    const std::string base =
-        platform::DirectoryExists("/dev/shm") ? "/dev/shm" : platform::TempDirectory();
-    const std::string marker = platform::MakeTempFile(base, "rsc");
-    if (marker.empty())
+    fuzzing::KeepUserFilesInScratch();
+    g_folder = platform::UserDataFolder();
+    if (g_folder.empty())
         std::abort();
-    // The marker's name makes the scratch file's name unique to this run.
-    g_folder = base + "/";
-    g_path = marker + ".rsc";
-    std::remove(marker.c_str());
-    std::atexit(RemoveScratchFile);
+    g_path = g_folder + "fuzz.rsc";
     return true;
 }
 
