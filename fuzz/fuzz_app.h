@@ -39,7 +39,8 @@ public:
     void SetCurrentModule(int module) { m_nCurrentModule = module; }
     void SetStarted(BOOL started) { m_bStarted = started; }
 
-    uint16_t record[17] = {};
+    // The product's record: the first four words 1, as a fresh one has them.
+    uint16_t record[17] = {1, 1, 1, 1};
 };
 
 // Everything a fuzz target's program needs, in the order it must be made.

@@ -8,6 +8,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "engine/runtime/ModuleJumpTable.h"
+#include "fuzz_app.h"
 #include "labs/rovar/LabModule.h"
 #include "platform/clock.h"
 #include "platform/null/null_services.h"
@@ -29,36 +30,19 @@ private:
     uint32_t m_now = 5000;
 };
 
-class LabFuzzApp final : public CCoreApp
+// The fuzz program with the lab as module 4 and an empty module in every
+// other place, so that home can hand over to it.
+class LabFuzzApp final : public FuzzCoreApp
 {
 public:
-    const char* GetAppName() override { return "Zudur"; }
-    const char* GetTitle() override { return "Fuzz Title"; }
-    const char* GetVersion() override { return "1.01"; }
-    void OnStartApplication() override {}
-    void OnEndApplication() override {}
     ModuleJumpTable* ApplicationJumpTable(int module) override
     {
         if (module == 4)
             return &LabModuleJumpTable;
         return module >= 0 && module < 10 ? &m_empty : nullptr;
     }
-    void QuitApplication() override {}
     int16_t ExecuteAdultSection() override { return -1; }
-    BOOL GetCurrentUserAndPath(char*, int, char*, int) override { return 0; }
-    void GetScreenSize(int* width, int* height) override
-    {
-        *width = 640;
-        *height = 480;
-    }
-    void* GetAppPrefsRecord(uint16_t* size) override
-    {
-        *size = sizeof record;
-        return record;
-    }
-    void SetStartedFlag() { m_bStarted = 1; }
-
-    int16_t record[17] = {1, 1, 1, 1};
+    void SetStartedFlag() { SetStarted(1); }
 
 private:
     ModuleJumpTable m_empty{};

@@ -13,16 +13,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 4096)
@@ -46,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             again.CopyFromFile(back);
             uint8_t twice[CCorPrefs::kRecordSize];
             again.CopyToFile(twice);
-            Check(std::memcmp(back, twice, sizeof back) == 0);
+            fuzzing::Check(std::memcmp(back, twice, sizeof back) == 0);
         }
     }
 
@@ -55,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint16_t want : {uint16_t(0), uint16_t(1), uint16_t(34), uint16_t(size & 0x1FF)}) {
         std::vector<uint8_t> product(want + 1u, 0xEE);
         prefs->ReadAppRecord(folder.c_str(), product.data(), want);
-        Check(product[want] == 0xEE);
+        fuzzing::Check(product[want] == 0xEE);
     }
     prefs->ReadAppRecord(folder.c_str(), nullptr, 0);
 

@@ -37,12 +37,6 @@ std::vector<std::string> CandidateSections(std::string_view text)
     return names;
 }
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -56,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char small[8];
     // The list checks hold for the section names as for the key names.
     auto checkList = [&small](uint32_t n) {
-        Check(n < sizeof small && small[n] == '\0');
-        Check(n == 0 || small[n - 1] == '\0' || (n == sizeof small - 2 && small[n + 1] == '\0'));
+        fuzzing::Check(n < sizeof small && small[n] == '\0');
+        fuzzing::Check(n == 0 || small[n - 1] == '\0' ||
+                       (n == sizeof small - 2 && small[n + 1] == '\0'));
     };
     checkList(
         platform::GetPrivateProfileString(nullptr, nullptr, "", small, sizeof small, file.c_str()));
@@ -65,13 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<std::string> keys = platform::ReadProfileKeys(file, section);
         for (const std::string& key : keys) {
             std::optional<std::string> value = platform::ReadProfileValue(file, section, key);
-            Check(value.has_value());
+            fuzzing::Check(value.has_value());
             if (section.find('\0') != std::string::npos || key.find('\0') != std::string::npos)
                 continue;
             uint32_t n = platform::GetPrivateProfileString(section.c_str(), key.c_str(), "", small,
                                                            sizeof small, file.c_str());
-            Check(n < sizeof small && small[n] == '\0');
-            Check(std::memcmp(small, value->data(), n) == 0);
+            fuzzing::Check(n < sizeof small && small[n] == '\0');
+            fuzzing::Check(std::memcmp(small, value->data(), n) == 0);
         }
         if (section.find('\0') != std::string::npos)
             continue;
@@ -83,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         // A write is read back, and its deletion leaves the key missing again.
         if (platform::WriteProfileValue(file, section, "FuzzKey", "value")) {
-            Check(platform::ReadProfileValue(file, section, "fuzzkey") == "value");
-            Check(platform::DeleteProfileKey(file, section, "FUZZKEY"));
-            Check(!platform::ReadProfileValue(file, section, "FuzzKey"));
+            fuzzing::Check(platform::ReadProfileValue(file, section, "fuzzkey") == "value");
+            fuzzing::Check(platform::DeleteProfileKey(file, section, "FUZZKEY"));
+            fuzzing::Check(!platform::ReadProfileValue(file, section, "FuzzKey"));
         }
     }
     return 0;

@@ -10,16 +10,6 @@
 #include <string>
 #include <string_view>
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 16384)
@@ -52,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (reg.SetString(RegRoot::LocalMachine, "Software\\Fuzz", "Name", "value\n=[x]") &&
         reg.SetNumber(RegRoot::CurrentUser, "Software\\Fuzz", "Count", 7)) {
         platform::Registry again(file);
-        Check(again.GetString(RegRoot::LocalMachine, "software\\fuzz", "NAME") == "value\n=[x]");
-        Check(again.GetNumber(RegRoot::CurrentUser, "Software\\Fuzz", "count") == 7u);
+        fuzzing::Check(again.GetString(RegRoot::LocalMachine, "software\\fuzz", "NAME") ==
+                       "value\n=[x]");
+        fuzzing::Check(again.GetNumber(RegRoot::CurrentUser, "Software\\Fuzz", "count") == 7u);
     }
     return 0;
 }

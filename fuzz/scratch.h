@@ -52,6 +52,13 @@ inline void KeepUserFilesInScratch()
     (void)done;
 }
 
+// A property every input must keep: its failure is a finding.
+inline void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
 // A file of the scratch folder by name.
 inline std::string ScratchFile(const std::string& name)
 {
