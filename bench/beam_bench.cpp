@@ -1,10 +1,12 @@
 // The beam rasterizer: one beam on the table surface per iteration, by
-// length and slope, beside a plain fill of the same number of pixels.
+// length and slope, beside a plain fill of the same number of pixels and a
+// plain fill, row by row, of the very pixels the beam covers.
 #include "labs/rovar/render/BeamRasterizer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,17 +24,26 @@ struct Slope
 constexpr Slope kSlopes[] = {{"0", 0.0, false},   {"0.3", 0.3, false}, {"0.69", 0.69, false},
                              {"0.7", 0.7, false}, {"1", 1.0, false},   {"steep", 0.3, true}};
 
+struct Beam
+{
+    CPoint16 from, to;
+};
+
+Beam BeamOf(int length, const Slope& slope)
+{
+    const int major = length;
+    const int minor = int(slope.m * length + 0.5);
+    return {CPoint16(5, 5), CPoint16(int16_t(5 + (slope.steep ? minor : major)),
+                                     int16_t(5 + (slope.steep ? major : minor)))};
+}
+
 void BM_DrawBeam(benchmark::State& state)
 {
     const int length = int(state.range(0));
     const Slope& slope = kSlopes[state.range(1)];
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, 0);
     BeamSurface surface{pixels.data(), kWidth, kWidth, kHeight};
-    const int major = length;
-    const int minor = int(slope.m * length + 0.5);
-    const CPoint16 from(5, 5);
-    const CPoint16 to(int16_t(5 + (slope.steep ? minor : major)),
-                      int16_t(5 + (slope.steep ? major : minor)));
+    const auto [from, to] = BeamOf(length, slope);
     int16_t width = 0;
     int colour = 0;
     for (auto _ : state) {
@@ -58,7 +69,54 @@ void BM_FillSamePixels(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
+// The runs of the rows that one beam covers, as (first pixel, length).
+std::vector<std::pair<size_t, size_t>> RunsOfBeam(int length, const Slope& slope)
+{
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, 0);
+    BeamSurface surface{pixels.data(), kWidth, kWidth, kHeight};
+    const auto [from, to] = BeamOf(length, slope);
+    int16_t width = 0;
+    DrawBeam(BeamShadeProfile, BeamWidthForSlope, CPoint16(0, 0), from, to, surface, 0, &width);
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth;) {
+            const size_t at = size_t(y) * kWidth + x;
+            if (!pixels[at]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < kWidth && pixels[size_t(y) * kWidth + end])
+                ++end;
+            runs.emplace_back(at, size_t(end - x));
+            x = end;
+        }
+    return runs;
+}
+
+void BM_FillSameSpans(benchmark::State& state)
+{
+    const int length = int(state.range(0));
+    const Slope& slope = kSlopes[state.range(1)];
+    const auto runs = RunsOfBeam(length, slope);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, 0);
+    int64_t covered = 0;
+    for (const auto& run : runs)
+        covered += int64_t(run.second);
+    uint8_t colour = 27;
+    for (auto _ : state) {
+        for (const auto& [at, count] : runs)
+            std::memset(pixels.data() + at, colour, count);
+        colour = uint8_t(27 + (colour + 1) % 7);
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * covered);
+    state.SetLabel(std::string("slope ") + slope.name);
+}
+
 BENCHMARK(BM_DrawBeam)->ArgsProduct({{10, 100, 400}, {0, 1, 2, 3, 4, 5}});
+BENCHMARK(BM_FillSameSpans)->ArgsProduct({{10, 100, 400}, {0, 1, 2, 3, 4, 5}});
 BENCHMARK(BM_FillSamePixels)->Arg(10)->Arg(100)->Arg(400);
 
 } // namespace

@@ -1,6 +1,6 @@
 // The ray tracer on the lab's own element content: a whole trace (clear,
-// trace, draw) of a crowded table and of a small one, and the geometry of
-// the crowded table alone, per kept segment and per traced step.
+// trace, draw) of a crowded table, a busy one and a small one, and the
+// geometry of the crowded and the busy table alone, per kept segment and per traced step.
 #include "lab_engine.h"
 
 #include "labs/rovar/BeamSegment.h"
@@ -66,6 +66,30 @@ CLayout WorstCase()
                     Rec(p.type, p.kind, angle, x, y, uint16_t(1 + n % 7), p.kind == 2 ? 1 : 0));
             }
             ++placed;
+        }
+    return l;
+}
+
+// 46 parts: a source of five white beams and one of three on the left wall
+// and on the top wall, ten glass blocks and 32 mirrors at eight angles on a
+// grid between them.
+CLayout Busy()
+{
+    CLayout l;
+    l.first = {Rec(15, 1, 0, 0, 120, 7), Rec(14, 1, 0, 0, 280, 7), Rec(15, 1, 9000, 130, 0, 7),
+               Rec(14, 1, 9000, 290, 0, 7)};
+    int glass = 0;
+    for (int gy = 0; gy < 6; ++gy)
+        for (int gx = 0; gx < 7; ++gx) {
+            const int n = gy * 7 + gx;
+            const int16_t x = int16_t(45 + gx * 55);
+            const int16_t y = int16_t(50 + gy * 62);
+            if (glass < 10 && n % 4 == 2) {
+                l.second.push_back(Rec(18, 4, int16_t((n * 2250) % 18000), x, y));
+                ++glass;
+            } else {
+                l.second.push_back(Rec(10, 4, int16_t((n * 2250 + 1125) % 18000), x, y));
+            }
         }
     return l;
 }
@@ -147,6 +171,14 @@ void BM_TraceGeometry_WorstCase(benchmark::State& state)
 {
     RunTrace(state, WorstCase(), false);
 }
+void BM_TraceAndDraw_Busy(benchmark::State& state)
+{
+    RunTrace(state, Busy(), true);
+}
+void BM_TraceGeometry_Busy(benchmark::State& state)
+{
+    RunTrace(state, Busy(), false);
+}
 
 // One trace per repetition, so that the median and p95 are of single traces.
 double P95(const std::vector<double>& v)
@@ -169,6 +201,18 @@ BENCHMARK(BM_TraceAndDraw_Small)
     ->ReportAggregatesOnly(true)
     ->ComputeStatistics("p95", P95);
 BENCHMARK(BM_TraceGeometry_WorstCase)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", P95);
+BENCHMARK(BM_TraceAndDraw_Busy)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p95", P95);
+BENCHMARK(BM_TraceGeometry_Busy)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1)
     ->Repetitions(200)

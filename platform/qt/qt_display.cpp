@@ -8,15 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace platform {
 
 QtDisplay::QtDisplay(int width, int height) : m_state(width, height, true)
 {
     AllocatePicture();
+    m_pending = QRect(0, 0, Width(), Height());
     PaletteChanged();
 }
 
@@ -62,7 +59,7 @@ void QtDisplay::PaletteChanged()
     if (table == m_table)
         return;
     m_table = table;
-    m_stale = true;
+    m_pending = QRect(0, 0, Width(), Height());
     Changed(QRect(0, 0, Width(), Height()));
 }
 
@@ -72,8 +69,7 @@ void QtDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int wid
     m_state.Present(source, srcX, srcY, width, height, dstX, dstY);
     if (!ClipPresentedBlock(source, Width(), Height(), srcX, srcY, width, height, dstX, dstY))
         return;
-    if (!m_stale)
-        Convert(dstX, dstY, width, height);
+    m_pending += QRect(dstX, dstY, width, height);
     Changed(QRect(dstX, dstY, width, height));
 }
 
@@ -101,9 +97,10 @@ void QtDisplay::Convert(int x, int y, int width, int height) const
 
 const QImage& QtDisplay::Picture() const
 {
-    if (m_stale) {
-        Convert(0, 0, Width(), Height());
-        m_stale = false;
+    if (!m_pending.isEmpty()) {
+        for (const QRect& part : m_pending)
+            Convert(part.x(), part.y(), part.width(), part.height());
+        m_pending = QRegion();
     }
     return m_picture;
 }
@@ -203,62 +200,28 @@ uint32_t* StoreRow(QImage& store, int y)
                                        static_cast<qsizetype>(y) * store.bytesPerLine());
 }
 
-// Writes the picture's block (sx, sy, w, h) scaled by f to (dx, dy) of store.
-void PutScaled(const QImage& picture, int sx, int sy, int w, int h, int f, QImage& store, int dx,
-               int dy)
+// Writes the indexes' block (sx, sy, w, h) through the table, scaled by f,
+// to (dx, dy) of store: the first row of each f is made, the others copy it.
+void PutScaled(const uint8_t* indexes, size_t pitch, const uint32_t* table, int sx, int sy, int w,
+               int h, int f, QImage& store, int dx, int dy)
 {
-#ifdef __SSE2__
-    // A large block goes past the caches: its store is read by the window
-    // system, not by us, and writing around the caches spares reading the
-    // old contents in.
-    const bool large = int64_t(w) * h * f * f * 4 >= (1 << 20);
-    bool streamed = false;
-#endif
+    const size_t rowBytes = static_cast<size_t>(w) * f * sizeof(uint32_t);
     for (int row = 0; row < h; ++row) {
-        const auto* from = reinterpret_cast<const uint32_t*>(picture.constScanLine(sy + row)) + sx;
+        const uint8_t* from = indexes + static_cast<size_t>(sy + row) * pitch + sx;
+        uint32_t* to = StoreRow(store, dy + row * f) + dx;
         if (f == 2) {
-            auto* to0 = StoreRow(store, dy + 2 * row) + dx;
-            auto* to1 = StoreRow(store, dy + 2 * row + 1) + dx;
-            int i = 0;
-#ifdef __SSE2__
-            if (large && reinterpret_cast<uintptr_t>(to0) % 16 == 0 &&
-                reinterpret_cast<uintptr_t>(to1) % 16 == 0) {
-                streamed = true;
-                for (; i + 4 <= w; i += 4) {
-                    const __m128i four =
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-                    const __m128i low = _mm_unpacklo_epi32(four, four);
-                    const __m128i high = _mm_unpackhi_epi32(four, four);
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(to0 + 2 * i), low);
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(to0 + 2 * i + 4), high);
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(to1 + 2 * i), low);
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(to1 + 2 * i + 4), high);
-                }
+            for (int i = 0; i < w; ++i) {
+                const uint32_t colour = table[from[i]];
+                to[2 * i] = colour;
+                to[2 * i + 1] = colour;
             }
-            for (; i + 4 <= w; i += 4) {
-                const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-                const __m128i low = _mm_unpacklo_epi32(four, four);
-                const __m128i high = _mm_unpackhi_epi32(four, four);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to0 + 2 * i), low);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to0 + 2 * i + 4), high);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to1 + 2 * i), low);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(to1 + 2 * i + 4), high);
-            }
-#endif
-            for (; i < w; ++i)
-                to0[2 * i] = to0[2 * i + 1] = to1[2 * i] = to1[2 * i + 1] = from[i];
-            continue;
-        }
-        for (int k = 0; k < f; ++k) {
-            auto* to = StoreRow(store, dy + row * f + k) + dx;
+        } else {
             for (int i = 0; i < w; ++i)
-                std::fill_n(to + i * f, f, from[i]);
+                std::fill_n(to + i * f, f, table[from[i]]);
         }
+        for (int k = 1; k < f; ++k)
+            std::memcpy(StoreRow(store, dy + row * f + k) + dx, to, rowBytes);
     }
-#ifdef __SSE2__
-    if (streamed)
-        _mm_sfence();
-#endif
 }
 
 } // namespace
@@ -286,9 +249,8 @@ void QtDisplay::Paint(QPainter& painter, const QRect& area, const QRect& exposed
     const int sr = ScaleUp(shown.left() + shown.width() - target.left(), w, tw);
     const int sb = ScaleUp(shown.top() + shown.height() - target.top(), h, th);
     const QRect source(sl, st, sr - sl, sb - st);
-    const QImage& picture = Picture();
     if (tw == w && th == h) {
-        painter.drawImage(target.topLeft() + source.topLeft(), picture, source);
+        painter.drawImage(target.topLeft() + source.topLeft(), Picture(), source);
         return;
     }
     // A whole factor: the painter's scaling is slow, so the pixels go into
@@ -300,8 +262,8 @@ void QtDisplay::Paint(QPainter& painter, const QRect& area, const QRect& exposed
             const QRect to(target.left() + sl * f + offset.x(), target.top() + st * f + offset.y(),
                            source.width() * f, source.height() * f);
             if (store->rect().contains(to)) {
-                PutScaled(picture, sl, st, source.width(), source.height(), f, *store, to.left(),
-                          to.top());
+                PutScaled(m_state.Picture().data(), static_cast<size_t>(w), m_table.data(), sl, st,
+                          source.width(), source.height(), f, *store, to.left(), to.top());
                 return;
             }
         }
@@ -309,7 +271,7 @@ void QtDisplay::Paint(QPainter& painter, const QRect& area, const QRect& exposed
     const QRectF to(target.left() + double(sl) * tw / w, target.top() + double(st) * th / h,
                     double(source.width()) * tw / w, double(source.height()) * th / h);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(to, picture, QRectF(source));
+    painter.drawImage(to, Picture(), QRectF(source));
 }
 
 } // namespace platform

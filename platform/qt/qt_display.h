@@ -2,15 +2,17 @@
 
 // The window's picture on Qt: the presented 8-bit pixels and the realised
 // palette are kept as on a palette device (a palette change recolours what is
-// shown). Next to the indexes the display keeps the picture in 32-bit colour:
-// a present converts only its block through a 256-entry table, and only a
-// change of the palette converts the whole picture again.
+// shown). Next to the indexes the display keeps the picture in 32-bit colour,
+// brought up to date through a 256-entry table only where it is asked for
+// and older than the indexes: a paint at a whole factor writes the window
+// straight from the indexes and needs no 32-bit picture at all.
 
 #include "platform/display.h"
 #include "platform/picture_display.h"
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 #include <array>
 #include <functional>
@@ -68,10 +70,10 @@ private:
 
     PictureDisplay m_state;
     std::array<uint32_t, kPaletteSize> m_table{};
-    // Rebuilt from the indexes when the table has changed since.
     mutable QImage m_picture; // over m_bits
     std::vector<uint32_t> m_bits;
-    mutable bool m_stale = true;
+    // Where m_picture is older than the indexes or the table.
+    mutable QRegion m_pending;
     std::function<void(const QRect&)> m_changed;
 };
 

@@ -250,8 +250,7 @@ TEST(QtDisplayPaint, EveryScaleShowsThePicturePixelByPixel)
         }
     }
 
-    // A picture as large as the program's, doubled: the copy that goes
-    // around the caches writes the same pixels.
+    // A picture as large as the program's, doubled.
     {
         QtDisplay large(640, 480);
         large.RealizePalette(palette);
@@ -293,6 +292,80 @@ TEST(QtDisplayPaint, EveryScaleShowsThePicturePixelByPixel)
                           ? qRgb(palette[31].red, palette[31].green, palette[31].blue)
                           : qRgb(255, 255, 255))
                 << x << "," << y;
+}
+
+// Windows painted at several scales between presents and palette changes,
+// some of them skipped for a while: whatever order they come in, each shows
+// the latest pixels in the latest colours.
+TEST(QtDisplayPaint, EachWindowShowsTheLatestPictureWhateverItMissed)
+{
+    App();
+    QtDisplay display(4, 3);
+    PaletteEntry palette[kPaletteSize] = {};
+    for (int i = 0; i < 12; ++i)
+        palette[20 + i] = {uint8_t(10 * i), uint8_t(255 - 10 * i), uint8_t(7 * i), 0};
+    uint8_t shown[12];
+    for (int i = 0; i < 12; ++i)
+        shown[i] = uint8_t(20 + i);
+    auto present = [&](const std::vector<uint8_t>& block, int x, int y, int w, int h) {
+        display.Present(IndexedPixels{block.data(), w, h, w}, 0, 0, w, h, x, y);
+        for (int r = 0; r < h; ++r)
+            for (int c = 0; c < w; ++c)
+                shown[(y + r) * 4 + x + c] = block[size_t(r) * w + c];
+    };
+    display.RealizePalette(palette);
+    display.Present(IndexedPixels{shown, 4, 3, 4}, 0, 0, 4, 3, 0, 0);
+
+    std::vector<QImage> windows = {QImage(4, 3, QImage::Format_RGB32),
+                                   QImage(8, 6, QImage::Format_RGB32),
+                                   QImage(12, 9, QImage::Format_RGB32)};
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> paint; // windows painted afterwards, in this order
+    };
+    const Step steps[] = {
+        {"first paint", [] {}, {0, 1, 2}},
+        {"one pixel, doubled only", [&] { present({31}, 1, 1, 1, 1); }, {1}},
+        {"a block, tripled only",
+         [&] {
+             present({25, 26, 27, 28}, 2, 0, 2, 2);
+         },
+         {2}},
+        {"then unscaled", [] {}, {0, 1, 2}},
+        {"a new palette, doubled only",
+         [&] {
+             palette[31] = {1, 2, 3, 0};
+             display.RealizePalette(palette);
+         },
+         {1}},
+        {"a pixel after it", [&] { present({20}, 0, 2, 1, 1); }, {2, 1}},
+        {"an animated entry",
+         [&] {
+             palette[25] = {200, 100, 50, 0};
+             display.AnimatePalette(25, 1, &palette[25]);
+         },
+         {0, 2, 1}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        for (int n : step.paint) {
+            QImage& window = windows[size_t(n)];
+            window.fill(Qt::white);
+            {
+                QPainter painter(&window);
+                display.Paint(painter, window.rect());
+            }
+            const int f = window.width() / 4;
+            for (int y = 0; y < window.height(); ++y)
+                for (int x = 0; x < window.width(); ++x) {
+                    const PaletteEntry& e = palette[shown[(y / f) * 4 + x / f]];
+                    ASSERT_EQ(window.pixel(x, y), qRgb(e.red, e.green, e.blue))
+                        << step.what << ", window x" << f << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(QtPeers, CommandsReachTheListenerOfTheTitle)

@@ -289,6 +289,45 @@ void DrawBeam(BeamShadeFn profile, BeamWidthFn width, CPoint16 surfaceOrigin, CP
     const int32_t C = (s.bx - s.ax) * s.ay - (s.by - s.ay) * s.ax;
     const int32_t D = A * A + B * B;
     const int16_t base = static_cast<int16_t>(kBeamFirstIndex + kBeamShades * colourIndex);
+    // The usual profile on a surface of ordinary size: the shades step along
+    // the span, each span is clipped once, and the thresholds of the shades
+    // stand in for the division. Far-off ends go the general way.
+    constexpr int kNear = 2000;
+    if (profile == &BeamShadeProfile && D > 0 && std::abs(s.ax) <= kNear &&
+        std::abs(s.ay) <= kNear && std::abs(s.bx) <= kNear && std::abs(s.by) <= kNear) {
+        const int newMask = colourIndex + 1;
+        const int64_t unit = 5 * int64_t(D);
+        const int64_t step = s.steep ? A : B;
+        const ptrdiff_t next = s.steep ? 1 : surface.pitch;
+        const int across = s.steep ? surface.width : surface.height;
+        const int along = s.steep ? surface.height : surface.width;
+        Walk(s, w, [&](int major, int minor) {
+            if (major < 0 || major >= along)
+                return;
+            const int first = std::max(0, -minor);
+            const int last = std::min<int>(w, across - minor);
+            if (first >= last)
+                return;
+            const int x = s.steep ? minor + first : major;
+            const int y = s.steep ? major : minor + first;
+            int64_t e = int64_t(A) * x + int64_t(B) * y + C;
+            uint8_t* p = surface.bits + size_t(y) * surface.pitch + x;
+            for (int i = first; i < last; ++i, p += next, e += step) {
+                const unsigned inBeams = unsigned(*p) - kBeamFirstIndex;
+                if (inBeams < unsigned(kBeamLastIndex - kBeamFirstIndex + 1)) {
+                    const int oldMask = int(inBeams) / kBeamShades + 1;
+                    *p = static_cast<uint8_t>(kBeamFirstIndex +
+                                              kBeamShades * ((oldMask | newMask) - 1));
+                } else {
+                    const int64_t v = e * e * 6;
+                    const int shade = (v >= unit) + (v >= 2 * unit) + (v >= 3 * unit) +
+                                      (v >= 4 * unit) + (v >= 5 * unit);
+                    *p = static_cast<uint8_t>(base + shade);
+                }
+            }
+        });
+        return;
+    }
     int16_t shades[kMaxSpan];
     Walk(s, w, [&](int major, int minor) {
         profile(static_cast<int16_t>(major), static_cast<int16_t>(minor), int16_t(s.ax),

@@ -186,6 +186,56 @@ TEST(BeamRasterizerTest, CrossingBeamsAddTheirMasks)
             EXPECT_EQ(twice.At(x, y), 50) << "the same colour, all at shade 0";
 }
 
+// The shade profile behind an address of its own, which the rasterizer
+// cannot take for the usual one: it draws these beams the general way.
+int g_generalCalls = 0;
+
+void GeneralProfile(int16_t major, int16_t minor, int16_t ax, int16_t ay, int16_t A, int16_t B,
+                    int32_t C, int32_t D, int16_t count, int16_t out[], int16_t steep)
+{
+    ++g_generalCalls;
+    BeamShadeProfile(major, minor, ax, ay, A, B, C, D, count, out, steep);
+}
+
+// Beams in every direction, cut by every edge, over each other and over
+// pixels already there (beam colours and others), drawn with the usual
+// profile and the general way: the same bytes after every beam.
+TEST(BeamRasterizerTest, TheUsualProfileDrawsWhatTheGeneralWayDraws)
+{
+    const struct
+    {
+        CPoint16 from, to;
+    } cases[] = {
+        {{5, 30}, {65, 30}},    {{35, 3}, {35, 57}},       {{3, 3}, {66, 56}},
+        {{66, 3}, {3, 56}},     {{5, 50}, {60, 20}},       {{60, 10}, {10, 40}},
+        {{20, 5}, {30, 55}},    {{40, 55}, {25, 2}},       {{30, 30}, {31, 30}},
+        {{30, 30}, {30, 30}},   {{-20, 10}, {90, 15}},     {{10, -15}, {15, 80}},
+        {{-10, -10}, {80, 75}}, {{69, 0}, {0, 59}},        {{35, 59}, {36, 200}},
+        {{0, 1}, {69, 1}},      {{68, 0}, {68, 59}},       {{-50, -50}, {-10, -20}},
+        {{100, 10}, {100, 50}}, {{-3000, 30}, {3000, 31}}, {{12, 44}, {57, 13}},
+    };
+    Surface usual(70, 60), general(70, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 70; ++x)
+            usual.At(x, y) = general.At(x, y) =
+                (x * 7 + y * 13) % 3 == 0 ? uint8_t(20 + (x * y) % 60) : uint8_t(0);
+    int colour = 0;
+    for (const auto& c : cases) {
+        DrawBeam(BeamShadeProfile, BeamWidthForSlope, CPoint16(0, 0), c.from, c.to, usual.View(),
+                 colour, nullptr);
+        DrawBeam(GeneralProfile, BeamWidthForSlope, CPoint16(0, 0), c.from, c.to, general.View(),
+                 colour, nullptr);
+        colour = (colour + 1) % 7;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 70; ++x)
+                ASSERT_EQ(usual.At(x, y), general.At(x, y))
+                    << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y << " at "
+                    << x << "," << y;
+    }
+    EXPECT_TRUE(usual.GuardIntact());
+    EXPECT_GT(g_generalCalls, 0);
+}
+
 // Every major position from one end to the other is plotted exactly once,
 // in all eight directions and for lengths not divisible by four.
 TEST(BeamRasterizerTest, TheWalkPlotsEachPositionOnce)
