@@ -269,7 +269,7 @@ int CreateReplacementTemp(std::string_view target, std::string& tempPath)
     RemoveStaleReplacementTemps(target);
     const auto [folder, name] = FolderAndName(target);
     std::string tmpl = JoinPath(folder, ReplacementPrefix(name) + "XXXXXX");
-    const int fd = ::mkstemp(tmpl.data());
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd >= 0)
         tempPath = tmpl;
     return fd;

@@ -121,13 +121,7 @@ int16_t RscStatusFromErrno(int error)
 
 int CResFileIo::CreateTemp(const std::string& folder, const std::string& name, std::string& path)
 {
-    std::string base = name;
-    std::replace(base.begin(), base.end(), '/', '_');
-    std::string tmpl = platform::JoinPath(folder, "." + base + "-XXXXXX");
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd >= 0)
-        path = tmpl;
-    return fd;
+    return platform::CreateReplacementTemp(platform::JoinPath(folder, name), path);
 }
 
 bool CResFileIo::Write(int fd, const void* data, size_t size)
@@ -155,6 +149,9 @@ bool CResFileIo::Rename(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+namespace {
+
+// The temporary name earlier versions gave a save of `target`.
 bool IsSaveTempOf(const std::string& name, const std::string& target)
 {
     std::string stem = "." + target + "-";
@@ -166,6 +163,8 @@ bool IsSaveTempOf(const std::string& name, const std::string& target)
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     });
 }
+
+} // namespace
 
 int RemoveStaleSaveTemps(const std::string& path)
 {
@@ -187,7 +186,7 @@ int RemoveStaleSaveTemps(const std::string& path)
         if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
             ++removed;
     }
-    return removed;
+    return removed + platform::RemoveStaleReplacementTemps(path);
 }
 
 int16_t WriteWholeFile(const std::string& path, const void* data, size_t size,

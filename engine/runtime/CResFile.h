@@ -82,11 +82,10 @@ CResFileIo& GetResFileIo();
 // Null puts the default back.
 void SetResFileIo(CResFileIo* io);
 
-// Whether `name` (without folder) is a temporary file that a save of the
-// file named `target` makes: "." + target + "-" and six letters or digits.
-bool IsSaveTempOf(const std::string& name, const std::string& target);
 // Removes the temporary files an interrupted save of the file at `path`
-// left beside it; regular files only. Returns how many went.
+// left beside it: the replacement files of the platform's writer (once a
+// minute old) and the names earlier versions gave them ("." + name + "-" and
+// six letters or digits); regular files only. Returns how many went.
 int RemoveStaleSaveTemps(const std::string& path);
 // Writes a whole file through the same steps as a save: a temporary file
 // beside it, synced, renamed over it. It takes the permissions of the file

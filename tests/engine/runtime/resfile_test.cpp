@@ -511,6 +511,20 @@ TEST_F(ResFileTest, TwoUsersOfOneFileStayConsistent)
                                     {{kData, 9}, Bytes("after")}}));
 }
 
+// A file is replaced through a short temporary name of its own, so a name
+// as long as the folder allows is written, and nothing is left beside it.
+TEST_F(ResFileTest, AFileWithTheLongestNameTheFolderAllowsIsWritten)
+{
+    const std::string name(255, 'n');
+    ASSERT_EQ(WriteWholeFile(Path(name), "table", 5, {}), kRscOk);
+    ASSERT_EQ(WriteWholeFile(Path(name), "again", 5, {}), kRscOk);
+    EXPECT_EQ(FileBytes(name), Bytes("again"));
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(dir.str()))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{name});
+}
+
 // --- the layout helpers ------------------------------------------------------------------------
 
 TEST(ResFileLayout, FreeSpaceAndCompaction)
