@@ -3,15 +3,13 @@
 #include "engine/media/AnimOps.h"
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/IntList.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/BubbleLayout.h"
 #include "framework/CEmbedableString.h"
 #include "framework/CString2.h"
 #include "framework/CTextBox.h"
 #include "framework/CTxtFont.h"
-#include "platform/byteorder.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -43,21 +41,12 @@ CBublHelp::CBublHelp(int16_t tableId, int16_t listId, int16_t base, int16_t font
                                          kBubbleTextFlags);
     SetAnimClickable(textBox->GetAnim(), 0);
 
-    // A count of values, then rows of three; a short or missing item gives
-    // the rows it holds.
-    const uint32_t size = GetResourceSize(kResTypeIntList, helpTableId);
-    if (void* block = size >= 2 ? LoadResourceCopy(kResTypeIntList, helpTableId) : nullptr) {
-        const auto* bytes = static_cast<const uint8_t*>(block);
-        const uint32_t count = platform::LoadU16LE(bytes);
-        const uint32_t values = std::min(count, (size - 2) / 2);
-        for (uint32_t i = 0; i + 3 <= values; i += 3) {
-            const uint8_t* row = bytes + 2 + 2 * i;
-            helpTable.push_back({int16_t(platform::LoadU16LE(row)),
-                                 int16_t(platform::LoadU16LE(row + 2)),
-                                 int16_t(platform::LoadU16LE(row + 4))});
-        }
-        FreeResourceCopy(block);
-    }
+    // A count of values read unsigned, then rows of three; a short or missing
+    // item gives the rows it holds.
+    const IntList list = LoadIntList(helpTableId);
+    const std::span<const int16_t> values = list.CountedUnsigned();
+    for (size_t i = 0; i + 3 <= values.size(); i += 3)
+        helpTable.push_back({values[i], values[i + 1], values[i + 2]});
 }
 
 CBublHelp::~CBublHelp()

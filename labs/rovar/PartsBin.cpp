@@ -1,9 +1,9 @@
 #include "labs/rovar/PartsBin.h"
 
 #include "engine/media/AnimOps.h"
-#include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/IntList.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
 #include "framework/CEmbedableString.h"
@@ -65,23 +65,13 @@ constexpr int DrawerButton(int drawer)
     return drawer + 1;
 }
 
+// The words the list's count asks for, as many as the item holds.
 bool ReadWords(int16_t id, std::vector<int16_t>& out)
 {
-    out.clear();
-    void* copy = LoadResourceCopy(kResTypeIntList, id);
-    if (!copy)
-        return false;
-    const uint32_t size = GetResourceSize(kResTypeIntList, id);
-    const auto* bytes = static_cast<const uint8_t*>(copy);
-    if (size >= 2) {
-        const int16_t count = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-        const uint32_t room = (size - 2) / 2;
-        const uint32_t n = count > 0 ? std::min<uint32_t>(uint32_t(count), room) : 0;
-        for (uint32_t i = 0; i < n; ++i)
-            out.push_back(static_cast<int16_t>(bytes[2 + 2 * i] | bytes[3 + 2 * i] << 8));
-    }
-    FreeResourceCopy(copy);
-    return true;
+    const IntList list = LoadIntList(id);
+    const std::span<const int16_t> words = list.Counted();
+    out.assign(words.begin(), words.end());
+    return list.found;
 }
 
 } // namespace

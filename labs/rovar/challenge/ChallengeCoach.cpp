@@ -4,6 +4,7 @@
 #include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/IntList.h"
 #include "engine/runtime/LabLevels.h"
 #include "engine/runtime/ScreenApi.h"
 #include "engine/runtime/UserPrefs.h"
@@ -103,22 +104,17 @@ constexpr int kForwardButton = 3;
 // Phrase picker ranges: praise, task and remark openings, remark endings.
 constexpr int16_t kPhraseChoices[3] = {3, 3, 3};
 
+// A table whose item is shorter than its count says, or whose count is
+// negative, is no table.
 std::vector<int16_t> ReadIntList(int16_t id)
 {
-    std::vector<int16_t> words;
     if (id == -1)
-        return words;
-    void* copy = LoadResourceCopy(kResTypeIntList, id);
-    if (!copy)
-        return words;
-    const uint32_t size = GetResourceSize(kResTypeIntList, id);
-    const uint8_t* body = nullptr;
-    size_t bodySize = 0;
-    if (IntListBody(static_cast<const uint8_t*>(copy), size, &body, &bodySize))
-        for (size_t at = 0; at + 1 < bodySize; at += 2)
-            words.push_back(static_cast<int16_t>(body[at] | body[at + 1] << 8));
-    FreeResourceCopy(copy);
-    return words;
+        return {};
+    const IntList list = LoadIntList(id);
+    if (!list.Whole())
+        return {};
+    const std::span<const int16_t> words = list.Counted();
+    return std::vector<int16_t>(words.begin(), words.end());
 }
 
 std::vector<uint8_t> ReadIntListBytes(int16_t id)

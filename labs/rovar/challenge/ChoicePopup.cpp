@@ -3,6 +3,7 @@
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CDrag.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/IntList.h"
 #include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
@@ -94,17 +95,10 @@ CChoicePopup::CChoicePopup(ModuleJumpTable* table, ChoiceCallback callback, int1
 
 void CChoicePopup::LoadList(int16_t listId)
 {
-    // Only the words the item holds are read, whatever its count says.
-    std::vector<int16_t> words;
+    // The words the count asks for, as many as the item holds.
     CResourceCopy copy(kResTypeIntList, listId);
-    const auto* bytes = static_cast<const uint8_t*>(copy.Data());
-    if (bytes && copy.Size() >= 2) {
-        const int16_t count = static_cast<int16_t>(bytes[0] | bytes[1] << 8);
-        const uint32_t n =
-            std::min<uint32_t>(uint32_t(std::max<int16_t>(count, 0)), (copy.Size() - 2) / 2);
-        for (uint32_t i = 0; i < n; ++i)
-            words.push_back(static_cast<int16_t>(bytes[2 + 2 * i] | bytes[3 + 2 * i] << 8));
-    }
+    const IntList list = ParseIntList(static_cast<const uint8_t*>(copy.Data()), copy.Size());
+    const std::span<const int16_t> words = list.Counted();
     mList.Parse(words.data(), static_cast<int>(words.size()));
 }
 

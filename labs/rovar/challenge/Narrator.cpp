@@ -1,9 +1,9 @@
 #include "labs/rovar/challenge/Narrator.h"
 
 #include "engine/media/AnimOps.h"
-#include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
+#include "engine/runtime/IntList.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/LabConstants.h"
@@ -172,16 +172,11 @@ int16_t CNarrator::PlayClipSequence(int16_t clipId, int16_t startSound)
 CNarratorHolder::CNarratorHolder(int16_t clipBankId) : m_narrator(new CNarrator)
 {
     if (clipBankId != -1) {
-        if (void* copy = LoadResourceCopy(kResTypeIntList, clipBankId)) {
-            const uint32_t size = GetResourceSize(kResTypeIntList, clipBankId);
-            const auto* bytes = static_cast<const uint8_t*>(copy);
-            std::vector<int16_t> words;
-            // After the item's own word count: the bank's pair count and its pairs.
-            for (uint32_t at = 2; at + 1 < size; at += 2)
-                words.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
-            FreeResourceCopy(copy);
-            m_narrator->SetClipBank(std::move(words));
-        }
+        // After the item's own word count, whatever it says: the bank's pair
+        // count and its pairs.
+        IntList list = LoadIntList(clipBankId);
+        if (list.found)
+            m_narrator->SetClipBank(std::move(list.held));
     }
     g_Narrator = m_narrator;
 }
