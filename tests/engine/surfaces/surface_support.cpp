@@ -4,13 +4,11 @@
 #include "engine/media/CSprite.h"
 #include "engine/media/CSpriteCache.h"
 #include "platform/byteorder.h"
-#include "platform/files.h"
+#include "support/golden.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 namespace surftest {
 
@@ -202,39 +200,8 @@ void SetPixels(CDibG& dib, const std::vector<uint8_t>& topDown)
 bool MatchesGolden(const std::string& name, int width, int height,
                    const std::vector<uint8_t>& pixels, std::string* why)
 {
-    const std::string path = std::string(KV_SURFACE_GOLDEN_DIR) + "/" + name;
-    const char* update = std::getenv("KV_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        std::ostringstream header;
-        header << "P5\n" << width << " " << height << "\n255\n";
-        std::string text = header.str();
-        std::vector<uint8_t> bytes(text.begin(), text.end());
-        bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-        return platform::WriteFileAtomic(path, bytes, why);
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int w = 0, h = 0, maxval = 0;
-    in >> magic >> w >> h >> maxval;
-    in.get();
-    if (!in || magic != "P5" || maxval != 255) {
-        *why = "cannot read golden " + path;
-        return false;
-    }
-    if (w != width || h != height) {
-        *why = "golden size differs";
-        return false;
-    }
-    std::vector<uint8_t> expected(size_t(w) * h);
-    in.read(reinterpret_cast<char*>(expected.data()), std::streamsize(expected.size()));
-    for (size_t i = 0; i < expected.size(); ++i)
-        if (expected[i] != pixels[i]) {
-            *why = "first difference at x " + std::to_string(i % w) + " y " +
-                   std::to_string(i / w) + ": golden " + std::to_string(expected[i]) + ", got " +
-                   std::to_string(pixels[i]);
-            return false;
-        }
-    return true;
+    return kvtest::MatchesGoldenPicture(std::string(KV_SURFACE_GOLDEN_DIR) + "/" + name, width,
+                                        height, pixels, why);
 }
 
 } // namespace surftest

@@ -6,11 +6,11 @@
 #include "framework/SpritePixels.h"
 #include "labs/rovar/export/PictureExport.h"
 #include "platform/files.h"
+#include "support/golden.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
@@ -27,16 +27,10 @@ std::vector<uint8_t> Bytes(const std::string& path)
 // The stored picture; KV_UPDATE_GOLDENS=1 rewrites it.
 void ExpectGolden(const std::string& name, const std::vector<uint8_t>& bytes)
 {
-    const std::string path = std::string(KV_TABLE_GOLDEN_DIR) + "/" + name;
-    const char* update = std::getenv("KV_UPDATE_GOLDENS");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(platform::WriteFileAtomic(path, bytes));
-    }
-    const std::vector<uint8_t> golden = Bytes(path);
-    ASSERT_FALSE(golden.empty()) << "cannot read " << path;
-    ASSERT_EQ(golden.size(), bytes.size());
-    for (size_t i = 0; i < golden.size(); ++i)
-        ASSERT_EQ(golden[i], bytes[i]) << "first difference at byte " << i;
+    std::string why;
+    EXPECT_TRUE(
+        kvtest::MatchesGoldenFile(std::string(KV_TABLE_GOLDEN_DIR) + "/" + name, bytes, &why))
+        << why;
 }
 
 class PictureExportTest : public kvtest::AppTest
