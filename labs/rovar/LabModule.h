@@ -92,14 +92,8 @@ void LabOpenQuickPanel(int16_t content);
 // The challenges' topic panel; false when no panel can be shown.
 bool LabShowQuickPanelTimed(int16_t content, int32_t timeout, int16_t sound);
 
-// The pointer as the lab reads it (LabMousePos of the framework's hook):
-// the ghost cursor's while the demonstration runs, else the real mouse.
-inline CPoint16 LabMousePoint()
-{
-    int16_t x = 0, y = 0;
-    LabMousePos(&x, &y);
-    return CPoint16(x, y);
-}
+// Shows the pointer shape through the table screen, or on the real pointer
+// without one.
 void LabSetCursorShape(int16_t shape);
 
 // Why the last entry was refused (empty when the lab is running).
