@@ -147,7 +147,7 @@ void CPartsBin::RaiseOverBin()
     AnimBringToFront(m_cover);
     if (m_label)
         AnimBringToFront(m_label->GetAnim());
-    m_host.RaiseOverBin();
+    m_host.RaiseTableOverBin();
 }
 
 void CPartsBin::FillDrawers(const int16_t* allowance)
@@ -356,8 +356,8 @@ int16_t CPartsBin::HandleClick(CCorAnim* anim, int16_t spriteId)
             break;
         }
     }
-    if ((!handled && m_open && m_host.GetCursorShape() == kCursorOpenHand) ||
-        (LabGhostActive() && m_host.GetCursorShape() == kCursorClosedHand))
+    if ((!handled && m_open && m_host.GetPointerShape() == kCursorOpenHand) ||
+        (LabGhostActive() && m_host.GetPointerShape() == kCursorClosedHand))
         return DragItem(anim, spriteId);
     return handled;
 }
@@ -382,7 +382,7 @@ int16_t CPartsBin::ClickDrawerButton(CCorAnim* anim)
         Delay(0);
         m_switching = 0;
         if (LabGhostActive() && GetMouseClick(0))
-            m_host.RequestGhostStop();
+            m_host.RequestTourStop();
         FlushEvents(0xFFFF);
         m_host.EndBusy();
         return 1;
@@ -408,7 +408,7 @@ int16_t CPartsBin::DragItem(CCorAnim* anim, int16_t spriteId)
     Slot& slot = m_drawers[size_t(foundDrawer)].slots[size_t(foundSlot)];
     if (!IsRealOrGhostButtonDown())
         return 1;
-    m_host.SetCursorShape(kCursorClosedHand);
+    m_host.SetPointerShape(kCursorClosedHand);
     m_carried = CloneBinObject(*slot.item);
     if (!m_carried)
         return 1;
@@ -426,8 +426,7 @@ int16_t CPartsBin::DragItem(CCorAnim* anim, int16_t spriteId)
         Delay(0);
     else
         UpdateScreen(0);
-    if (m_host.IsBeamSwitchDown())
-        m_host.ClearRays();
+    m_host.ClearRaysIfBeamOn();
     PlayConsecutiveSound(kSoundTake, 0, 0);
     m_carried->DragMove();
     return 1;
@@ -542,7 +541,7 @@ void CPartsBin::Scroll(int direction)
 
 int16_t CPartsBin::HoverTest(int16_t pass, int16_t* shape, int16_t* hoverCode)
 {
-    if (m_host.GetToolMode() == 2)
+    if (m_host.GetTableToolMode() == 2)
         return 0;
     const CPoint16 p = LabMousePoint();
     if (m_open && kBinWindowRect.Contains(p) && !m_switching && m_currentDrawer >= 0) {

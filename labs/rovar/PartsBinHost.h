@@ -19,18 +19,18 @@ public:
     virtual IRayQueue& GetRayQueue() = 0;
     // Brings the table's buttons that overlap the bin, and the pointer's
     // layer, back above it.
-    virtual void RaiseOverBin() = 0;
-    virtual int32_t GetToolMode() = 0;
-    virtual bool IsBeamSwitchDown() = 0;
-    virtual void ClearRays() = 0;
+    virtual void RaiseTableOverBin() = 0;
+    virtual int32_t GetTableToolMode() = 0;
+    // A part taken out while the beam is on takes the table's rays away.
+    virtual void ClearRaysIfBeamOn() = 0;
     // The demonstration stops at its next step.
-    virtual void RequestGhostStop() = 0;
+    virtual void RequestTourStop() = 0;
 
     virtual void BeginBusy() = 0;
     virtual void EndBusy() = 0;
     // The shape the lab holds the pointer to have; setting it also shows it.
-    virtual int16_t GetCursorShape() = 0;
-    virtual void SetCursorShape(int16_t shape) = 0;
+    virtual int16_t GetPointerShape() = 0;
+    virtual void SetPointerShape(int16_t shape) = 0;
     // Nothing while bubble help is not available.
     virtual void AddBubbleHelp(CCoreBtn& button) = 0;
 };

@@ -10,7 +10,7 @@ IRayQueue& CTableBinHost::GetRayQueue()
     return m_table;
 }
 
-void CTableBinHost::RaiseOverBin()
+void CTableBinHost::RaiseTableOverBin()
 {
     for (TableButton place : {TableButton::Tour, TableButton::Open, TableButton::Save,
                               TableButton::NextExample, TableButton::Print})
@@ -19,22 +19,18 @@ void CTableBinHost::RaiseOverBin()
     m_table.RaiseCursorLayer(3);
 }
 
-int32_t CTableBinHost::GetToolMode()
+int32_t CTableBinHost::GetTableToolMode()
 {
     return m_table.GetToolMode();
 }
 
-bool CTableBinHost::IsBeamSwitchDown()
+void CTableBinHost::ClearRaysIfBeamOn()
 {
-    return m_table.IsBeamSwitchDown();
+    if (m_table.IsBeamSwitchDown())
+        m_table.ClearRays();
 }
 
-void CTableBinHost::ClearRays()
-{
-    m_table.ClearRays();
-}
-
-void CTableBinHost::RequestGhostStop()
+void CTableBinHost::RequestTourStop()
 {
     m_table.RequestGhostStop();
 }
@@ -49,12 +45,12 @@ void CTableBinHost::EndBusy()
     LabEndBusy();
 }
 
-int16_t CTableBinHost::GetCursorShape()
+int16_t CTableBinHost::GetPointerShape()
 {
     return LabCursorShape();
 }
 
-void CTableBinHost::SetCursorShape(int16_t shape)
+void CTableBinHost::SetPointerShape(int16_t shape)
 {
     SetLabCursorShape(shape);
     m_table.SetCursorShape(shape, 0);

@@ -88,15 +88,14 @@ class CTableBinHost final : public IPartsBinHost
 public:
     explicit CTableBinHost(CUserTableWizard& table) : m_table(table) {}
     IRayQueue& GetRayQueue() override;
-    void RaiseOverBin() override;
-    int32_t GetToolMode() override;
-    bool IsBeamSwitchDown() override;
-    void ClearRays() override;
-    void RequestGhostStop() override;
+    void RaiseTableOverBin() override;
+    int32_t GetTableToolMode() override;
+    void ClearRaysIfBeamOn() override;
+    void RequestTourStop() override;
     void BeginBusy() override;
     void EndBusy() override;
-    int16_t GetCursorShape() override;
-    void SetCursorShape(int16_t shape) override;
+    int16_t GetPointerShape() override;
+    void SetPointerShape(int16_t shape) override;
     void AddBubbleHelp(CCoreBtn& button) override;
 
 private:
