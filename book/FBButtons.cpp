@@ -1,8 +1,6 @@
 #include "book/FBButtons.h"
 
 #include "book/BookFormat.h"
-#include "book/FBDemoFrame.h"
-#include "book/FBModule.h"
 #include "engine/runtime/CoreApi.h"
 
 namespace {
@@ -17,142 +15,138 @@ constexpr uint32_t kRepeatTicks = 10;
 
 } // namespace
 
-FBExitBtn::FBExitBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kNoSound)
+FBExitBtn::FBExitBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                     const EFilmStripSpec& spec, int16_t layer)
+    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kNoSound), m_screen(screen)
 {
 }
 
 void FBExitBtn::Action(int16_t)
 {
-    if (FBModule* screen = GetBookScreen())
-        screen->ExitAction(this);
+    m_screen.ExitAction(this);
 }
 
-FBSectionBtn::FBSectionBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                           int16_t layer, int16_t section)
-    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kTabSound), m_nSection(section)
+FBSectionBtn::FBSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                           const EFilmStripSpec& spec, int16_t layer, int16_t section)
+    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kTabSound), m_screen(screen),
+      m_nSection(section)
 {
 }
 
 void FBSectionBtn::Action(int16_t)
 {
     Release(0);
-    if (FBModule* screen = GetBookScreen())
-        screen->SectionTabAction(m_nSection);
+    m_screen.SectionTabAction(m_nSection);
 }
 
-FBRovarSectionBtn::FBRovarSectionBtn(EDirector* owner, CPoint16 position,
-                                     const EFilmStripSpec& spec, int16_t layer)
-    : FBSectionBtn(owner, position, spec, layer, kBookRovarSection)
+FBRovarSectionBtn::FBRovarSectionBtn(EDirector* owner, IBookScreenActions& screen,
+                                     CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
+    : FBSectionBtn(owner, screen, position, spec, layer, kBookRovarSection)
 {
 }
 
-FBElecSectionBtn::FBElecSectionBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                                   int16_t layer)
-    : FBSectionBtn(owner, position, spec, layer, kBookElecSection)
+FBElecSectionBtn::FBElecSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                                   const EFilmStripSpec& spec, int16_t layer)
+    : FBSectionBtn(owner, screen, position, spec, layer, kBookElecSection)
 {
 }
 
-FBSoundSectionBtn::FBSoundSectionBtn(EDirector* owner, CPoint16 position,
-                                     const EFilmStripSpec& spec, int16_t layer)
-    : FBSectionBtn(owner, position, spec, layer, kBookSoundSection)
+FBSoundSectionBtn::FBSoundSectionBtn(EDirector* owner, IBookScreenActions& screen,
+                                     CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
+    : FBSectionBtn(owner, screen, position, spec, layer, kBookSoundSection)
 {
 }
 
-FBTitleSectionBtn::FBTitleSectionBtn(EDirector* owner, CPoint16 position,
-                                     const EFilmStripSpec& spec, int16_t layer)
-    : FBSectionBtn(owner, position, spec, layer, kBookTitleSection)
+FBTitleSectionBtn::FBTitleSectionBtn(EDirector* owner, IBookScreenActions& screen,
+                                     CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
+    : FBSectionBtn(owner, screen, position, spec, layer, kBookTitleSection)
 {
 }
 
-FBPrintBtn::FBPrintBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                       int16_t layer)
-    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kPrintSound)
+FBPrintBtn::FBPrintBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                       const EFilmStripSpec& spec, int16_t layer)
+    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kPrintSound), m_screen(screen)
 {
 }
 
 void FBPrintBtn::Action(int16_t)
 {
     Release(1);
-    if (FBModule* screen = GetBookScreen())
-        screen->PrintAction();
+    m_screen.PrintAction();
 }
 
-FBTOCBtn::FBTOCBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kContentsSound)
+FBTOCBtn::FBTOCBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                   const EFilmStripSpec& spec, int16_t layer)
+    : EFilmStripUpDownButton(owner, position, spec, layer, kShaped, kContentsSound),
+      m_screen(screen)
 {
 }
 
 void FBTOCBtn::Action(int16_t)
 {
-    if (FBModule* screen = GetBookScreen())
-        screen->ContentsAction();
+    m_screen.ContentsAction();
     Release(1);
 }
 
-FBBackBtn::FBBackBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-    : ERepeatFilmStripButton(owner, position, spec, layer, kRepeatTicks, kRepeatTicks)
+FBBackBtn::FBBackBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                     const EFilmStripSpec& spec, int16_t layer)
+    : ERepeatFilmStripButton(owner, position, spec, layer, kRepeatTicks, kRepeatTicks),
+      m_screen(screen)
 {
 }
 
 void FBBackBtn::Action(int16_t)
 {
-    if (FBModule* screen = GetBookScreen())
-        screen->BackAction(false);
+    m_screen.BackAction(false);
     Release(0);
 }
 
 void FBBackBtn::RepeatAction(int16_t)
 {
-    if (FBModule* screen = GetBookScreen())
-        screen->BackAction(true);
+    m_screen.BackAction(true);
 }
 
-FBPageStepBtn::FBPageStepBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                             int16_t layer, int16_t step)
+FBPageStepBtn::FBPageStepBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                             const EFilmStripSpec& spec, int16_t layer, int16_t step)
     : ERepeatFilmStripButton(owner, position, spec, layer, kRepeatTicks, kRepeatTicks),
-      m_nStep(step)
+      m_screen(screen), m_nStep(step)
 {
 }
 
 void FBPageStepBtn::Action(int16_t)
 {
-    if (FBModule* screen = GetBookScreen())
-        screen->PageStepAction(m_nStep, false);
+    m_screen.PageStepAction(m_nStep, false);
     Release(0);
 }
 
 void FBPageStepBtn::RepeatAction(int16_t)
 {
-    FBModule* screen = GetBookScreen();
-    if (!screen || !(m_nStep > 0 ? screen->CanGoNext() : screen->CanGoPrevious()))
+    if (!(m_nStep > 0 ? m_screen.CanGoNext() : m_screen.CanGoPrevious()))
         return;
-    screen->PageStepAction(m_nStep, true);
+    m_screen.PageStepAction(m_nStep, true);
 }
 
-FBNextPgBtn::FBNextPgBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                         int16_t layer)
-    : FBPageStepBtn(owner, position, spec, layer, 1)
+FBNextPgBtn::FBNextPgBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                         const EFilmStripSpec& spec, int16_t layer)
+    : FBPageStepBtn(owner, screen, position, spec, layer, 1)
 {
 }
 
-FBPrevPgBtn::FBPrevPgBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                         int16_t layer)
-    : FBPageStepBtn(owner, position, spec, layer, -1)
+FBPrevPgBtn::FBPrevPgBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                         const EFilmStripSpec& spec, int16_t layer)
+    : FBPageStepBtn(owner, screen, position, spec, layer, -1)
 {
 }
 
-FBDemoBtn::FBDemoBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer,
-                     int16_t n)
-    : EFilmStripToggleButton(owner, position, spec, layer, kShaped, 0, kDemoSound), m_nDemo(n)
+FBDemoBtn::FBDemoBtn(EDirector* owner, IBookDemoActions& frame, CPoint16 position,
+                     const EFilmStripSpec& spec, int16_t layer, int16_t n)
+    : EFilmStripToggleButton(owner, position, spec, layer, kShaped, 0, kDemoSound), m_frame(frame),
+      m_nDemo(n)
 {
 }
 
 void FBDemoBtn::Action(int16_t)
 {
     Delay(0);
-    if (FBModule* screen = GetBookScreen()) {
-        if (FBDemoFrame* frame = screen->GetDemoFrame())
-            frame->DemoButtonAction(m_nDemo);
-    }
+    m_frame.DemoButtonAction(m_nDemo);
 }

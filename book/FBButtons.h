@@ -1,8 +1,9 @@
 #pragma once
 
 // The book's film-strip buttons. Each fixes its options and runs one of the
-// book screen's actions (the keys run the same ones).
+// actions of the screen that made it (the keys run the same ones).
 
+#include "book/BookActions.h"
 #include "framework/EFilmStripButton.h"
 
 #include <cstdint>
@@ -10,112 +11,134 @@
 class FBExitBtn : public EFilmStripUpDownButton
 {
 public:
-    FBExitBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer);
+    FBExitBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+              const EFilmStripSpec& spec, int16_t layer);
     void Action(int16_t modifiers) override;
+
+private:
+    IBookScreenActions& m_screen;
 };
 
 // One class for the four tabs: the section is its only difference.
 class FBSectionBtn : public EFilmStripUpDownButton
 {
 public:
-    FBSectionBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer,
-                 int16_t section);
+    FBSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                 const EFilmStripSpec& spec, int16_t layer, int16_t section);
     void Action(int16_t modifiers) override;
 
 private:
+    IBookScreenActions& m_screen;
     int16_t m_nSection;
 };
 
 class FBRovarSectionBtn : public FBSectionBtn
 {
 public:
-    FBRovarSectionBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                      int16_t layer);
+    FBRovarSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                      const EFilmStripSpec& spec, int16_t layer);
 };
 
 class FBElecSectionBtn : public FBSectionBtn
 {
 public:
-    FBElecSectionBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                     int16_t layer);
+    FBElecSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                     const EFilmStripSpec& spec, int16_t layer);
 };
 
 class FBSoundSectionBtn : public FBSectionBtn
 {
 public:
-    FBSoundSectionBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                      int16_t layer);
+    FBSoundSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                      const EFilmStripSpec& spec, int16_t layer);
 };
 
 class FBTitleSectionBtn : public FBSectionBtn
 {
 public:
-    FBTitleSectionBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec,
-                      int16_t layer);
+    FBTitleSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                      const EFilmStripSpec& spec, int16_t layer);
 };
 
 class FBPrintBtn : public EFilmStripUpDownButton
 {
 public:
-    FBPrintBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer);
+    FBPrintBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+               const EFilmStripSpec& spec, int16_t layer);
     void Action(int16_t modifiers) override;
+
+private:
+    IBookScreenActions& m_screen;
 };
 
 class FBTOCBtn : public EFilmStripUpDownButton
 {
 public:
-    FBTOCBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer);
+    FBTOCBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+             const EFilmStripSpec& spec, int16_t layer);
     void Action(int16_t modifiers) override;
+
+private:
+    IBookScreenActions& m_screen;
 };
 
 class FBBackBtn : public ERepeatFilmStripButton
 {
 public:
-    FBBackBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer);
+    FBBackBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+              const EFilmStripSpec& spec, int16_t layer);
     void Action(int16_t modifiers) override;
     void RepeatAction(int16_t modifiers) override;
+
+private:
+    IBookScreenActions& m_screen;
 };
 
 class FBPageStepBtn : public ERepeatFilmStripButton
 {
 public:
-    FBPageStepBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer,
-                  int16_t step);
+    FBPageStepBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                  const EFilmStripSpec& spec, int16_t layer, int16_t step);
     void Action(int16_t modifiers) override;
     void RepeatAction(int16_t modifiers) override;
 
 private:
+    IBookScreenActions& m_screen;
     int16_t m_nStep;
 };
 
 class FBNextPgBtn : public FBPageStepBtn
 {
 public:
-    FBNextPgBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer);
+    FBNextPgBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                const EFilmStripSpec& spec, int16_t layer);
 };
 
 class FBPrevPgBtn : public FBPageStepBtn
 {
 public:
-    FBPrevPgBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer);
+    FBPrevPgBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
+                const EFilmStripSpec& spec, int16_t layer);
 };
 
 class FBDemoBtn : public EFilmStripToggleButton
 {
 public:
-    FBDemoBtn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer,
-              int16_t n);
+    FBDemoBtn(EDirector* owner, IBookDemoActions& frame, CPoint16 position,
+              const EFilmStripSpec& spec, int16_t layer, int16_t n);
     void Action(int16_t modifiers) override;
 
 private:
+    IBookDemoActions& m_frame;
     int16_t m_nDemo;
 };
 
 class FBDemo1Btn : public FBDemoBtn
 {
 public:
-    FBDemo1Btn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-        : FBDemoBtn(owner, position, spec, layer, 1)
+    FBDemo1Btn(EDirector* owner, IBookDemoActions& frame, CPoint16 position,
+               const EFilmStripSpec& spec, int16_t layer)
+        : FBDemoBtn(owner, frame, position, spec, layer, 1)
     {
     }
 };
@@ -123,8 +146,9 @@ public:
 class FBDemo2Btn : public FBDemoBtn
 {
 public:
-    FBDemo2Btn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-        : FBDemoBtn(owner, position, spec, layer, 2)
+    FBDemo2Btn(EDirector* owner, IBookDemoActions& frame, CPoint16 position,
+               const EFilmStripSpec& spec, int16_t layer)
+        : FBDemoBtn(owner, frame, position, spec, layer, 2)
     {
     }
 };
@@ -132,8 +156,9 @@ public:
 class FBDemo3Btn : public FBDemoBtn
 {
 public:
-    FBDemo3Btn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-        : FBDemoBtn(owner, position, spec, layer, 3)
+    FBDemo3Btn(EDirector* owner, IBookDemoActions& frame, CPoint16 position,
+               const EFilmStripSpec& spec, int16_t layer)
+        : FBDemoBtn(owner, frame, position, spec, layer, 3)
     {
     }
 };
@@ -141,8 +166,9 @@ public:
 class FBDemo4Btn : public FBDemoBtn
 {
 public:
-    FBDemo4Btn(EDirector* owner, CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-        : FBDemoBtn(owner, position, spec, layer, 4)
+    FBDemo4Btn(EDirector* owner, IBookDemoActions& frame, CPoint16 position,
+               const EFilmStripSpec& spec, int16_t layer)
+        : FBDemoBtn(owner, frame, position, spec, layer, 4)
     {
     }
 };

@@ -51,16 +51,20 @@ FBDemoFrame::FBDemoFrame(EDirector* parent) : EDirector(parent)
         FBDemoBtn* button = nullptr;
         switch (n) {
         case 1:
-            button = new (std::nothrow) FBDemo1Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            button =
+                new (std::nothrow) FBDemo1Btn(this, *this, at, kBookDemoButtonStrip, kButtonLayer);
             break;
         case 2:
-            button = new (std::nothrow) FBDemo2Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            button =
+                new (std::nothrow) FBDemo2Btn(this, *this, at, kBookDemoButtonStrip, kButtonLayer);
             break;
         case 3:
-            button = new (std::nothrow) FBDemo3Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            button =
+                new (std::nothrow) FBDemo3Btn(this, *this, at, kBookDemoButtonStrip, kButtonLayer);
             break;
         default:
-            button = new (std::nothrow) FBDemo4Btn(this, at, kBookDemoButtonStrip, kButtonLayer);
+            button =
+                new (std::nothrow) FBDemo4Btn(this, *this, at, kBookDemoButtonStrip, kButtonLayer);
             break;
         }
         if (button)

@@ -4,6 +4,7 @@
 // buttons and labels, and fifteen animation slots in which a demo shows
 // still pictures or runs animation scripts.
 
+#include "book/BookActions.h"
 #include "book/BookFormat.h"
 #include "framework/EDirector.h"
 
@@ -17,7 +18,7 @@ class FBDemoBtn;
 
 inline constexpr int kBookPlayedMax = 80;
 
-class FBDemoFrame : public EDirector
+class FBDemoFrame : public EDirector, public IBookDemoActions
 {
 public:
     explicit FBDemoFrame(EDirector* parent);
@@ -38,7 +39,7 @@ public:
     int16_t GetButtonState(int16_t n) const;
     void SetButtonState(int16_t n, int16_t row);
     // What a click on demo button n does, by the page's demo type.
-    void DemoButtonAction(int16_t n);
+    void DemoButtonAction(int16_t n) override;
     EFilmStrip* GetWindow() const { return m_pWindow; }
     FBDemoBtn* GetButton(int16_t n) const { return m_Buttons[n - 1]; }
     EGraphicText* GetLabel(int16_t n) const { return m_Labels[n - 1]; }

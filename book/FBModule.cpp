@@ -126,8 +126,8 @@ FBModule::FBModule(EDirector* parent) : EDirector(parent)
             g_BookPage = 1;
     }
     g_BookScreen = this;
-    m_pExitBtn =
-        new (std::nothrow) FBExitBtn(this, kBookExitPointTitle, kBookExitStrip, kButtonLayer);
+    m_pExitBtn = new (std::nothrow)
+        FBExitBtn(this, *this, kBookExitPointTitle, kBookExitStrip, kButtonLayer);
     if (m_pExitBtn) {
         struct ExitLook
         {
@@ -145,13 +145,13 @@ FBModule::FBModule(EDirector* parent) : EDirector(parent)
         }
     }
     m_pRovarTab = new (std::nothrow)
-        FBRovarSectionBtn(this, kBookRovarTabPoint, kBookRovarTabStrip, kButtonLayer);
+        FBRovarSectionBtn(this, *this, kBookRovarTabPoint, kBookRovarTabStrip, kButtonLayer);
     m_pElecTab = new (std::nothrow)
-        FBElecSectionBtn(this, kBookElecTabPoint, kBookElecTabStrip, kButtonLayer);
+        FBElecSectionBtn(this, *this, kBookElecTabPoint, kBookElecTabStrip, kButtonLayer);
     m_pSoundTab = new (std::nothrow)
-        FBSoundSectionBtn(this, kBookSoundTabPoint, kBookSoundTabStrip, kButtonLayer);
+        FBSoundSectionBtn(this, *this, kBookSoundTabPoint, kBookSoundTabStrip, kButtonLayer);
     m_pTitleTab = new (std::nothrow)
-        FBTitleSectionBtn(this, kBookTitleTabPoint, kBookTitleTabStrip, kButtonLayer);
+        FBTitleSectionBtn(this, *this, kBookTitleTabPoint, kBookTitleTabStrip, kButtonLayer);
     RegisterFont(70, 13, 1);
     RegisterFont(71, 13, 1);
     RegisterFont(72, 12, 1);
@@ -191,11 +191,14 @@ FBModule::~FBModule()
 
 void FBModule::CreatePageButtons()
 {
-    m_pBackBtn = new (std::nothrow) FBBackBtn(this, kBookBackPoint, kBookBackStrip, kButtonLayer);
-    m_pPrevBtn = new (std::nothrow) FBPrevPgBtn(this, kBookPrevPoint, kBookPrevStrip, kButtonLayer);
-    m_pNextBtn = new (std::nothrow) FBNextPgBtn(this, kBookNextPoint, kBookNextStrip, kButtonLayer);
+    m_pBackBtn =
+        new (std::nothrow) FBBackBtn(this, *this, kBookBackPoint, kBookBackStrip, kButtonLayer);
+    m_pPrevBtn =
+        new (std::nothrow) FBPrevPgBtn(this, *this, kBookPrevPoint, kBookPrevStrip, kButtonLayer);
+    m_pNextBtn =
+        new (std::nothrow) FBNextPgBtn(this, *this, kBookNextPoint, kBookNextStrip, kButtonLayer);
     m_pPrintBtn =
-        new (std::nothrow) FBPrintBtn(this, kBookPrintPoint, kBookPrintStrip, kButtonLayer);
+        new (std::nothrow) FBPrintBtn(this, *this, kBookPrintPoint, kBookPrintStrip, kButtonLayer);
     const std::pair<EVisualItem*, uint16_t> helps[] = {
         {m_pBackBtn, 9}, {m_pPrevBtn, 11}, {m_pNextBtn, 10}, {m_pPrintBtn, 6}};
     for (const auto& [button, help] : helps) {
@@ -308,7 +311,7 @@ void FBModule::BuildTitlePage()
 void FBModule::SetNotesFrame(int16_t create)
 {
     delete m_pNotesFrame;
-    m_pNotesFrame = create ? new (std::nothrow) FBNotesFrame(this) : nullptr;
+    m_pNotesFrame = create ? new (std::nothrow) FBNotesFrame(this, *this) : nullptr;
 }
 
 void FBModule::SetDemoFrame(int16_t create)

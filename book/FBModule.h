@@ -6,6 +6,7 @@
 // section switch. The navigation actions live here, so that the buttons and
 // the keys run the same code.
 
+#include "book/BookActions.h"
 #include "book/BookFormat.h"
 #include "framework/EDirector.h"
 #include "framework/EFilmStripButton.h"
@@ -27,7 +28,7 @@ class FBSectionBtn;
 
 inline constexpr int kBookHistoryMax = 80;
 
-class FBModule : public EDirector
+class FBModule : public EDirector, public IBookScreenActions
 {
 public:
     explicit FBModule(EDirector* parent);
@@ -56,21 +57,21 @@ public:
     void RestoreScreenLayout();
 
     // What the page buttons offer now.
-    bool CanGoNext() const;
-    bool CanGoPrevious() const;
+    bool CanGoNext() const override;
+    bool CanGoPrevious() const override;
     bool CanGoBack() const;
     bool CanPrint() const;
 
     // The actions of the book's buttons; `repeat` is a held button's turn.
-    void BackAction(bool repeat);
-    void PageStepAction(int16_t step, bool repeat);
-    void ContentsAction();
-    void SectionTabAction(int16_t section);
+    void BackAction(bool repeat) override;
+    void PageStepAction(int16_t step, bool repeat) override;
+    void ContentsAction() override;
+    void SectionTabAction(int16_t section) override;
     // `button` is shown up again before the book ends.
-    void ExitAction(EFilmStripUpDownButton* button = nullptr);
+    void ExitAction(EFilmStripUpDownButton* button = nullptr) override;
     // Prints the page text on as many sheets as it needs; false when a
     // sheet could not be printed (the user has been told why).
-    bool PrintAction();
+    bool PrintAction() override;
 
     FBNotesFrame* GetNotesFrame() const { return m_pNotesFrame; }
     FBDemoFrame* GetDemoFrame() const { return m_pDemoFrame; }

@@ -62,7 +62,7 @@ EGraphicText* NewText(EDirector* owner, CPoint16 at, int16_t width, int16_t heig
 
 } // namespace
 
-FBNotesFrame::FBNotesFrame(EDirector* parent) : EDirector(parent)
+FBNotesFrame::FBNotesFrame(EDirector* parent, IBookScreenActions& screen) : EDirector(parent)
 {
     if (BookPageCount(g_BookSection) > 0) {
         m_pScrollbar = new (std::nothrow) FBTextScrollbar(this, g_BookSection);
@@ -74,8 +74,8 @@ FBNotesFrame::FBNotesFrame(EDirector* parent) : EDirector(parent)
                 m_pScrollbar->GetSecondArrow()->SetPicture(PageResourceIdFor(g_BookSection, 18), 0);
         }
     }
-    m_pContentsBtn =
-        new (std::nothrow) FBTOCBtn(this, kBookContentsPoint, kBookContentsStrip, kContentsLayer);
+    m_pContentsBtn = new (std::nothrow)
+        FBTOCBtn(this, screen, kBookContentsPoint, kBookContentsStrip, kContentsLayer);
     if (m_pContentsBtn) {
         m_pContentsBtn->SetPicture(PageResourceIdFor(g_BookSection, 20), 0);
         m_pContentsBtn->SetHelpId(12);

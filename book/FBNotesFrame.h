@@ -15,6 +15,7 @@
 class EAnimation;
 class EGraphicText;
 class FBTOCBtn;
+class IBookScreenActions;
 class FBScrollTOCList;
 class FBTextScrollbar;
 
@@ -36,7 +37,8 @@ struct FBLinkEntry
 class FBNotesFrame : public EDirector
 {
 public:
-    explicit FBNotesFrame(EDirector* parent);
+    // The contents button runs the screen's contents action.
+    FBNotesFrame(EDirector* parent, IBookScreenActions& screen);
     ~FBNotesFrame() override;
 
     void LoadPageText(int16_t textId);

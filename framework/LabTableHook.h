@@ -7,6 +7,8 @@
 // from LabTableHook and sets g_LabTable while its module runs; with no table
 // screen the real mouse is read.
 
+#include "engine/runtime/Geometry.h"
+
 #include <cstdint>
 
 class LabTableHook
@@ -30,3 +32,11 @@ extern LabTableHook* g_LabTable;
 bool LabGhostActive();
 bool LabMouseButton();
 void LabMousePos(int16_t* x, int16_t* y);
+// The same position as a point: the ghost cursor's while the demonstration
+// runs, else the real mouse's.
+inline CPoint16 LabMousePoint()
+{
+    int16_t x = 0, y = 0;
+    LabMousePos(&x, &y);
+    return CPoint16(x, y);
+}

@@ -5,7 +5,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/SpriteGlue.h"
-#include "labs/rovar/LabModule.h"
+#include "labs/rovar/LabShared.h"
 #include "platform/byteorder.h"
 
 #include <algorithm>

@@ -252,7 +252,7 @@ void LabModuleInit()
     g_LabExitButton = s_exitButton.get();
     AddLabBubbleSprite(g_LabExitButton->GetAnim());
 
-    s_bin = std::make_unique<CPartsBin>();
+    s_bin = std::make_unique<CPartsBin>(g_LabTableScreen->GetBinHost());
     g_PartsBin = s_bin.get();
     g_PartsBin->Create(CPoint16(0, 0), 2);
     g_PartsBin->FillDrawers(nullptr);

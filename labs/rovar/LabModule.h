@@ -1,49 +1,21 @@
 #pragma once
 
-// The light lab as module 4: its jump table and entries, the objects that
-// live from its Init to its Exit, the lab-wide flags, and the busy and
-// bubble-help brackets that every long lab operation runs between.
+// The light lab as module 4: its jump table and entries and its neighbours.
+// What it shares with the lab's parts (the objects that live from its Init
+// to its Exit, the lab-wide flags and brackets) is in LabShared.h.
 
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/Geometry.h"
 #include "framework/LabTableHook.h"
 #include "labs/rovar/LabConstants.h"
+#include "labs/rovar/LabShared.h"
 
 #include <cstdint>
 
-class CBublHelpManager;
 class CCorAnim;
-class CCoreBtn;
-class CPartsBin;
-class CGagPlayer;
-class CUserTableWizard;
 
 // The module's table, as the application object hands it to the engine.
 extern ModuleJumpTable LabModuleJumpTable;
-
-// Module-lifetime objects: null while the lab is not entered. The table
-// screen is also the framework's g_LabTable, through which sprite buttons
-// read the pointer.
-extern CUserTableWizard* g_LabTableScreen;
-extern CPartsBin* g_PartsBin;
-extern CGagPlayer* g_GagPlayer;
-extern CCoreBtn* g_LabExitButton;
-extern CBublHelpManager* g_LabBubbleHelp;
-// The narrator's clip bank as a resource copy, while one is loaded; the
-// lab's Exit frees it.
-extern void* g_NarratorClips;
-
-// Lab-wide flags.
-extern int16_t g_LabIdleBusy;
-extern int16_t g_LabBusyReleased;
-extern int16_t g_LabBubbleHelpAvailable;
-extern int16_t g_LabBubbleHelpOn;
-extern int16_t g_LabCursorShape;
-extern int16_t g_LabSuspendedForBook;
-extern int16_t g_QuickPanelOpen;
-extern int16_t g_SlowMachine;
-// Set by the table screen when a table was opened while the beam was off.
-extern int16_t g_RetraceAfterOpen;
 
 // The entries.
 void LabModuleInit();
@@ -57,17 +29,6 @@ void LabModuleAnimEvent(CCorAnim* anim, int32_t value);
 int16_t LabModuleMouseDown(CPoint16 point);
 // A scan point was chosen: only the save dialog offers them.
 void LabModulePointItemSelected(int16_t code);
-
-// The busy bracket: the watch cursor shows and the engine drops input
-// between the two. It does not nest.
-void BeginLabBusy();
-void EndLabBusy();
-// Every input entry brackets its work with Disable ... Enable.
-void EnableLabBubbleHelp();
-void DisableLabBubbleHelp();
-// Registers a sprite that has bubble help; nothing while help is not
-// available.
-void AddLabBubbleSprite(CCorAnim* sprite);
 
 // The close callback of a slide-in panel the lab opened.
 void QuickPanelClosed();
@@ -89,18 +50,6 @@ void SetLabNeighbours(const LabNeighbours& neighbours);
 void LabEnterBook();
 // The table screen's help command.
 void LabOpenQuickPanel(int16_t content);
-// The challenges' topic panel; false when no panel can be shown.
-bool LabShowQuickPanelTimed(int16_t content, int32_t timeout, int16_t sound);
-
-// The pointer as the lab reads it (LabMousePos of the framework's hook):
-// the ghost cursor's while the demonstration runs, else the real mouse.
-inline CPoint16 LabMousePoint()
-{
-    int16_t x = 0, y = 0;
-    LabMousePos(&x, &y);
-    return CPoint16(x, y);
-}
-void LabSetCursorShape(int16_t shape);
 
 // Why the last entry was refused (empty when the lab is running).
 const char* LabEntryError();

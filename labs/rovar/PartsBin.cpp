@@ -10,16 +10,11 @@
 #include "framework/CTextBox.h"
 #include "framework/CTxtFont.h"
 #include "framework/DrawingHelpers.h"
+#include "framework/LabTableHook.h"
 #include "labs/rovar/LabConstants.h"
-#include "labs/rovar/LabModule.h"
-#include "labs/rovar/optics/MixerObstacle.h"
-#include "labs/rovar/optics/PlaneObstacle.h"
-#include "labs/rovar/optics/QdraticObstacle.h"
+#include "labs/rovar/PartsBinHost.h"
+#include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ShapeTables.h"
-#include "labs/rovar/optics/SourceObstacle.h"
-#include "labs/rovar/optics/TargetObstacle.h"
-#include "labs/rovar/screen/LabLinks.h"
-#include "labs/rovar/screen/UserTableWizard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,127 +71,11 @@ bool ReadWords(int16_t id, std::vector<int16_t>& out)
 
 } // namespace
 
-BinItemCode SplitItemCode(int16_t code)
-{
-    BinItemCode c;
-    const int v = code < 0 ? 0 : code;
-    c.hits = static_cast<int16_t>(v / 900);
-    c.colour = static_cast<int16_t>(v % 900 / 30);
-    c.type = static_cast<int16_t>(v % 30);
-    return c;
-}
-
-int16_t MakeItemCode(int16_t type, int16_t colour, int16_t hits)
-{
-    return static_cast<int16_t>(type + 30 * colour + 900 * hits);
-}
-
-int16_t ItemCodeOf(CObstacle& item)
-{
-    return MakeItemCode(static_cast<int16_t>(item.GetType()), item.GetColour(),
-                        item.GetRequiredHits());
-}
-
-std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& c, IRayQueue* table)
-{
-    const CPoint16 at(0, 0);
-    const uint8_t colour = static_cast<uint8_t>(c.colour);
-    switch (c.type) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7: {
-        auto o = std::make_unique<CQdraticObstacle>();
-        o->InitAt(c.type, at, 22.5f);
-        return o;
-    }
-    case 8: {
-        auto o = std::make_unique<CMixerObstacle>();
-        o->InitMixerAt(c.type, at, 22.5f, table);
-        return o;
-    }
-    case 9:
-    case 10:
-    case 16:
-    case 18:
-    case 19:
-    case 22: {
-        auto o = std::make_unique<CPlaneObstacle>();
-        o->InitAt(c.type, at, 22.5f);
-        return o;
-    }
-    case 11:
-    case 17: {
-        auto o = std::make_unique<CFilterObstacle>();
-        o->InitAt(c.type, at, 22.5f);
-        o->SetColour(colour);
-        return o;
-    }
-    case 12: {
-        auto o = std::make_unique<CTargetObstacle>();
-        o->InitTargetAt(c.type, at, 45.0f, colour);
-        o->SetRequiredHits(c.hits);
-        return o;
-    }
-    case 13:
-    case 14:
-    case 15: {
-        auto o = std::make_unique<CSourceObstacle>();
-        o->InitSourceAt(c.type, at, 90.0f, table);
-        o->SetColour(colour);
-        return o;
-    }
-    case 21: {
-        auto o = std::make_unique<CPtSourceObstacle>();
-        o->InitSourceAt(c.type, at, 90.0f, table);
-        o->SetColour(colour);
-        return o;
-    }
-    default:
-        // Type 20 (a wall) and anything unknown make no part.
-        return nullptr;
-    }
-}
-
-std::unique_ptr<CObstacle> CloneBinObject(CObstacle& item)
-{
-    switch (static_cast<ClassCode>(item.GetClassCode())) {
-    case ClassCode::LightSource: {
-        std::unique_ptr<CSourceObstacle> copy;
-        if (item.GetType() == 21)
-            copy = std::make_unique<CPtSourceObstacle>(static_cast<CPtSourceObstacle&>(item));
-        else
-            copy = std::make_unique<CSourceObstacle>(static_cast<CSourceObstacle&>(item));
-        copy->SetColour(item.GetColour());
-        return copy;
-    }
-    case ClassCode::Target: {
-        auto copy = std::make_unique<CTargetObstacle>(static_cast<CTargetObstacle&>(item));
-        copy->SetColour(item.GetColour());
-        return copy;
-    }
-    case ClassCode::Mixer:
-        return std::make_unique<CMixerObstacle>(static_cast<CMixerObstacle&>(item));
-    case ClassCode::Plane:
-        return std::make_unique<CPlaneObstacle>(static_cast<CPlaneObstacle&>(item));
-    case ClassCode::Lens:
-        return std::make_unique<CQdraticObstacle>(static_cast<CQdraticObstacle&>(item));
-    case ClassCode::Filter: {
-        auto copy = std::make_unique<CFilterObstacle>(static_cast<CFilterObstacle&>(item));
-        copy->SetColour(item.GetColour());
-        return copy;
-    }
-    }
-    return nullptr;
-}
-
 // --- the bin ------------------------------------------------------------------------
 
-CPartsBin::CPartsBin() = default;
+CPartsBin::CPartsBin(IPartsBinHost& host) : m_host(host)
+{
+}
 
 CPartsBin::~CPartsBin()
 {
@@ -238,8 +117,7 @@ void CPartsBin::Create(CPoint16 origin, int16_t mode)
         make(DrawerButton(d), b.picture, origin + CPoint16(b.x, b.y), CPoint16(b.width, b.height));
         CCoreBtn& button = *m_buttons[size_t(DrawerButton(d))];
         button.Hide();
-        if (g_LabBubbleHelpAvailable)
-            AddLabBubbleSprite(button.GetAnim());
+        m_host.AddBubbleHelp(button);
     }
     for (int which : {kUp, kDown})
         SetButtonEnabled(which, false);
@@ -259,18 +137,12 @@ void CPartsBin::RaiseOverBin()
     AnimBringToFront(m_cover);
     if (m_label)
         AnimBringToFront(m_label->GetAnim());
-    if (g_LabTableScreen) {
-        for (TableButton place : {TableButton::Tour, TableButton::Open, TableButton::Save,
-                                  TableButton::NextExample, TableButton::Print})
-            if (CCoreBtn* button = g_LabTableScreen->GetButton(place))
-                button->BringToFront();
-        g_LabTableScreen->RaiseCursorLayer(3);
-    }
+    m_host.RaiseTableOverBin();
 }
 
 void CPartsBin::FillDrawers(const int16_t* allowance)
 {
-    IRayQueue* table = g_LabTableScreen;
+    IRayQueue* table = &m_host.GetRayQueue();
     m_counting = allowance != nullptr;
     for (Drawer& d : m_drawers) {
         for (Slot& s : d.slots)
@@ -455,7 +327,7 @@ int16_t CPartsBin::HandleClick(CCorAnim* anim, int16_t spriteId)
             if (!HoldsButton(which, anim) || !m_buttonEnabled[size_t(which)])
                 continue;
             PreloadAnimResources(kScrollPreload);
-            BeginLabBusy();
+            m_host.BeginBusy();
             CCoreBtn& button = *m_buttons[size_t(which)];
             button.Press();
             do {
@@ -469,13 +341,13 @@ int16_t CPartsBin::HandleClick(CCorAnim* anim, int16_t spriteId)
             if (!LabGhostActive())
                 DumpSounds();
             button.Release();
-            EndLabBusy();
+            m_host.EndBusy();
             handled = 1;
             break;
         }
     }
-    if ((!handled && m_open && g_LabCursorShape == kCursorOpenHand) ||
-        (LabGhostActive() && g_LabCursorShape == kCursorClosedHand))
+    if ((!handled && m_open && m_host.GetPointerShape() == kCursorOpenHand) ||
+        (LabGhostActive() && m_host.GetPointerShape() == kCursorClosedHand))
         return DragItem(anim, spriteId);
     return handled;
 }
@@ -489,7 +361,7 @@ int16_t CPartsBin::ClickDrawerButton(CCorAnim* anim)
         if (m_pressedDrawer == d || !m_buttonEnabled[size_t(b)])
             return 0;
         PlayConsecutiveSound(kSoundDrawer, 0, 0);
-        BeginLabBusy();
+        m_host.BeginBusy();
         PressDrawerButton(static_cast<int16_t>(d));
         for (int guard = 0; IsSoundActive(-1) && guard < 600; ++guard)
             Delay(1);
@@ -499,10 +371,10 @@ int16_t CPartsBin::ClickDrawerButton(CCorAnim* anim)
         Delay(0);
         Delay(0);
         m_switching = 0;
-        if (LabGhostActive() && GetMouseClick(0) && g_LabTableScreen)
-            g_LabTableScreen->RequestGhostStop();
+        if (LabGhostActive() && GetMouseClick(0))
+            m_host.RequestTourStop();
         FlushEvents(0xFFFF);
-        EndLabBusy();
+        m_host.EndBusy();
         return 1;
     }
     return 0;
@@ -526,8 +398,7 @@ int16_t CPartsBin::DragItem(CCorAnim* anim, int16_t spriteId)
     Slot& slot = m_drawers[size_t(foundDrawer)].slots[size_t(foundSlot)];
     if (!IsRealOrGhostButtonDown())
         return 1;
-    g_LabCursorShape = kCursorClosedHand;
-    LabSetCursorShape(kCursorClosedHand);
+    m_host.SetPointerShape(kCursorClosedHand);
     m_carried = CloneBinObject(*slot.item);
     if (!m_carried)
         return 1;
@@ -545,8 +416,7 @@ int16_t CPartsBin::DragItem(CCorAnim* anim, int16_t spriteId)
         Delay(0);
     else
         UpdateScreen(0);
-    if (g_LabTableScreen && g_LabTableScreen->IsBeamSwitchDown())
-        g_LabTableScreen->ClearRays();
+    m_host.ClearRaysIfBeamOn();
     PlayConsecutiveSound(kSoundTake, 0, 0);
     m_carried->DragMove();
     return 1;
@@ -661,7 +531,7 @@ void CPartsBin::Scroll(int direction)
 
 int16_t CPartsBin::HoverTest(int16_t pass, int16_t* shape, int16_t* hoverCode)
 {
-    if (g_LabTableScreen && g_LabTableScreen->GetToolMode() == 2)
+    if (m_host.GetTableToolMode() == 2)
         return 0;
     const CPoint16 p = LabMousePoint();
     if (m_open && kBinWindowRect.Contains(p) && !m_switching && m_currentDrawer >= 0) {

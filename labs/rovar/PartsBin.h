@@ -7,6 +7,7 @@
 // screen then drags onto the table.
 
 #include "engine/runtime/Geometry.h"
+#include "labs/rovar/BinParts.h"
 
 #include <array>
 #include <cstdint>
@@ -19,7 +20,7 @@ class CEmbedableString;
 class CObstacle;
 class CTextBox;
 class CTxtFont;
-class IRayQueue;
+class IPartsBinHost;
 
 inline constexpr int kBinDrawers = 7;
 inline constexpr int kBinSlots = 83;
@@ -30,28 +31,11 @@ inline constexpr int16_t kItemNameTable = 200;
 inline constexpr int16_t kItemNameList = 200;
 inline constexpr int16_t kBinCoverSprite = 47;
 
-// An item code packs a part's type, colour mask and the hits a target
-// needs: type + 30 x colour + 900 x hits. It also names the part.
-struct BinItemCode
-{
-    int16_t type = 0;
-    int16_t colour = 0;
-    int16_t hits = 0;
-};
-BinItemCode SplitItemCode(int16_t code);
-int16_t MakeItemCode(int16_t type, int16_t colour, int16_t hits);
-int16_t ItemCodeOf(CObstacle& item);
-
-// A bin item of that kind at (0, 0), or null for a type the bin does not
-// make. Light sources and mixers queue their rays on `table`.
-std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& code, IRayQueue* table);
-// A copy of a bin item by its class, with its colour.
-std::unique_ptr<CObstacle> CloneBinObject(CObstacle& item);
-
 class CPartsBin
 {
 public:
-    CPartsBin();
+    // The host is the table screen beside the bin; it outlives the bin.
+    explicit CPartsBin(IPartsBinHost& host);
     ~CPartsBin();
     CPartsBin(const CPartsBin&) = delete;
     CPartsBin& operator=(const CPartsBin&) = delete;
@@ -147,6 +131,7 @@ private:
     bool IsRealOrGhostButtonDown() const;
     void RaiseOverBin();
 
+    IPartsBinHost& m_host;
     CPoint16 m_origin = CPoint16(0, 0);
     CCorAnim* m_background = nullptr;
     int16_t m_mode = 0;

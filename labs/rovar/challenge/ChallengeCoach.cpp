@@ -17,7 +17,7 @@
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/LabConstants.h"
-#include "labs/rovar/LabModule.h"
+#include "labs/rovar/LabShared.h"
 #include "labs/rovar/PartsBin.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/TargetObstacle.h"

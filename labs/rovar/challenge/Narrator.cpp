@@ -7,7 +7,7 @@
 #include "engine/runtime/ScreenApi.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/LabConstants.h"
-#include "labs/rovar/LabModule.h"
+#include "labs/rovar/LabShared.h"
 
 #include <algorithm>
 

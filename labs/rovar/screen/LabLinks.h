@@ -1,7 +1,9 @@
 #pragma once
 
 // What the table screen asks of the rest of the lab: the parts bin, the
-// lab-wide flags and the lab module's own input entries.
+// lab-wide flags and the lab module's own input entries. They are answered
+// above the screen (TableScreenLinks.cpp), so the screen includes none of
+// those parts.
 
 #include "engine/runtime/Geometry.h"
 

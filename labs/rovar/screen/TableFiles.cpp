@@ -5,7 +5,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/ToolboxText.h"
-#include "labs/rovar/LabModule.h"
+#include "labs/rovar/LabShared.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/screen/LabLinks.h"
 #include "labs/rovar/screen/TableButtons.h"

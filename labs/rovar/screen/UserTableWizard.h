@@ -8,6 +8,7 @@
 #include "engine/runtime/Geometry.h"
 #include "framework/LabTableHook.h"
 #include "labs/rovar/BeamSegment.h"
+#include "labs/rovar/PartsBinHost.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/table/TableWizard.h"
 
@@ -81,6 +82,26 @@ private:
     CUserTableWizard& m_table;
 };
 
+// What the parts bin reads of the table screen.
+class CTableBinHost final : public IPartsBinHost
+{
+public:
+    explicit CTableBinHost(CUserTableWizard& table) : m_table(table) {}
+    IRayQueue& GetRayQueue() override;
+    void RaiseTableOverBin() override;
+    int32_t GetTableToolMode() override;
+    void ClearRaysIfBeamOn() override;
+    void RequestTourStop() override;
+    void BeginBusy() override;
+    void EndBusy() override;
+    int16_t GetPointerShape() override;
+    void SetPointerShape(int16_t shape) override;
+    void AddBubbleHelp(CCoreBtn& button) override;
+
+private:
+    CUserTableWizard& m_table;
+};
+
 class CUserTableWizard : public CTableWizard, public LabTableHook
 {
 public:
@@ -148,6 +169,8 @@ public:
     const std::string& GetSampleName() const { return m_sampleName; }
     const std::vector<uint8_t>& GetHeldTable() const { return m_heldTable; }
     CCoreBtn* GetButton(TableButton place) const { return m_buttons[size_t(place)]; }
+    // What the parts bin beside the table is made with.
+    IPartsBinHost& GetBinHost() { return m_binHost; }
     bool IsEmpty() const { return mObjects.empty() && mSources.empty(); }
 
     // --- target hooks -----------------------------------------------------------------
@@ -280,6 +303,7 @@ protected:
     // The table from before the tour.
     std::optional<CLayout> m_tourCopy;
     CTablePointer m_pointer{*this};
+    CTableBinHost m_binHost{*this};
 };
 
 // Sound played when a click on the table retraces after a turn or drop.

@@ -1,7 +1,7 @@
 #include "engine/media/CResMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "labs/rovar/LabConstants.h"
-#include "labs/rovar/LabModule.h"
+#include "labs/rovar/LabShared.h"
 #include "labs/rovar/optics/MixerObstacle.h"
 #include "labs/rovar/optics/PlaneObstacle.h"
 #include "labs/rovar/optics/QdraticObstacle.h"

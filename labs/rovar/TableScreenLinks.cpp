@@ -1,5 +1,6 @@
-// The table screen's view of the rest of the lab: the parts bin, the lab's
-// flags and brackets and the lab module's own input entries.
+// The table screen's view of the rest of the lab, answered here above the
+// screen so that the screen includes none of it: the parts bin, the lab's
+// flags and brackets, the challenges and the lab module's own input entries.
 
 #include "labs/rovar/screen/LabLinks.h"
 
