@@ -398,9 +398,9 @@ int16_t LabModuleAnimClicked(CCorAnim* anim, int16_t spriteId)
         handled = 1;
     } else if (g_PartsBin->HandleClick(anim, spriteId)) {
         if (std::unique_ptr<CObstacle> part = g_PartsBin->TakeCarriedItem()) {
-            // The table screen places the part or sends it back (deletes it).
+            // The table screen places the part or sends it back.
             if (g_LabTableScreen)
-                g_LabTableScreen->DropFromBin(part.release());
+                g_LabTableScreen->DropFromBin(std::move(part));
         }
         if (g_ChallengeCoach && g_ChallengeCoach->IsActive())
             g_ChallengeCoach->AdvanceAfterSolve();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -113,11 +114,10 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
     // A kind the lab's content gives no shape (a type 22 plane, which no
     // drawer offers) would lie on the table unseen with borrowed sides: it
     // is left out.
-    if (!e->HasShape()) {
-        delete e;
+    std::unique_ptr<CObstacle> owned(e);
+    if (!e->HasShape())
         return nullptr;
-    }
-    AddObject(e);
+    AddObject(std::move(owned));
     e->CycleMode(r.mode);
     return e;
 }
