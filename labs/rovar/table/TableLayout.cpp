@@ -1,5 +1,5 @@
 #include "engine/media/CResMgr.h"
-#include "engine/runtime/CoreApi.h"
+#include "framework/EResources.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/LabModule.h"
 #include "labs/rovar/optics/MixerObstacle.h"
@@ -156,18 +156,18 @@ bool CTableWizard::LoadLayoutResource(int16_t id, int16_t transform, const int16
                 EndLabBusy();
         }
     } busy;
-    const uint32_t size = GetResourceSize(kResTypeLayout, id);
-    void* copy = LoadResourceCopy(kResTypeLayout, id);
-    if (!copy) {
-        if (error)
-            *error = "there is no table " + std::to_string(id);
-        return false;
-    }
     CLayout layout;
-    const bool ok = ParseLayoutResource(static_cast<const uint8_t*>(copy), size, layout, error);
-    FreeResourceCopy(copy);
-    if (!ok)
-        return false;
+    {
+        const CResourceCopy copy(kResTypeLayout, id);
+        if (!copy.Data()) {
+            if (error)
+                *error = "there is no table " + std::to_string(id);
+            return false;
+        }
+        if (!ParseLayoutResource(static_cast<const uint8_t*>(copy.Data()), copy.Size(), layout,
+                                 error))
+            return false;
+    }
     if (!mObjects.empty() || !mSources.empty())
         Reset();
     BuildFromLayout(layout, transform, labelTable, labelEntries);
