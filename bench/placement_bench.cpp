@@ -53,7 +53,8 @@ void FillTable(Screen& s)
     int n = 0;
     for (int16_t y = 44; y < 420 && n < kMaxTableParts; y += 45)
         for (int16_t x = 240; x < 617 && n < kMaxTableParts; x += 45, ++n)
-            s.AddObject(Part(types[n % 5], CPoint16(x, y), float((n * 45) % 180)));
+            s.AddObject(std::unique_ptr<CObstacle>(
+                Part(types[n % 5], CPoint16(x, y), float((n * 45) % 180))));
 }
 
 void BM_DropOnFullTable(benchmark::State& state)

@@ -161,48 +161,8 @@ public:
 };
 
 CCoreApp::CCoreApp()
-    : m_hArrowCursor(nullptr),
-      m_hWatchCursor(nullptr), m_szProgramDir{}, m_szAppName{}, m_szResourcePath{},
-      m_nCurrentModule(0), m_nPreviousModule(0), m_nBackgroundId(0), m_pIconPalette(nullptr),
-      m_pSpriteCache(nullptr), m_pStatics(nullptr), m_pAnimList(nullptr), m_pTextList(nullptr),
-      m_pMovieList(nullptr), m_pSpotList(nullptr), m_bSpotsVisible(0), m_pIdleList(nullptr),
-      m_nScreenWidth(0), m_nScreenHeight(0), m_pJumpTable(nullptr), m_nSharedThreshold(1000),
-      m_nSharedBase(0), m_pDirtyRects(nullptr), m_bNsActive(0), m_szNsPath{}, m_pScanMgr(nullptr),
-      m_bPathFromIni(0), m_pfnOldNewHandler(nullptr), m_bNetworkLaunched(0), m_szNetworkPath{},
-      m_bHomeBlockDownloaded(0), m_nDownloadedBlock(-1)
 {
     g_CoreApp = this;
-
-    m_pPalette = nullptr;
-    m_bQuitRequested = 0;
-    m_ModuleOrigin = CPoint16(0, 0);
-    m_nLastIdleTick = 0;
-    m_bStarted = 0;
-    m_bInModuleInit = 0;
-    m_bLeavingModule = 0;
-    m_bInAdultSection = 0;
-    m_nBusyCount = 0;
-    m_bRedrawOff = 1;
-    m_bInModuleIdle = 0;
-    m_nPaletteId = 0;
-    m_nPendingPaletteId = 0;
-    m_pSavedPage = nullptr;
-    m_bScreenHeld = 0;
-    m_bScanningDisabled = 0;
-    m_bScanWasActive = 0;
-    m_nBlackIndex = 0;
-    m_ClickRect = CRect32();
-    m_bMoviesOpen = 0;
-    m_bAdultKeyEnabled = 1;
-    m_bQuitKeyEnabled = 1;
-    m_nTransitionSteps = 10;
-    m_nTransitionStepDelay = 30;
-    m_hCustomCursor = nullptr;
-    m_bNetworkInstall = 0;
-    m_pSuspended = nullptr;
-    m_nPaletteBase = 10;
-    m_bAnimationsHeld = 0;
-
     m_Drag = new CDrag;
     m_hosts = std::make_unique<Hosts>(*this);
     CMediaHosts hosts = GetMediaHosts();

@@ -20,7 +20,9 @@
 #include "platform/msgbox.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 CUserTableWizard* g_LabTableScreen = nullptr;
 CPartsBin* g_PartsBin = nullptr;
@@ -51,40 +53,82 @@ constexpr int16_t kBubblePictures = 7900;
 constexpr int16_t kBubbleFont = 831;
 constexpr int16_t kBubbleColour = 52;
 
-// Owned here; the globals above point into them.
-std::unique_ptr<CUserTableWizard> s_table;
-LabNeighbours s_neighbours;
-std::unique_ptr<CPartsBin> s_bin;
-std::unique_ptr<CCoreBtn> s_exitButton;
-std::unique_ptr<CBublHelpManager> s_bubbleHelp;
-std::string s_entryError;
+// One of the lab's objects, owned here and named by the global the Parts'
+// code reads; the global is cleared once the object has gone.
+template <class T> class Published
+{
+public:
+    explicit Published(T*& global) : m_global(global) {}
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+    ~Published() { Reset(); }
 
-void DeleteObjects()
+    template <class... Args> T* Make(Args&&... args)
+    {
+        Reset();
+        m_object = std::make_unique<T>(std::forward<Args>(args)...);
+        m_global = m_object.get();
+        return m_object.get();
+    }
+    void Reset()
+    {
+        m_object.reset();
+        m_global = nullptr;
+    }
+
+private:
+    T*& m_global;
+    std::unique_ptr<T> m_object;
+};
+
+// What nothing in the lab makes: whoever makes one publishes it in its
+// global and leaves it to the lab's end.
+template <class T> void LetGo(T*& global)
+{
+    std::unique_ptr<T>{global}.reset();
+    global = nullptr;
+}
+
+// Everything that lives from the lab's Init to its Exit. Going is one
+// order, spelled out in the destructor.
+struct LabObjects
+{
+    LabObjects() = default;
+    LabObjects(const LabObjects&) = delete;
+    LabObjects& operator=(const LabObjects&) = delete;
+    ~LabObjects();
+
+    Published<CBublHelpManager> bubbleHelp{g_LabBubbleHelp};
+    Published<CUserTableWizard> table{g_LabTableScreen};
+    Published<CCoreBtn> exitButton{g_LabExitButton};
+    Published<CPartsBin> bin{g_PartsBin};
+};
+
+LabObjects::~LabObjects()
 {
     // A popup still up has the lab's entries patched: they come back first.
     DismissChoicePopup();
-    delete g_GagPlayer;
-    g_GagPlayer = nullptr;
-    s_bubbleHelp.reset();
-    g_LabBubbleHelp = nullptr;
+    LetGo(g_GagPlayer);
+    bubbleHelp.Reset();
     if (g_NarratorClips) {
         FreeResourceCopy(g_NarratorClips);
         g_NarratorClips = nullptr;
     }
-    s_bin.reset();
-    g_PartsBin = nullptr;
+    bin.Reset();
+    // The framework's buttons stop asking the table screen before it goes.
     g_LabTable = nullptr;
-    s_table.reset();
-    g_LabTableScreen = nullptr;
-    s_exitButton.reset();
-    g_LabExitButton = nullptr;
-    // The controller owns the narrator: deleting it clears g_Narrator too.
-    if (CChallengeCoach* coach = g_ChallengeCoach) {
-        coach->SaveProgress();
-        delete coach;
-        g_ChallengeCoach = nullptr;
-    }
+    table.Reset();
+    exitButton.Reset();
+    // The controller saves the child's progress on its way, and takes its
+    // narrator and g_Narrator with it.
+    if (g_ChallengeCoach)
+        g_ChallengeCoach->SaveProgress();
+    LetGo(g_ChallengeCoach);
 }
+
+std::optional<LabObjects> s_objects;
+LabNeighbours s_neighbours;
+std::string s_entryError;
 
 void RefuseEntry(const std::string& why)
 {
@@ -220,6 +264,9 @@ void LabModuleInit()
     g_RetraceAfterOpen = 0;
     g_LabCursorShape = 0;
     s_entryError.clear();
+    // Made first, so that the Exit of a refused entry still lets go of what
+    // others left to the lab.
+    s_objects.emplace();
 
     SetAnimFrameDelay(0);
     SetTableGeometry(kLabTableSize, kLabTableOrigin);
@@ -237,23 +284,17 @@ void LabModuleInit()
         return;
     }
 
-    s_bubbleHelp = std::make_unique<CBublHelpManager>(kHelpTable, kHelpStrings, kBubblePictures,
-                                                      kBubbleFont, 12, kBubbleColour);
-    g_LabBubbleHelp = s_bubbleHelp.get();
+    s_objects->bubbleHelp.Make(kHelpTable, kHelpStrings, kBubblePictures, kBubbleFont, 12,
+                               kBubbleColour);
     PreloadAnimResources(101);
     PreloadAnimResources(102);
 
-    s_table = std::make_unique<CUserTableWizard>();
-    g_LabTableScreen = s_table.get();
-    g_LabTableScreen->CreateControls();
+    s_objects->table.Make()->CreateControls();
 
-    s_exitButton = std::make_unique<CCoreBtn>();
-    s_exitButton->Create(kExitPicture, 29, 445, 51, 31);
-    g_LabExitButton = s_exitButton.get();
+    s_objects->exitButton.Make()->Create(kExitPicture, 29, 445, 51, 31);
     AddLabBubbleSprite(g_LabExitButton->GetAnim());
 
-    s_bin = std::make_unique<CPartsBin>(g_LabTableScreen->GetBinHost());
-    g_PartsBin = s_bin.get();
+    s_objects->bin.Make(g_LabTableScreen->GetBinHost());
     g_PartsBin->Create(CPoint16(0, 0), 2);
     g_PartsBin->FillDrawers(nullptr);
     g_PartsBin->SelectDrawer(1);
@@ -357,9 +398,9 @@ int16_t LabModuleAnimClicked(CCorAnim* anim, int16_t spriteId)
         handled = 1;
     } else if (g_PartsBin->HandleClick(anim, spriteId)) {
         if (std::unique_ptr<CObstacle> part = g_PartsBin->TakeCarriedItem()) {
-            // The table screen places the part or sends it back (deletes it).
+            // The table screen places the part or sends it back.
             if (g_LabTableScreen)
-                g_LabTableScreen->DropFromBin(part.release());
+                g_LabTableScreen->DropFromBin(std::move(part));
         }
         if (g_ChallengeCoach && g_ChallengeCoach->IsActive())
             g_ChallengeCoach->AdvanceAfterSolve();
@@ -438,7 +479,7 @@ void LabModuleNotify(int16_t code)
 void LabModuleExit()
 {
     // Elements hold pointers into the shape tables: they go first.
-    DeleteObjects();
+    s_objects.reset();
     FreeObstacleShapes();
     FreeTargetDotTable();
     g_LabIdleBusy = 1;

@@ -13,6 +13,7 @@
 #include "framework/CTextBox.h"
 #include "framework/CTxtFont.h"
 #include "framework/DrawingHelpers.h"
+#include "framework/EResources.h"
 #include "framework/ModalPanels.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/GagPlayer.h"
@@ -677,14 +678,10 @@ bool CChallengeCoach::LoadHint(int16_t n)
     m_labels = SChallengeLabels();
     if (!r || n < 1)
         return false;
-    const int16_t id = HintItemId(r->id, n);
-    void* copy = LoadResourceCopy(kResTypeHint, id);
-    if (!copy)
+    const CResourceCopy copy(kResTypeHint, HintItemId(r->id, n));
+    if (!copy.Data())
         return false;
-    const bool ok =
-        m_labels.Load(static_cast<const uint8_t*>(copy), GetResourceSize(kResTypeHint, id));
-    FreeResourceCopy(copy);
-    return ok;
+    return m_labels.Load(static_cast<const uint8_t*>(copy.Data()), copy.Size());
 }
 
 bool CChallengeCoach::LoadHintForLevel(int16_t level)

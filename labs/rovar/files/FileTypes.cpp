@@ -1,6 +1,6 @@
 #include "labs/rovar/files/FileTypes.h"
 
-#include "engine/runtime/CoreApi.h"
+#include "framework/EResources.h"
 
 #include <cerrno>
 #include <cstring>
@@ -42,15 +42,13 @@ std::optional<CFileTypeTable> ParseFileTypeList(const uint8_t* data, size_t size
 CFileTypeTable CFileTypeTable::Load(int16_t id, int16_t importMode)
 {
     CFileTypeTable table;
-    const uint32_t size = GetResourceSize(kResTypeFileTypes, id);
-    void* item = size ? LoadResourceCopy(kResTypeFileTypes, id) : nullptr;
-    if (!item)
+    const CResourceCopy item(kResTypeFileTypes, id);
+    if (!item.Data() || item.Size() == 0)
         return table;
-    if (auto parsed = ParseFileTypeList(static_cast<const uint8_t*>(item), size)) {
+    if (auto parsed = ParseFileTypeList(static_cast<const uint8_t*>(item.Data()), item.Size())) {
         table = std::move(*parsed);
         table.mode = importMode ? 1 : 0;
     }
-    FreeResourceCopy(item);
     return table;
 }
 

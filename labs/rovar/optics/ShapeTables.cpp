@@ -1,7 +1,7 @@
 #include "labs/rovar/optics/ShapeTables.h"
 
 #include "engine/media/CResMgr.h"
-#include "engine/runtime/CoreApi.h"
+#include "framework/EResources.h"
 
 #include <memory>
 
@@ -13,16 +13,9 @@ namespace {
 // The item's bytes, bounded by its real size; empty when it is missing.
 std::vector<uint8_t> ItemBytes(uint32_t type, int16_t id)
 {
-    std::vector<uint8_t> bytes;
-    const uint32_t size = GetResourceSize(type, id);
-    void* copy = LoadResourceCopy(type, id);
-    if (copy && size > 0) {
-        const uint8_t* p = static_cast<const uint8_t*>(copy);
-        bytes.assign(p, p + size);
-    }
-    if (copy)
-        FreeResourceCopy(copy);
-    return bytes;
+    const CResourceCopy copy(type, id);
+    const auto* p = static_cast<const uint8_t*>(copy.Data());
+    return p ? std::vector<uint8_t>(p, p + copy.Size()) : std::vector<uint8_t>();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/media/CResMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/EResources.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/optics/ShapeTables.h"
 #include "labs/rovar/optics/Side.h"
@@ -27,13 +28,13 @@ uint8_t ValidTargetColour(uint8_t colour)
 bool LoadTargetDotTable(std::string* error)
 {
     FreeTargetDotTable();
-    const uint32_t size = GetResourceSize(kResTypeIntList, optics::kTargetDotTableId);
-    void* copy = LoadResourceCopy(kResTypeIntList, optics::kTargetDotTableId);
     auto table = std::make_unique<std::vector<std::pair<int16_t, int16_t>>>();
-    const bool ok = optics::ParseShortPairItem(static_cast<const uint8_t*>(copy), copy ? size : 0,
-                                               *table, error);
-    if (copy)
-        FreeResourceCopy(copy);
+    bool ok = false;
+    {
+        const CResourceCopy copy(kResTypeIntList, optics::kTargetDotTableId);
+        ok = optics::ParseShortPairItem(static_cast<const uint8_t*>(copy.Data()), copy.Size(),
+                                        *table, error);
+    }
     if (ok)
         g_dotTable = std::move(table);
     return ok;

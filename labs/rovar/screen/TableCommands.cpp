@@ -38,8 +38,7 @@ void CUserTableWizard::GrabPart(CObstacle* part)
     }
     if (IsBeamSwitchDown())
         ClearRays();
-    m_heldObject = part;
-    RemoveObject(part);
+    m_heldObject = RemoveObject(part);
     PlayConsecutiveSound(kSoundGrab, 0, 0);
     part->DragMove();
 }

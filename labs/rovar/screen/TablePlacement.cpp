@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -74,15 +76,15 @@ CPoint16 CUserTableWizard::DirectionOffset(int k, int d, int16_t w, int16_t h)
 
 // --- dropping -------------------------------------------------------------------------------
 
-void CUserTableWizard::DropFromBin(CObstacle* part)
+void CUserTableWizard::DropFromBin(std::unique_ptr<CObstacle> part)
 {
     if (!part)
         return;
     if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != 0) {
-        PlaceObject(part);
+        Place(std::move(part));
         UpdateScreen(0);
     } else {
-        SendBack(part, kSoundBackToBin);
+        SendBack(std::move(part), kSoundBackToBin);
     }
     if (IsBeamSwitchDown())
         TraceRays(0);
@@ -92,13 +94,12 @@ void CUserTableWizard::DropFromBin(CObstacle* part)
 
 void CUserTableWizard::DropHeld()
 {
-    if (CObstacle* part = m_heldObject) {
-        m_heldObject = nullptr;
+    if (std::unique_ptr<CObstacle> part = std::move(m_heldObject)) {
         if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != 0) {
-            PlaceObject(part);
+            Place(std::move(part));
             UpdateScreen(0);
         } else {
-            SendBack(part, kSoundHeldBack);
+            SendBack(std::move(part), kSoundHeldBack);
         }
         if (IsBeamSwitchDown())
             TraceRays(0);
@@ -117,26 +118,27 @@ void CUserTableWizard::EndRimTracking()
     UpdateScreen(0);
 }
 
-void CUserTableWizard::SendBack(CObstacle* part, int16_t sound)
+void CUserTableWizard::SendBack(std::unique_ptr<CObstacle> part, int16_t sound)
 {
     if (LabChallengeActive())
-        LabBinAdjustCount(part, 1);
+        LabBinAdjustCount(part.get(), 1);
     part->ShowInBin();
     if (sound)
         PlayConsecutiveSound(sound, 0, 0);
     Delay(0);
     UpdateScreen(0);
-    delete part;
 }
 
 void CUserTableWizard::PlaceObject(CObstacle* part)
 {
-    if (!part) {
-        part = m_heldObject;
-        m_heldObject = nullptr;
-        if (!part)
-            return;
-    }
+    Place(part ? std::unique_ptr<CObstacle>(part) : std::move(m_heldObject));
+}
+
+void CUserTableWizard::Place(std::unique_ptr<CObstacle> owned)
+{
+    if (!owned)
+        return;
+    CObstacle* part = owned.get();
     const size_t parts = mObjects.size() + mSources.size();
     bool refused = false;
     if (parts >= size_t(kMaxTableParts)) {
@@ -148,14 +150,14 @@ void CUserTableWizard::PlaceObject(CObstacle* part)
     }
     if (refused) {
         // Where it would have gone does not matter any more.
-        SendBack(part, 0);
+        SendBack(std::move(owned), 0);
         g_TraceStatus = 0;
         return;
     }
     CPoint16 p = SnapOrClamp(part->GetBounds(), LabToScreen(part->GetPosition()));
     if (IsRimSource(part)) {
         if (m_rimSide == 0) {
-            SendBack(part, 0);
+            SendBack(std::move(owned), 0);
             return;
         }
         p = PlaceOnRim(part, p);
@@ -163,13 +165,13 @@ void CUserTableWizard::PlaceObject(CObstacle* part)
     part->MoveTo(ScreenToTable(p));
     const int16_t moved = DropObject(part, &p);
     if (moved && g_TraceStatus == int32_t(TraceStatus::PlacementFailed)) {
-        SendBack(part, 0);
+        SendBack(std::move(owned), 0);
         g_TraceStatus = 0;
         return;
     }
     if (moved)
         part->MoveTo(ScreenToTable(p));
-    AddObject(part);
+    AddObject(std::move(owned));
     part->PlaceHandles();
     part->ShowPlaced();
     PlayConsecutiveSound(kSoundPlaced, 0, 0);

@@ -46,7 +46,7 @@ CUserTableWizard::~CUserTableWizard()
     m_sampleDialog.reset();
     m_saveDialog.reset();
     DisposeAnim(m_overlayAnim);
-    delete m_heldObject;
+    m_heldObject.reset();
     DisposeAnim(m_probeAnim);
     DisposeAnim(m_extraAnim1);
     DisposeAnim(m_extraAnim2);

@@ -180,8 +180,9 @@ public:
     void NoteDotAnimEvent(CCorAnim* anim);
 
     // --- placing and dragging ---------------------------------------------------------
-    void DropFromBin(CObstacle* part);
+    void DropFromBin(std::unique_ptr<CObstacle> part);
     void DropHeld();
+    // Takes the part over; null places the held part.
     void PlaceObject(CObstacle* part);
     int16_t DropObject(CObstacle* part, CPoint16* point);
     int16_t OverlapsOthers(CObstacle* part, CRect16 at, CRect16* hitRect, CPoint16* hitPos);
@@ -195,7 +196,7 @@ public:
     static CPoint16 DirectionOffset(int k, int direction, int16_t w, int16_t h);
     int16_t HoverQuery(int16_t tolerant, int16_t* cursorShape, int16_t* hoverId);
     int16_t GetRimSide() const { return m_rimSide; }
-    CObstacle* GetHeldObject() const { return m_heldObject; }
+    CObstacle* GetHeldObject() const { return m_heldObject.get(); }
 
     // --- the virtual mouse and the ghost cursor ----------------------------------------
     int16_t IsGhostActive() override { return m_ghostOn; }
@@ -230,7 +231,8 @@ private:
     void Speak(int16_t clip);
     void GrabPart(CObstacle* part);
     void TurnPart(CObstacle* part);
-    void SendBack(CObstacle* part, int16_t sound);
+    void Place(std::unique_ptr<CObstacle> part);
+    void SendBack(std::unique_ptr<CObstacle> part, int16_t sound);
     void EndRimTracking();
     void OverlayOffIfOn();
     bool RouteDialogs(CCorAnim* anim, int16_t spriteId, int16_t* taken);
@@ -260,7 +262,7 @@ protected:
     CCorAnim* m_rimMarker = nullptr;
     int16_t m_rimSide = 0;
     CCorAnim* m_overlayAnim = nullptr;
-    CObstacle* m_heldObject = nullptr;
+    std::unique_ptr<CObstacle> m_heldObject;
     std::array<CCoreBtn*, kTableButtonPlaces> m_buttons{};
     int16_t m_rotating = 0;
     int16_t m_challengeOption = 1;

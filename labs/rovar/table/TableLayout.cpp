@@ -1,5 +1,5 @@
 #include "engine/media/CResMgr.h"
-#include "engine/runtime/CoreApi.h"
+#include "framework/EResources.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/LabShared.h"
 #include "labs/rovar/optics/MixerObstacle.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -113,11 +114,10 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
     // A kind the lab's content gives no shape (a type 22 plane, which no
     // drawer offers) would lie on the table unseen with borrowed sides: it
     // is left out.
-    if (!e->HasShape()) {
-        delete e;
+    std::unique_ptr<CObstacle> owned(e);
+    if (!e->HasShape())
         return nullptr;
-    }
-    AddObject(e);
+    AddObject(std::move(owned));
     e->CycleMode(r.mode);
     return e;
 }
@@ -156,18 +156,18 @@ bool CTableWizard::LoadLayoutResource(int16_t id, int16_t transform, const int16
                 EndLabBusy();
         }
     } busy;
-    const uint32_t size = GetResourceSize(kResTypeLayout, id);
-    void* copy = LoadResourceCopy(kResTypeLayout, id);
-    if (!copy) {
-        if (error)
-            *error = "there is no table " + std::to_string(id);
-        return false;
-    }
     CLayout layout;
-    const bool ok = ParseLayoutResource(static_cast<const uint8_t*>(copy), size, layout, error);
-    FreeResourceCopy(copy);
-    if (!ok)
-        return false;
+    {
+        const CResourceCopy copy(kResTypeLayout, id);
+        if (!copy.Data()) {
+            if (error)
+                *error = "there is no table " + std::to_string(id);
+            return false;
+        }
+        if (!ParseLayoutResource(static_cast<const uint8_t*>(copy.Data()), copy.Size(), layout,
+                                 error))
+            return false;
+    }
     if (!mObjects.empty() || !mSources.empty())
         Reset();
     BuildFromLayout(layout, transform, labelTable, labelEntries);

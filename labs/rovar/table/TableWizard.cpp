@@ -62,9 +62,9 @@ void CTableWizard::Init(const CRect16& rect)
         mSurfaceSprite = -1;
     }
     for (float angle : {270.0f, 180.0f, 90.0f, 0.0f}) {
-        auto* wall = new CPlaneObstacle;
+        auto wall = std::make_unique<CPlaneObstacle>();
         wall->Init(20, ScreenToTable(kNoPoint), angle, 90.0f, 0);
-        AddObject(wall);
+        AddObject(std::move(wall));
     }
     mGridPlacement = 0;
     mMixerCount = 0;
@@ -93,10 +93,11 @@ void CTableWizard::Reset()
     RecountStorage();
 }
 
-void CTableWizard::AddObject(CObstacle* e)
+void CTableWizard::AddObject(std::unique_ptr<CObstacle> element)
 {
-    if (!e)
+    if (!element)
         return;
+    CObstacle* e = element.get();
     if (e->GetClassCode() == static_cast<int32_t>(ClassCode::LightSource)) {
         mSources.push_back(e);
     } else if (e->GetType() == 20) {
@@ -109,9 +110,11 @@ void CTableWizard::AddObject(CObstacle* e)
             ++mTargetCount;
     }
     mStorageBytes += StorageOf(e);
+    // Filed: the lists own it from here on.
+    element.release();
 }
 
-bool CTableWizard::RemoveObject(CObstacle* e)
+std::unique_ptr<CObstacle> CTableWizard::RemoveObject(CObstacle* e)
 {
     for (auto* list : {&mObjects, &mSources, &mWalls}) {
         auto it = std::find(list->begin(), list->end(), e);
@@ -123,9 +126,9 @@ bool CTableWizard::RemoveObject(CObstacle* e)
         if (list == &mObjects && e->GetType() == 12)
             --mTargetCount;
         mStorageBytes -= std::min(mStorageBytes, StorageOf(e));
-        return true;
+        return std::unique_ptr<CObstacle>(e);
     }
-    return false;
+    return nullptr;
 }
 
 void CTableWizard::ClearRays()

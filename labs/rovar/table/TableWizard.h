@@ -56,10 +56,10 @@ public:
     virtual void ClearRays();
     virtual void UpdateTargets();
 
-    // Takes ownership and files the element by its kind.
-    void AddObject(CObstacle* element);
-    // Gives the element back to the caller; false when it is not filed here.
-    bool RemoveObject(CObstacle* element);
+    // Files the element by its kind.
+    void AddObject(std::unique_ptr<CObstacle> element);
+    // Gives the element back to the caller; null when it is not filed here.
+    std::unique_ptr<CObstacle> RemoveObject(CObstacle* element);
     void QueueRay(std::unique_ptr<CRay> ray) override;
     void TraceRay(const CRay* ray, int16_t draw, CObstacle* source);
     void AddSegment(std::unique_ptr<CBeamSegment> segment);

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -315,6 +317,44 @@ TEST_F(ChallengeCoachTest, LeavingTheLabDeletesTheControllerAndItsNarratorOnce)
     EXPECT_EQ(g_ChallengeCoach, nullptr);
     EXPECT_EQ(g_Narrator, nullptr);
     EXPECT_EQ(ReloadedPrefs()[CChallengeSeries::kSavedTopicWord], 0) << "saved on the way out";
+}
+
+// What others left to the lab goes with it, and the controller goes last,
+// when nothing of the lab is named any more.
+TEST_F(ChallengeCoachTest, LeavingTheLabLetsTheControllerGoLast)
+{
+    class WatchedCoach : public CChallengeCoach
+    {
+    public:
+        explicit WatchedCoach(std::vector<std::string>* left) : m_left(left) {}
+        ~WatchedCoach() override
+        {
+            m_left->push_back("gone");
+            const std::pair<const char*, const void*> named[] = {
+                {"gag player", g_GagPlayer},     {"bubble help", g_LabBubbleHelp},
+                {"clips", g_NarratorClips},      {"bin", g_PartsBin},
+                {"table hook", g_LabTable},      {"table screen", g_LabTableScreen},
+                {"exit button", g_LabExitButton}};
+            for (const auto& [name, object] : named)
+                if (object)
+                    m_left->push_back(name);
+        }
+
+    private:
+        std::vector<std::string>* m_left;
+    };
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    std::vector<std::string> left;
+    g_ChallengeCoach = new WatchedCoach(&left);
+    g_GagPlayer = new CGagPlayer(g_ChallengeCoach->GetNarrator());
+    g_NarratorClips = LoadResourceCopy(kResTypeIntList, kGagSceneTableId);
+    ASSERT_NE(g_NarratorClips, nullptr);
+    GoToModule(1);
+    Turns(5);
+    EXPECT_EQ(left, std::vector<std::string>{"gone"});
+    EXPECT_EQ(g_GagPlayer, nullptr);
+    EXPECT_EQ(g_NarratorClips, nullptr);
 }
 
 TEST_F(ChallengeCoachTest, LeavingTheLabWithTheTopicPopupUpGivesTheLabItsEntriesBack)

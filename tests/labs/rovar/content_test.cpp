@@ -437,11 +437,11 @@ TEST_F(OpticsContentTest, EverySplitterOfTheBinSplitsWhiteLight)
             auto* source = new CSourceObstacle;
             source->InitSource(13, CPoint16(0, 200), 0.0f, 90.0f, 7, 0, &table);
             source->ShowPlaced();
-            table.AddObject(source);
+            table.AddObject(std::unique_ptr<CObstacle>(source));
             auto* splitter = new CFilterObstacle;
             splitter->InitFilter(kSplitterType, CPoint16(200, 200), 45.0f, 22.5f, colour, 0);
             splitter->ShowPlaced();
-            table.AddObject(splitter);
+            table.AddObject(std::unique_ptr<CObstacle>(splitter));
             table.TraceRays(0);
             ASSERT_EQ(g_TraceStatus, 0);
 

@@ -502,7 +502,7 @@ TEST_F(LabModuleTest, BinCountsFollowTheLabelledMovablePartsAndSourcesAlwaysTake
         CObstacle* part = CloneBinObject(*g_PartsBin->GetItem(1, p.slot)).release();
         part->SetLabel(p.label);
         part->CycleMode(p.mode);
-        g_LabTableScreen->AddObject(part);
+        g_LabTableScreen->AddObject(std::unique_ptr<CObstacle>(part));
     }
     ASSERT_EQ(g_LabTableScreen->GetSources().size(), 1u);
 

@@ -61,7 +61,6 @@ TEST_F(PlacementTest, DroppedOnAPartItLandsBesideItFromWhereItCame)
         ASSERT_EQ(table.GetObjects().back(), m);
         EXPECT_EQ(LabToScreen(m->GetPosition()), c.expected) << c.drop.x << "," << c.drop.y;
         table.RemoveObject(m);
-        delete m;
     }
     EXPECT_EQ(LabToScreen(first->GetPosition()), CPoint16(400, 200));
 }
@@ -108,10 +107,10 @@ TEST_F(PlacementTest, CountLimitsRefuseTheNextPart)
 {
     // 75 parts, light sources included.
     for (int i = 0; i < 74; ++i)
-        table.AddObject(Mirror(CPoint16(300, 200)));
+        table.AddObject(std::unique_ptr<CObstacle>(Mirror(CPoint16(300, 200))));
     auto* source = new CSourceObstacle;
     source->InitSource(13, CPoint16(0, 100), 0.0f, 90.0f, 7, 0, &table);
-    table.AddObject(source);
+    table.AddObject(std::unique_ptr<CObstacle>(source));
     table.PlaceObject(Mirror(CPoint16(500, 300)));
     EXPECT_EQ(table.GetObjects().size(), 74u);
     table.Reset();
@@ -119,7 +118,7 @@ TEST_F(PlacementTest, CountLimitsRefuseTheNextPart)
     for (int i = 0; i < kMaxTableTargets; ++i) {
         auto* t = new CTargetObstacle;
         t->InitTarget(12, CPoint16(int16_t(10 + 12 * i), 10), 0.0f, 22.5f, 1, 0, 1);
-        table.AddObject(t);
+        table.AddObject(std::unique_ptr<CObstacle>(t));
     }
     auto* extra = new CTargetObstacle;
     extra->InitTarget(12, CPoint16(200, 300), 0.0f, 22.5f, 1, 0, 1);
@@ -142,7 +141,7 @@ TEST_F(PlacementTest, ARimSourceSitsOnTheRimItWasDroppedOn)
     EXPECT_EQ(table.TrackRimSide(source, CPoint16(400, 423), &side), 0) << "unchanged";
     source->SetDirection(side);
     source->MoveTo(ScreenToTable(CPoint16(615, 423)));
-    table.DropFromBin(source);
+    table.DropFromBin(std::unique_ptr<CObstacle>(source));
     ASSERT_EQ(table.GetSources().size(), 1u);
     const CPoint16 s = LabToScreen(source->GetPosition());
     EXPECT_EQ(s.y, 419);
@@ -213,7 +212,7 @@ TEST_F(PlacementTest, HoverShapesAndIds)
     auto* source = new CSourceObstacle;
     source->InitSource(13, CPoint16(0, 100), 0.0f, 90.0f, 7, 0, &table);
     source->ShowPlaced();
-    table.AddObject(source);
+    table.AddObject(std::unique_ptr<CObstacle>(source));
     table.SetGhost(true); // the pointer is where the test says
     auto hover = [&](CPoint16 p, int16_t* shape, int16_t* id) {
         table.StartGhostMove(p, p, 1.0, 0);

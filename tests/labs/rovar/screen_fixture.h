@@ -109,7 +109,7 @@ protected:
     CPlaneObstacle* Placed(CPoint16 screen)
     {
         CPlaneObstacle* m = Mirror(screen);
-        table.AddObject(m);
+        table.AddObject(std::unique_ptr<CObstacle>(m));
         return m;
     }
 

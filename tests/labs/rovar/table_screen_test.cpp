@@ -48,7 +48,7 @@ protected:
         auto* s = new CSourceObstacle;
         s->InitSource(13, tablePoint, angle, 90.0f, 7, 0, &table);
         s->ShowPlaced();
-        table.AddObject(s);
+        table.AddObject(std::unique_ptr<CObstacle>(s));
         return s;
     }
 
@@ -154,7 +154,7 @@ TEST_F(CommandTest, ATraceThatFailsPutsTheBeamSwitchBackUp)
         auto* p = new CPtSourceObstacle;
         p->InitSource(21, CPoint16(int16_t(20 + 12 * i), 200), 0.0f, 22.5f, 7, 0, &table);
         p->ShowPlaced();
-        table.AddObject(p);
+        table.AddObject(std::unique_ptr<CObstacle>(p));
     }
     EXPECT_EQ(Click(TableButton::Beam), 1);
     ExpectBeamOff();
@@ -176,7 +176,7 @@ TEST_F(CommandTest, ATraceResultStaysOnATargetForItsHold)
     auto* t = new CTargetObstacle;
     t->InitTarget(12, CPoint16(200, 200), 0.0f, 22.5f, 1, 0, 1);
     t->ShowPlaced();
-    table.AddObject(t);
+    table.AddObject(std::unique_ptr<CObstacle>(t));
     RunFor(2);
     CTargetHit hit;
     hit.colour = 4;

@@ -89,7 +89,7 @@ TEST_F(TourTest, ACutShortTourGivesTheTableBackAndTheBeamStillWorks)
     auto* source = new CSourceObstacle;
     source->InitSource(13, CPoint16(0, 200), 0.0f, 90.0f, 7, 0, &table);
     source->ShowPlaced();
-    table.AddObject(source);
+    table.AddObject(std::unique_ptr<CObstacle>(source));
     Placed(CPoint16(400, 200));
     table.mGridPlacement = 0;
     const auto before = Records(table.SaveLayout());
@@ -142,7 +142,7 @@ TEST_F(TourTest, AWaitingCloseEndsTheTour)
     auto* source = new CSourceObstacle;
     source->InitSource(13, CPoint16(0, 200), 0.0f, 90.0f, 7, 0, &table);
     source->ShowPlaced();
-    table.AddObject(source);
+    table.AddObject(std::unique_ptr<CObstacle>(source));
     const auto before = Records(table.SaveLayout());
     const int whole = RunTour(-1);
     for (int at : {5, whole / 3, whole * 2 / 3}) {

@@ -44,13 +44,13 @@ protected:
         auto* s = new CSourceObstacle;
         s->InitSource(type, at, angle, 90.0f, colour, 0, table.get());
         s->ShowPlaced();
-        table->AddObject(s);
+        table->AddObject(std::unique_ptr<CObstacle>(s));
         return s;
     }
     template <class T> T* Place(T* e)
     {
         e->ShowPlaced();
-        table->AddObject(e);
+        table->AddObject(std::unique_ptr<CObstacle>(e));
         return e;
     }
     CPlaneObstacle* Plane(int32_t type, CPoint16 at, float angle)
@@ -227,7 +227,7 @@ TEST_F(TracerTest, StorageLimitStopsTheTrace)
         for (int i = 0; i < n; ++i) {
             auto* bulb = new CPtSourceObstacle;
             bulb->InitSource(21, CPoint16(200, 200), 0.0f, 90.0f, 7, 0, table.get());
-            table->AddObject(bulb);
+            table->AddObject(std::unique_ptr<CObstacle>(bulb));
         }
         table->TraceRays(0);
         if (n == 27) {
@@ -247,7 +247,7 @@ TEST_F(TracerTest, FilingCountersAndQueries)
 {
     auto* mixer = new CMixerObstacle;
     mixer->InitMixer(8, CPoint16(100, 100), 0.0f, 22.5f, 3, table.get());
-    table->AddObject(mixer);
+    table->AddObject(std::unique_ptr<CObstacle>(mixer));
     auto* a = Plane(10, CPoint16(50, 50), 0.0f);
     a->SetLabel(4);
     auto* b = Plane(10, CPoint16(80, 50), 0.0f);
@@ -261,9 +261,8 @@ TEST_F(TracerTest, FilingCountersAndQueries)
     std::vector<CObstacle*> mode2;
     table->CollectMode2Objects(mode2);
     EXPECT_EQ(mode2, std::vector<CObstacle*>{b});
-    EXPECT_TRUE(table->RemoveObject(mixer));
+    EXPECT_EQ(table->RemoveObject(mixer).get(), mixer);
     EXPECT_EQ(table->GetMixerCount(), 0);
-    delete mixer;
     EXPECT_EQ(table->ClampPlacement(CPoint16(400, 200), lamp).x, 218);
     auto* tilted = new CSourceObstacle;
     tilted->InitSourceAt(13, CPoint16(300, 300), 90.0f, table.get());
