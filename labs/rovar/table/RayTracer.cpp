@@ -94,30 +94,6 @@ CTableWizard::HitBox CTableWizard::BoxOf(const CObstacle& element)
     return box;
 }
 
-bool CTableWizard::HitBox::Behind(const CRay& ray) const
-{
-    if (!bounded)
-        return false;
-    // Every side's hit lies at o + t v with t >= -0.1, inside the sides'
-    // bounds, which lie less than a unit beyond the rounded box; the slack
-    // covers the rounding of o + t v.
-    constexpr double kSlack = 0.01;
-    const double ox = ray.origin.x, oy = ray.origin.y;
-    const double back = 0.1;
-    const double vx = ray.direction.x, vy = ray.direction.y;
-    if (!(std::isfinite(ox) && std::isfinite(oy) && std::isfinite(vx) && std::isfinite(vy)))
-        return false;
-    if (vx >= 0.0 && right + 1.0 < ox - back * vx - kSlack)
-        return true;
-    if (vx <= 0.0 && left - 1.0 > ox - back * vx + kSlack)
-        return true;
-    if (vy >= 0.0 && top + 1.0 < oy - back * vy - kSlack)
-        return true;
-    if (vy <= 0.0 && bottom - 1.0 > oy - back * vy + kSlack)
-        return true;
-    return false;
-}
-
 double CTableWizard::HitBox::LeastLengthSquared(CPoint16 start) const
 {
     if (!bounded)
@@ -137,7 +113,12 @@ void CTableWizard::TakeHitBoxes()
     mWallBoxes.clear();
     for (const CObstacle* w : mWalls)
         mWallBoxes.push_back(BoxOf(*w));
+    // A table traced again as it stands keeps its grid.
+    if (mHitBoxes == mGrid.elementBoxes && mWallBoxes == mGrid.wallBoxes)
+        return;
     TakeHitGrid();
+    mGrid.elementBoxes = mHitBoxes;
+    mGrid.wallBoxes = mWallBoxes;
 }
 
 void CTableWizard::TakeHitGrid()
@@ -409,7 +390,10 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 double nextY = stepY > 0   ? (g.bottom + double(cy + 1) * kGridCell - oy) / vy
                                : stepY < 0 ? (g.bottom + double(cy) * kGridCell - oy) / vy
                                            : kNever;
-                ++g.walk;
+                if (++g.walk == 0) {
+                    std::fill(g.seen.begin(), g.seen.end(), 0);
+                    g.walk = 1;
+                }
                 for (uint32_t i : g.unbounded)
                     if (worth(i))
                         consider(mObjects, i, 0, 0.000001, true);

@@ -133,8 +133,22 @@ protected:
         bool bounded = false;
         // No hit inside the box rounds nearer to `start` than this.
         double LeastLengthSquared(CPoint16 start) const;
-        // True when the ray cannot reach the box: it lies behind the ray.
-        bool Behind(const CRay& ray) const;
+        // True when the ray cannot reach the box, which lies behind it:
+        // every side's hit lies at o + t v with t >= -0.1, inside the sides'
+        // bounds, less than a unit beyond the rounded box; the slack covers
+        // the rounding of o + t v. A NaN compares false and culls nothing.
+        bool Behind(const CRay& ray) const
+        {
+            constexpr double kBack = 0.1;
+            constexpr double kSlack = 0.01;
+            const double ox = ray.origin.x, oy = ray.origin.y;
+            const double vx = ray.direction.x, vy = ray.direction.y;
+            return bounded && ((vx >= 0.0 && right + 1.0 < ox - kBack * vx - kSlack) ||
+                               (vx <= 0.0 && left - 1.0 > ox - kBack * vx + kSlack) ||
+                               (vy >= 0.0 && top + 1.0 < oy - kBack * vy - kSlack) ||
+                               (vy <= 0.0 && bottom - 1.0 > oy - kBack * vy + kSlack));
+        }
+        bool operator==(const HitBox&) const = default;
     };
     static HitBox BoxOf(const CObstacle& element);
     void TakeHitBoxes();
@@ -156,6 +170,9 @@ protected:
         std::vector<uint32_t> unbounded; // asked at every step
         std::vector<uint32_t> seen;      // per element, the last walk that met it
         uint32_t walk = 0;
+        // The boxes the grid was made of.
+        std::vector<HitBox> elementBoxes;
+        std::vector<HitBox> wallBoxes;
     };
     void TakeHitGrid();
     HitGrid mGrid;
