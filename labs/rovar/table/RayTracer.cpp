@@ -20,6 +20,7 @@ constexpr int16_t kTraceDoneSound = 900;
 // than the rounding of a hit point and the drift of walking the cells.
 constexpr int kGridCell = 32;
 constexpr int kGridMargin = 3;
+constexpr int kGridMaxSpan = 2048;
 
 // The element met nearest at one step: what it answered, and the rays it
 // sends on, copied only when it is the nearest so far.
@@ -144,6 +145,11 @@ void CTableWizard::TakeHitGrid()
     bottom -= kGridMargin;
     right += kGridMargin;
     top += kGridMargin;
+    // A part far off the table (its bounds clamped to the 16-bit range)
+    // would make a grid of millions of cells: such a table is searched
+    // element by element.
+    if (right - left > kGridMaxSpan || top - bottom > kGridMaxSpan)
+        return;
     g.left = left;
     g.bottom = bottom;
     g.columns = (right - left) / kGridCell + 1;
