@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,6 +22,23 @@ constexpr int16_t kOpWaitSignal = 13;
 double Distance(CVector a, CVector b)
 {
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// Distance(a, b) > limit, answered without hypot unless the points lie
+// within a hair of the limit: the sum of squares is within a few units in
+// the last place of the distance squared, so away from the limit it gives
+// the same answer. A NaN or an infinity asks hypot too.
+bool FartherThan(CVector a, CVector b, double limit)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double squared = dx * dx + dy * dy;
+    const double limitSquared = limit * limit;
+    if (squared > limitSquared * (1.0 + 1e-9) && squared <= std::numeric_limits<double>::max())
+        return true;
+    if (squared < limitSquared * (1.0 - 1e-9))
+        return false;
+    return std::hypot(dx, dy) > limit;
 }
 
 double DistanceSquared(CPoint16 a, CVector b)
@@ -523,8 +541,8 @@ uint32_t CObstacle::GetStorageSize() const
 
 int CObstacle::NearestHit(const CRay* ray, const int* slots, const CVector* hits, int count) const
 {
-    if (count == 0)
-        return -1;
+    if (count <= 1)
+        return count - 1;
     int best = 0;
     double bestDistance = Distance(hits[0], ray->origin);
     for (int i = 1; i < count; ++i) {
@@ -596,10 +614,11 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
         bool accepted = false;
         if (m_type != optics::kWallType && met && b == 0 && !quadric && inside == 0 &&
             facing != 0) {
-            accepted = Distance(p, s->StartOnTable()) > 1.0 && Distance(p, s->EndOnTable()) > 1.0;
+            accepted =
+                FartherThan(p, s->StartOnTable(), 1.0) && FartherThan(p, s->EndOnTable(), 1.0);
         } else if (met && (quadric || (inside == 0 && facing == 0) ||
                            (inside == 1 && facing != 0) || (inside != 0 && inside != 1))) {
-            accepted = Distance(p, ray->origin) > 0.000001;
+            accepted = FartherThan(p, ray->origin, 0.000001);
         }
         if (accepted) {
             slots[count] = slot;

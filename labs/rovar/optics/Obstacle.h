@@ -197,9 +197,19 @@ inline int16_t RectOutcode(int16_t x, int16_t y, const CRect16& rect)
 int16_t LookupShortPair(const std::vector<std::pair<int16_t, int16_t>>& table, int16_t key);
 CPoint16 GetSpriteExtent(int16_t spriteId);
 
+// The screen bounds MayCross tests against, and its test: false only when
+// both ends lie beyond one edge.
+inline CRect16 CrossingBounds(const CRect16& screenRect)
+{
+    return CRect16(int16_t(screenRect.left - 2), int16_t(screenRect.top - 2),
+                   int16_t(screenRect.right + 2), int16_t(screenRect.bottom + 2));
+}
+inline bool MayCrossBounds(CPoint16 from, CPoint16 to, const CRect16& grown)
+{
+    return (RectOutcode(from.x, from.y, grown) & RectOutcode(to.x, to.y, grown)) == 0;
+}
+
 inline int16_t CObstacle::MayCross(CPoint16 from, CPoint16 to) const
 {
-    const CRect16 grown(int16_t(m_screenRect.left - 2), int16_t(m_screenRect.top - 2),
-                        int16_t(m_screenRect.right + 2), int16_t(m_screenRect.bottom + 2));
-    return (RectOutcode(from.x, from.y, grown) & RectOutcode(to.x, to.y, grown)) == 0 ? 1 : 0;
+    return MayCrossBounds(from, to, CrossingBounds(m_screenRect)) ? 1 : 0;
 }

@@ -9,27 +9,37 @@
 #include "labs/rovar/optics/TargetObstacle.h"
 #include "labs/rovar/table/TableWizard.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int16_t kTraceDoneSound = 900;
+// The grid's cell, and how far beyond its box an element is filed: far more
+// than the rounding of a hit point and the drift of walking the cells.
+constexpr int kGridCell = 32;
+constexpr int kGridMargin = 3;
+constexpr int kGridMaxSpan = 2048;
 
+// The element met nearest at one step: what it answered, and the rays it
+// sends on, copied only when it is the nearest so far.
 struct Candidate
 {
     bool valid = false;
     CRay out1;
     CRay out2;
     CVector hit{0.0, 0.0};
+    CPoint16 end{0, 0};
     int16_t side = 0;
     CObstacle* element = nullptr;
+    int64_t index = -1;
     int16_t entered = 0;
     double lengthSquared = 0.0;
 };
 
-double RoundedLengthSquared(CPoint16 a, CVector hit)
+double LengthSquared(CPoint16 a, CPoint16 b)
 {
-    const CPoint16 b(hit);
     const double dx = double(a.x) - b.x;
     const double dy = double(a.y) - b.y;
     return dx * dx + dy * dy;
@@ -45,10 +55,150 @@ uint8_t ColourOf(const CRay& r)
     return static_cast<uint8_t>(r.tag & 0xFF);
 }
 
+bool Is(int32_t result, RayResult what)
+{
+    return result == static_cast<int32_t>(what);
+}
+
 } // namespace
+
+CTableWizard::HitBox CTableWizard::BoxOf(const CObstacle& element)
+{
+    HitBox box;
+    box.grown = CrossingBounds(element.GetBounds());
+    CDoubleRect all;
+    bool any = false;
+    for (int slot = 0; slot < kMaxSides; ++slot) {
+        const CSide* side = element.GetSide(slot);
+        if (!side)
+            continue;
+        const CDoubleRect& b = side->GetBounds();
+        if (!any) {
+            all = b;
+            any = true;
+            continue;
+        }
+        all.left = std::min(all.left, b.left);
+        all.right = std::max(all.right, b.right);
+        all.bottom = std::min(all.bottom, b.bottom);
+        all.top = std::max(all.top, b.top);
+    }
+    // An element without sides answers by its own rule: it is always asked.
+    if (!any || std::isnan(all.left) || std::isnan(all.right) || std::isnan(all.bottom) ||
+        std::isnan(all.top))
+        return box;
+    box.left = RoundToInt16(all.left);
+    box.right = RoundToInt16(all.right);
+    box.bottom = RoundToInt16(all.bottom);
+    box.top = RoundToInt16(all.top);
+    box.bounded = true;
+    return box;
+}
+
+double CTableWizard::HitBox::LeastLengthSquared(CPoint16 start) const
+{
+    if (!bounded)
+        return 0.0;
+    // Rounding keeps order, so a hit inside the sides' bounds rounds inside
+    // the rounded box.
+    const int dx = start.x < left ? left - start.x : (start.x > right ? start.x - right : 0);
+    const int dy = start.y < bottom ? bottom - start.y : (start.y > top ? start.y - top : 0);
+    return double(dx) * dx + double(dy) * dy;
+}
+
+void CTableWizard::TakeHitBoxes()
+{
+    mHitBoxes.clear();
+    for (const CObstacle* e : mObjects)
+        mHitBoxes.push_back(BoxOf(*e));
+    mWallBoxes.clear();
+    for (const CObstacle* w : mWalls)
+        mWallBoxes.push_back(BoxOf(*w));
+    // A table traced again as it stands keeps its grid.
+    if (mHitBoxes == mGrid.elementBoxes && mWallBoxes == mGrid.wallBoxes)
+        return;
+    TakeHitGrid();
+    mGrid.elementBoxes = mHitBoxes;
+    mGrid.wallBoxes = mWallBoxes;
+}
+
+void CTableWizard::TakeHitGrid()
+{
+    HitGrid& g = mGrid;
+    g.columns = g.rows = 0;
+    g.cellStart.clear();
+    g.elements.clear();
+    g.unbounded.clear();
+    g.seen.assign(mHitBoxes.size(), 0);
+    g.walk = 0;
+    // The grid spans every box, the walls' included, with the margin.
+    int left = 0, right = kLabTableSize.x, bottom = 0, top = kLabTableSize.y;
+    for (const std::vector<HitBox>* boxes : {&mHitBoxes, &mWallBoxes})
+        for (const HitBox& b : *boxes)
+            if (b.bounded) {
+                left = std::min<int>(left, b.left);
+                right = std::max<int>(right, b.right);
+                bottom = std::min<int>(bottom, b.bottom);
+                top = std::max<int>(top, b.top);
+            }
+    left -= kGridMargin;
+    bottom -= kGridMargin;
+    right += kGridMargin;
+    top += kGridMargin;
+    // A part far off the table (its bounds clamped to the 16-bit range)
+    // would make a grid of millions of cells: such a table is searched
+    // element by element.
+    if (right - left > kGridMaxSpan || top - bottom > kGridMaxSpan)
+        return;
+    g.left = left;
+    g.bottom = bottom;
+    g.columns = (right - left) / kGridCell + 1;
+    g.rows = (top - bottom) / kGridCell + 1;
+    const auto cellRange = [&](const HitBox& b, int& c0, int& c1, int& r0, int& r1) {
+        c0 = (b.left - kGridMargin - left) / kGridCell;
+        c1 = (b.right + kGridMargin - left) / kGridCell;
+        r0 = (b.bottom - kGridMargin - bottom) / kGridCell;
+        r1 = (b.top + kGridMargin - bottom) / kGridCell;
+    };
+    g.cellStart.assign(size_t(g.columns) * g.rows + 1, 0);
+    for (uint32_t i = 0; i < mHitBoxes.size(); ++i) {
+        const HitBox& b = mHitBoxes[i];
+        if (!b.bounded) {
+            g.unbounded.push_back(i);
+            continue;
+        }
+        int c0, c1, r0, r1;
+        cellRange(b, c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                ++g.cellStart[size_t(r) * g.columns + c + 1];
+    }
+    for (size_t n = 1; n < g.cellStart.size(); ++n)
+        g.cellStart[n] += g.cellStart[n - 1];
+    g.elements.resize(g.cellStart.back());
+    std::vector<uint32_t> fill(g.cellStart.begin(), g.cellStart.end() - 1);
+    // Each cell lists its elements in the order they are filed.
+    for (uint32_t i = 0; i < mHitBoxes.size(); ++i) {
+        const HitBox& b = mHitBoxes[i];
+        if (!b.bounded)
+            continue;
+        int c0, c1, r0, r1;
+        cellRange(b, c0, c1, r0, r1);
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                g.elements[fill[size_t(r) * g.columns + c]++] = i;
+    }
+}
 
 void CTableWizard::TraceRays(int16_t playSound)
 {
+    TakeHitBoxes();
+    mHitBoxesTaken = true;
+    struct Untake
+    {
+        bool& taken;
+        ~Untake() { taken = false; }
+    } untake{mHitBoxesTaken};
     g_TraceStatus = static_cast<int32_t>(TraceStatus::Normal);
     ++mTraceCount;
     mTracedSteps = 0;
@@ -117,67 +267,178 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
 {
     if (!ray || IsNoRay(*ray))
         return;
+    if (!mHitBoxesTaken)
+        TakeHitBoxes();
     CRay in = *ray;
     std::vector<std::pair<CPoint16, CPoint16>> drawnFromPoint;
     const bool pointSource = source && source->GetType() == optics::kPointSourceType;
     // The element the ray entered at the previous step, whatever was kept.
     CObstacle* entered = nullptr;
+    CRay out1, out2;
+    CVector hit;
+    Candidate best;
     for (int step = 0; step < kMaxRaySteps; ++step) {
         ++mTracedSteps;
         const CPoint16 start(in.origin);
-        Candidate best;
-        CRay out1, out2;
-        CVector hit;
+        best.valid = false;
         int16_t side = 0;
         if (entered) {
             const int32_t r = entered->InteractWithRay(&in, &out1, &out2, &hit, &side, 1);
-            if (r != 0 && Differs(hit, in.origin, 0.0)) {
-                best = {true,
-                        out1,
-                        kNoRay,
-                        hit,
-                        side,
-                        entered,
-                        int16_t(r == 4 ? 1 : 0),
-                        RoundedLengthSquared(start, hit)};
+            if (!Is(r, RayResult::NoHit) && Differs(hit, in.origin, 0.0)) {
+                best.valid = true;
+                best.out1 = out1;
+                best.out2 = kNoRay;
+                best.hit = hit;
+                best.end = CPoint16(hit);
+                best.side = side;
+                best.element = entered;
+                best.entered = int16_t(Is(r, RayResult::Inside) ? 1 : 0);
+                best.lengthSquared = LengthSquared(start, best.end);
             }
         }
         if (!best.valid) {
-            for (CObstacle* wall : mWalls) {
-                const int32_t r = wall->InteractWithRay(&in, &out1, &out2, &hit, &side, 0);
-                if (!r || !Differs(hit, in.origin, 0.5))
-                    continue;
-                const double len = RoundedLengthSquared(start, hit);
-                if (!best.valid || len < best.lengthSquared)
-                    best = {true, out1, kNoRay, hit, side, wall, 0, len};
-            }
-            if (!best.valid)
-                break;
-            const CPoint16 from = LabToScreen(start);
-            const CPoint16 to = LabToScreen(CPoint16(best.hit));
-            for (CObstacle* e : mObjects) {
-                if (!e->MayCross(from, to))
-                    continue;
+            // The nearest hit wins and, of equal ones, the wall or element
+            // filed first, a wall before any element; the order they are
+            // asked in does not change which wins.
+            const auto consider = [&](const std::vector<CObstacle*>& filed, uint32_t i,
+                                      int16_t inside, double apart, bool elements) {
+                CObstacle* e = filed[i];
                 out2 = kNoRay;
-                const int32_t r = e->InteractWithRay(&in, &out1, &out2, &hit, &side, 0);
-                if (!r || !Differs(hit, in.origin, 0.000001))
-                    continue;
-                Candidate c{true, out1, kNoRay, hit, side, e, 0, RoundedLengthSquared(start, hit)};
-                if (r == 4) {
-                    c.entered = 1;
-                } else if (r == 6) {
-                    c.out2 = out2;
+                const int32_t r = e->InteractWithRay(&in, &out1, &out2, &hit, &side, inside);
+                if (Is(r, RayResult::NoHit) || !Differs(hit, in.origin, apart))
+                    return;
+                const CPoint16 end(hit);
+                const double len = LengthSquared(start, end);
+                if (best.valid && !(len < best.lengthSquared ||
+                                    (len == best.lengthSquared && int64_t(i) < best.index)))
+                    return;
+                best.valid = true;
+                best.out1 = out1;
+                best.out2 = kNoRay;
+                best.hit = hit;
+                best.end = end;
+                best.side = side;
+                best.element = e;
+                best.index = int64_t(i);
+                best.entered = 0;
+                best.lengthSquared = len;
+                if (!elements)
+                    return;
+                if (Is(r, RayResult::Inside)) {
+                    best.entered = 1;
+                } else if (Is(r, RayResult::Passed)) {
+                    best.out2 = out2;
                     if (e->GetClassCode() == static_cast<int32_t>(ClassCode::Filter)) {
                         const uint8_t passed =
                             static_cast<CFilterObstacle*>(e)->Passes(ColourOf(in));
                         if (passed == 0)
-                            c.out1 = kNoRay;
+                            best.out1 = kNoRay;
                         else
-                            c.out1.tag = passed;
+                            best.out1.tag = passed;
                     }
                 }
-                if (c.lengthSquared < best.lengthSquared)
-                    best = c;
+            };
+            // Nearest box first; the asking ends at the first box farther
+            // than the hit in hand.
+            const auto ask = [&](const std::vector<CObstacle*>& filed, int16_t inside, double apart,
+                                 bool elements) {
+                std::sort(mStepCandidates.begin(), mStepCandidates.end());
+                for (const auto& [least, i] : mStepCandidates) {
+                    if (best.valid && least > best.lengthSquared)
+                        break;
+                    consider(filed, i, inside, apart, elements);
+                }
+            };
+            mStepCandidates.clear();
+            for (size_t i = 0; i < mWallBoxes.size(); ++i)
+                if (!mWallBoxes[i].Behind(in))
+                    mStepCandidates.emplace_back(mWallBoxes[i].LeastLengthSquared(start),
+                                                 uint32_t(i));
+            ask(mWalls, 0, 0.5, false);
+            if (!best.valid)
+                break;
+            // Any element hit as near as the wall's beats it only by being nearer.
+            best.index = -1;
+            const CPoint16 from = LabToScreen(start);
+            const CPoint16 to = LabToScreen(best.end);
+            // An element is asked when its MayCross holds (on the bounds
+            // taken for the trace) and its box is no farther than the hit
+            // in hand.
+            const auto worth = [&](uint32_t i) {
+                const HitBox& box = mHitBoxes[i];
+                return box.LeastLengthSquared(start) <= best.lengthSquared &&
+                       MayCrossBounds(from, to, box.grown) && !box.Behind(in);
+            };
+            // Along the ray through the grid's cells: an element not met in
+            // the cells walked so far has every hit beyond them, so the walk
+            // ends where even the nearest such hit is farther than the hit
+            // in hand.
+            const auto walkGrid = [&]() {
+                HitGrid& g = mGrid;
+                const double ox = in.origin.x, oy = in.origin.y;
+                const double vx = in.direction.x, vy = in.direction.y;
+                const double speed = std::sqrt(vx * vx + vy * vy);
+                if (!std::isfinite(ox) || !std::isfinite(oy) || !std::isfinite(speed) ||
+                    !(speed > 0.0))
+                    return false;
+                const double fx = (ox - g.left) / kGridCell, fy = (oy - g.bottom) / kGridCell;
+                if (!(fx >= 0.0 && fy >= 0.0 && fx < g.columns && fy < g.rows))
+                    return false;
+                int cx = int(fx), cy = int(fy);
+                const int stepX = vx > 0.0 ? 1 : (vx < 0.0 ? -1 : 0);
+                const int stepY = vy > 0.0 ? 1 : (vy < 0.0 ? -1 : 0);
+                constexpr double kNever = std::numeric_limits<double>::infinity();
+                const double deltaX = stepX ? kGridCell / std::fabs(vx) : kNever;
+                const double deltaY = stepY ? kGridCell / std::fabs(vy) : kNever;
+                double nextX = stepX > 0   ? (g.left + double(cx + 1) * kGridCell - ox) / vx
+                               : stepX < 0 ? (g.left + double(cx) * kGridCell - ox) / vx
+                                           : kNever;
+                double nextY = stepY > 0   ? (g.bottom + double(cy + 1) * kGridCell - oy) / vy
+                               : stepY < 0 ? (g.bottom + double(cy) * kGridCell - oy) / vy
+                                           : kNever;
+                if (++g.walk == 0) {
+                    std::fill(g.seen.begin(), g.seen.end(), 0);
+                    g.walk = 1;
+                }
+                for (uint32_t i : g.unbounded)
+                    if (worth(i))
+                        consider(mObjects, i, 0, 0.000001, true);
+                double entered = 0.0;
+                while (true) {
+                    // The start and the hit each round by less than one unit.
+                    const double reach = entered * speed - 3.0;
+                    if (reach > 0.0 && reach * reach > best.lengthSquared)
+                        break;
+                    const size_t cell = size_t(cy) * g.columns + cx;
+                    for (uint32_t n = g.cellStart[cell]; n < g.cellStart[cell + 1]; ++n) {
+                        const uint32_t i = g.elements[n];
+                        if (g.seen[i] == g.walk)
+                            continue;
+                        g.seen[i] = g.walk;
+                        if (worth(i))
+                            consider(mObjects, i, 0, 0.000001, true);
+                    }
+                    if (nextX < nextY) {
+                        entered = nextX;
+                        nextX += deltaX;
+                        cx += stepX;
+                    } else {
+                        entered = nextY;
+                        nextY += deltaY;
+                        cy += stepY;
+                    }
+                    if (cx < 0 || cy < 0 || cx >= g.columns || cy >= g.rows ||
+                        !std::isfinite(entered))
+                        break;
+                }
+                return true;
+            };
+            if (!walkGrid()) {
+                mStepCandidates.clear();
+                for (uint32_t i = 0; i < mHitBoxes.size(); ++i)
+                    if (worth(i))
+                        mStepCandidates.emplace_back(mHitBoxes[i].LeastLengthSquared(start), i);
+                ask(mObjects, 0, 0.000001, true);
             }
         }
 
@@ -191,7 +452,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             auto* target = static_cast<CTargetObstacle*>(met);
             CTargetHit h;
             h.colour = ColourOf(in);
-            h.point = CPoint16(best.hit);
+            h.point = best.end;
             h.direction = in.direction;
             if (h.colour == target->GetColour() || target->GetColour() == kAnyColour)
                 target->AddMatchingHit(h);
@@ -199,9 +460,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 target->AddWrongHit(h);
         }
 
-        auto segment =
-            std::make_unique<CBeamSegment>(in, best.out1, best.out2, CPoint16(in.origin),
-                                           CPoint16(best.hit), met, best.side, best.entered);
+        auto segment = std::make_unique<CBeamSegment>(in, best.out1, best.out2, start, best.end,
+                                                      met, best.side, best.entered);
         in = best.out1;
         entered = best.entered ? met : nullptr;
         bool repeated = false;

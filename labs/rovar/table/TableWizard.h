@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CBeamSegment;
@@ -117,6 +118,64 @@ protected:
     std::vector<CObstacle*> mWalls;
     std::vector<std::unique_ptr<CBeamSegment>> mSegments;
     std::deque<std::unique_ptr<CRay>> mPendingRays;
+    // Per element, the box its hits can lie in, rounded as the tracer rounds
+    // a hit: an element whose box is farther than the nearest hit found so
+    // far cannot be met first and is not asked. Taken once a trace, as
+    // nothing moves while it runs.
+    struct HitBox
+    {
+        // The element's screen bounds as MayCross grows them.
+        CRect16 grown;
+        int16_t left = 0;
+        int16_t right = 0;
+        int16_t bottom = 0;
+        int16_t top = 0;
+        bool bounded = false;
+        // No hit inside the box rounds nearer to `start` than this.
+        double LeastLengthSquared(CPoint16 start) const;
+        // True when the ray cannot reach the box, which lies behind it:
+        // every side's hit lies at o + t v with t >= -0.1, inside the sides'
+        // bounds, less than a unit beyond the rounded box; the slack covers
+        // the rounding of o + t v. A NaN compares false and culls nothing.
+        bool Behind(const CRay& ray) const
+        {
+            constexpr double kBack = 0.1;
+            constexpr double kSlack = 0.01;
+            const double ox = ray.origin.x, oy = ray.origin.y;
+            const double vx = ray.direction.x, vy = ray.direction.y;
+            return bounded && ((vx >= 0.0 && right + 1.0 < ox - kBack * vx - kSlack) ||
+                               (vx <= 0.0 && left - 1.0 > ox - kBack * vx + kSlack) ||
+                               (vy >= 0.0 && top + 1.0 < oy - kBack * vy - kSlack) ||
+                               (vy <= 0.0 && bottom - 1.0 > oy - kBack * vy + kSlack));
+        }
+        bool operator==(const HitBox&) const = default;
+    };
+    static HitBox BoxOf(const CObstacle& element);
+    void TakeHitBoxes();
+    std::vector<HitBox> mHitBoxes;
+    std::vector<HitBox> mWallBoxes;
+    bool mHitBoxesTaken = false;
+    // The walls or elements worth asking at a step, nearest box first.
+    std::vector<std::pair<double, uint32_t>> mStepCandidates;
+    // The elements by the cells of a coarse grid their boxes (widened by a
+    // margin) cover, so that a step asks only the elements along its ray.
+    struct HitGrid
+    {
+        double left = 0.0;
+        double bottom = 0.0;
+        int columns = 0;
+        int rows = 0;
+        std::vector<uint32_t> cellStart; // columns * rows + 1 offsets into elements
+        std::vector<uint32_t> elements;
+        std::vector<uint32_t> unbounded; // asked at every step
+        std::vector<uint32_t> seen;      // per element, the last walk that met it
+        uint32_t walk = 0;
+        // The boxes the grid was made of.
+        std::vector<HitBox> elementBoxes;
+        std::vector<HitBox> wallBoxes;
+    };
+    void TakeHitGrid();
+    HitGrid mGrid;
     CCorAnim* mSurfaceAnim = nullptr;
     int16_t mSurfaceSprite = -1;
     int16_t mMixerCount = 0;

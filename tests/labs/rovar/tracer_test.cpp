@@ -162,6 +162,23 @@ TEST_F(TracerTest, FiltersPassTheirColoursAndSplittersReflectTheRest)
     }
 }
 
+// The tracer files the parts by where they can be met; one far off the
+// table must neither be met nor change how the parts on it are found.
+TEST_F(TracerTest, APartFarOffTheTableChangesNothingOnIt)
+{
+    Beam(13, CPoint16(0, 200), 0.0f, 7);
+    Plane(19, CPoint16(200, 200), 45.0f);
+    table->TraceRays(0);
+    const auto before = Ends();
+    ASSERT_EQ(before.size(), 2u);
+    CPlaneObstacle* far = Plane(10, CPoint16(20000, 200), 0.0f);
+    ASSERT_NE(far->GetSide(0), nullptr);
+    ASSERT_GT(far->GetSide(0)->GetBounds().left, 10000.0);
+    table->ClearRays();
+    table->TraceRays(0);
+    EXPECT_EQ(Ends(), before);
+}
+
 TEST_F(TracerTest, MixersInAChainPassTheirColourOn)
 {
     Beam(13, CPoint16(0, 200), 0.0f, 1);
