@@ -492,7 +492,7 @@ int16_t CChallengeCoach::OutlineFixedElements(std::vector<CCorAnim*>& anims,
     for (CObstacle* e : fixed) {
         int16_t picture = -1;
         CPoint16 at = e->GetTopLeft();
-        if (e->GetType() == 10) {
+        if (e->GetType() == optics::kMirrorType) {
             picture = CompositeMask(e->GetMainSpriteId(), kOutlineBrush);
             at = at - CPoint16(2, 2);
         } else {
@@ -554,7 +554,7 @@ int16_t CChallengeCoach::Narrate()
         int16_t picture = -1;
         BlinkTargetMarker(*table, marker, picture);
         std::vector<int16_t> clips = {kClipTargetIntro, PhraseClip(int16_t(kKeyTargetHits + hits))};
-        if (colour != 8)
+        if (colour != optics::kAnyColourTarget)
             clips.push_back(PhraseClip(int16_t(kKeyTargetColour + colour)));
         clips.push_back(hits == 1 ? kClipOneHit : kClipHits);
         Say(clips, 1, -1, 0, 0);

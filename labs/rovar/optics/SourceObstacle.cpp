@@ -160,14 +160,14 @@ void CSourceObstacle::QueueCopy(CVector shift)
 void CSourceObstacle::EmitRays()
 {
     QueueCopy(CVector(0.0, 0.0));
-    if (m_type == 13)
+    if (m_type == optics::kBeamSourceType)
         return;
     const int a = static_cast<int>(m_angle);
     const CVector off =
         (a == 90 || a == 270) ? CVector(kBeamSpacing, 0.0) : CVector(0.0, kBeamSpacing);
     QueueCopy(CVector(-off.x, -off.y));
     QueueCopy(off);
-    if (m_type == 15) {
+    if (m_type == optics::kFiveBeamSourceType) {
         QueueCopy(CVector(-2 * off.x, -2 * off.y));
         QueueCopy(CVector(2 * off.x, 2 * off.y));
     }

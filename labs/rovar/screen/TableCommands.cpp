@@ -62,7 +62,7 @@ void CUserTableWizard::TurnPart(CObstacle* part)
         part->ShowPlaced();
     }
     // Only the verdict mattered; the place the search proposed is not used.
-    g_TraceStatus = 0;
+    g_TraceStatus = int32_t(TraceStatus::Normal);
     if (beam)
         TraceRays(0);
 }
@@ -307,7 +307,7 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
         if (Track(TableButton::Probe)) {
             PlaySound(kSoundGrab, 0, 0);
             PreloadAnimResources(111);
-            SetToolMode(2);
+            SetToolMode(kToolModeProbe);
         }
     }
     Delay(0);

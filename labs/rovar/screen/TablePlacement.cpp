@@ -27,7 +27,7 @@ bool IsLightSource(const CObstacle* part)
 
 bool IsRimSource(const CObstacle* part)
 {
-    return IsLightSource(part) && part->GetType() != 21;
+    return IsLightSource(part) && part->GetType() != optics::kPointSourceType;
 }
 
 CPoint16 TopLeft(const CRect16& r)
@@ -142,14 +142,14 @@ void CUserTableWizard::PlaceObject(CObstacle* part)
     if (parts >= size_t(kMaxTableParts)) {
         refused = true;
         Speak(kClipTooManyParts);
-    } else if (part->GetType() == 12 && mTargetCount >= kMaxTableTargets) {
+    } else if (part->GetType() == optics::kTargetType && mTargetCount >= kMaxTableTargets) {
         refused = true;
         Speak(kClipTooManyTargets);
     }
     if (refused) {
         // Where it would have gone does not matter any more.
         SendBack(part, 0);
-        g_TraceStatus = 0;
+        g_TraceStatus = int32_t(TraceStatus::Normal);
         return;
     }
     CPoint16 p = SnapOrClamp(part->GetBounds(), LabToScreen(part->GetPosition()));
@@ -164,7 +164,7 @@ void CUserTableWizard::PlaceObject(CObstacle* part)
     const int16_t moved = DropObject(part, &p);
     if (moved && g_TraceStatus == int32_t(TraceStatus::PlacementFailed)) {
         SendBack(part, 0);
-        g_TraceStatus = 0;
+        g_TraceStatus = int32_t(TraceStatus::Normal);
         return;
     }
     if (moved)
@@ -343,7 +343,7 @@ int16_t CUserTableWizard::OverlapsOthers(CObstacle* part, CRect16 at, CRect16* h
 int16_t CUserTableWizard::DropObject(CObstacle* part, CPoint16* point)
 {
     // A turn whose search failed must not leave its verdict to the next drop.
-    g_TraceStatus = 0;
+    g_TraceStatus = int32_t(TraceStatus::Normal);
     CRect16 hitRect;
     CPoint16 hitPos(0, 0);
     const int16_t overlap = OverlapsOthers(part, kEmptyRect, &hitRect, &hitPos);
@@ -379,7 +379,8 @@ int16_t CUserTableWizard::DropObject(CObstacle* part, CPoint16* point)
         r.Offset(onRim - q);
         p = onRim;
     }
-    const int classCode = part->GetType() == 21 ? int(ClassCode::Plane) : part->GetClassCode();
+    const int classCode =
+        part->GetType() == optics::kPointSourceType ? int(ClassCode::Plane) : part->GetClassCode();
     const int d0 = StartDirection(classCode, p, hitPos);
     const CPoint16 spriteOffset = part->GetSpriteOffset();
     CRect16 r2 = r;
@@ -418,7 +419,7 @@ int16_t CUserTableWizard::HoverQuery(int16_t tolerant, int16_t* shape, int16_t* 
 {
     const CPoint16 m = GetMousePos();
     const bool onTable = IsPointInRectInclusive(m, &kTableRect);
-    if (m_toolMode == 2) {
+    if (m_toolMode == kToolModeProbe) {
         *shape = kCursorProbe;
         *hoverId = -1;
         if (onTable)

@@ -12,6 +12,7 @@
 #include "framework/DrawingHelpers.h"
 #include "framework/ModalPanels.h"
 #include "framework/ToolboxText.h"
+#include "platform/events.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -264,11 +265,11 @@ void COpenScroll::HandleKey(int16_t key)
 {
     if (!m_alive || m_done)
         return;
-    if (key == 13 && OkEnabled()) {
+    if (key == platform::VK_RETURN && OkEnabled()) {
         FlashSlotButton(m_ok, int16_t(m_base + 7), int16_t(m_base + 6));
         Finish();
         Commit();
-    } else if (key == 27 || (key == 46 && IsAltKeyDown())) {
+    } else if (key == platform::VK_ESCAPE || (key == platform::VK_DELETE && IsAltKeyDown())) {
         FlashSlotButton(m_cancel, int16_t(m_base + 5), int16_t(m_base + 4));
         Finish();
     }

@@ -13,6 +13,7 @@
 #include "framework/DrawingHelpers.h"
 #include "framework/ModalPanels.h"
 #include "framework/ToolboxText.h"
+#include "platform/events.h"
 
 #include <algorithm>
 
@@ -372,13 +373,13 @@ void CSaveScroll::HandleKey(int16_t key)
 {
     if (!m_alive || m_done)
         return;
-    if (key == 13 && m_okEnabled) {
+    if (key == platform::VK_RETURN && m_okEnabled) {
         Finish();
         FlashSlotButton(m_ok, int16_t(m_base + 7), int16_t(m_base + 6));
         Save(true);
         return;
     }
-    if (key == 27 || (key == 46 && IsAltKeyDown())) {
+    if (key == platform::VK_ESCAPE || (key == platform::VK_DELETE && IsAltKeyDown())) {
         Finish();
         FlashSlotButton(m_cancel, int16_t(m_base + 5), int16_t(m_base + 4));
         return;

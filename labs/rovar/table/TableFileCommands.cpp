@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint32_t kResTypeLayout = MakeResType("LTB");
 constexpr uint16_t kAllEvents = 0xFFFF;
-constexpr int16_t kTargetType = 12;
 constexpr uint8_t kOutlineColour = 24;
 constexpr int16_t kBlinkTicks = 25;
 constexpr int16_t kOutlineBrush = 829;
@@ -103,7 +102,7 @@ bool ReadOpenableTable(const uint8_t* image, size_t size, CLayout& out, std::str
     size_t targets = 0;
     for (const auto* list : {&out.first, &out.second})
         targets += size_t(std::count_if(list->begin(), list->end(), [](const CLayoutRecord& r) {
-            return r.type == kTargetType;
+            return r.type == optics::kTargetType;
         }));
     const char* why = out.first.size() + out.second.size() > size_t(kMaxTableParts)
                           ? "more parts than a table holds"
@@ -338,7 +337,9 @@ int16_t CountPlacedParts(const CTableWizard& table)
     int16_t n = 0;
     for (const CObstacle* e : table.GetObjects()) {
         const int32_t t = e->GetType();
-        if (!IsTarget(e) && t != 9 && t != 16 && t != 18 && t != 19 && e->GetMode() != 1)
+        const bool uncounted = t == optics::kBlackBlockType || t == optics::kBlackCardType ||
+                               t == optics::kGlassBlockType || t == optics::kLongMirrorType;
+        if (!IsTarget(e) && !uncounted && e->GetMode() != 1)
             ++n;
     }
     return n;

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-int32_t g_TraceStatus = 0;
+int32_t g_TraceStatus = int32_t(TraceStatus::Normal);
 
 namespace {
 
@@ -99,13 +99,13 @@ void CTableWizard::AddObject(CObstacle* e)
         return;
     if (e->GetClassCode() == static_cast<int32_t>(ClassCode::LightSource)) {
         mSources.push_back(e);
-    } else if (e->GetType() == 20) {
+    } else if (e->GetType() == optics::kWallType) {
         mWalls.push_back(e);
     } else {
         mObjects.push_back(e);
-        if (e->GetType() == 8)
+        if (e->GetType() == optics::kMixerType)
             ++mMixerCount;
-        if (e->GetType() == 12)
+        if (e->GetType() == optics::kTargetType)
             ++mTargetCount;
     }
     mStorageBytes += StorageOf(e);
@@ -118,9 +118,9 @@ bool CTableWizard::RemoveObject(CObstacle* e)
         if (it == list->end())
             continue;
         list->erase(it);
-        if (list == &mObjects && e->GetType() == 8)
+        if (list == &mObjects && e->GetType() == optics::kMixerType)
             --mMixerCount;
-        if (list == &mObjects && e->GetType() == 12)
+        if (list == &mObjects && e->GetType() == optics::kTargetType)
             --mTargetCount;
         mStorageBytes -= std::min(mStorageBytes, StorageOf(e));
         return true;
@@ -251,7 +251,6 @@ void CTableWizard::FlashObjects(const int16_t* labelTable, size_t labelEntries, 
                                 int16_t ticks)
 {
     constexpr size_t kMaxFlashed = 5;
-    constexpr int32_t kMirrorType = 10;
     constexpr int16_t kOutlineBrush = 829;
     constexpr uint8_t kOutlineColour = 24;
     std::vector<CCorAnim*> anims;
@@ -265,7 +264,7 @@ void CTableWizard::FlashObjects(const int16_t* labelTable, size_t labelEntries, 
             continue;
         CPoint16 corner = e->GetTopLeft();
         int16_t outline;
-        if (e->GetType() == kMirrorType) {
+        if (e->GetType() == optics::kMirrorType) {
             outline = CompositeMask(e->GetMainSpriteId(), kOutlineBrush);
             corner -= CPoint16(2, 2);
         } else {
