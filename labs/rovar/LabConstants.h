@@ -71,3 +71,9 @@ enum : int16_t {
     kCursorProbe = 926,
     kCursorGhostPointer = 930,
 };
+
+// The outlines that single out parts and buttons: the brush picture is a
+// button's outline and the mask a mirror's picture is pressed through; any
+// other part's outline is its picture grown in the colour.
+inline constexpr int16_t kOutlineBrush = 829;
+inline constexpr uint8_t kOutlineColour = 24;

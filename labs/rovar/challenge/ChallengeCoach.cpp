@@ -46,8 +46,6 @@ constexpr int16_t kFirstFadePicture = 25;
 constexpr int16_t kSnapshotFrame = 25;
 constexpr int16_t kDefaultBackdrop = 29;
 constexpr int16_t kSoundDissolve = 896;
-constexpr int16_t kOutlineBrush = 829;
-constexpr uint8_t kOutlineColour = 24;
 constexpr int16_t kBlinkTicks = 25;
 
 constexpr int16_t kClipIntro = 4051;
@@ -819,7 +817,7 @@ void CChallengeCoach::SpeakHintRemark()
         return;
     CObstacle* element = g_LabTableScreen ? g_LabTableScreen->FindObjectByLabel(last) : nullptr;
     const int16_t type = element ? int16_t(element->GetType()) : 0;
-    const bool modeZero = element && element->GetMode() == 0;
+    const bool modeZero = element && element->GetMode() == kPartFree;
     int16_t first = -1, second = -1;
     if (flagged == 1) {
         m_phraseToggle = m_phraseToggle ? 0 : 1;

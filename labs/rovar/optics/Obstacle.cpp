@@ -436,7 +436,7 @@ void CObstacle::PlaceAbove(CCorAnim* anim)
 
 void CObstacle::CycleMode(int32_t mode)
 {
-    m_mode = mode == -1 ? (m_mode + 1) % 3 : mode;
+    m_mode = mode == -1 ? (m_mode + 1) % kPartModeCount : mode;
 }
 
 void CObstacle::CycleLabel()
@@ -469,7 +469,7 @@ int16_t CObstacle::OwnsAnimation(CCorAnim* anim, int16_t) const
 
 int16_t CObstacle::HitHandle(CPoint16 s)
 {
-    const int tol = m_mode == 2 ? 15 : 8;
+    const int tol = m_mode == kPartTurnOnly ? 15 : 8;
     auto on = [&](CPoint16 h) {
         return h != kNoPoint && h.x - tol < s.x && s.x < h.x + tol && h.y - tol < s.y &&
                s.y < h.y + tol;

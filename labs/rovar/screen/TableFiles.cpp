@@ -81,7 +81,7 @@ void CUserTableWizard::PrintTable()
 void CUserTableWizard::AdjustBinCounts(int16_t fromLabel, int16_t giveBack)
 {
     const auto counts = [fromLabel](const CObstacle* part) {
-        return part->GetLabel() >= fromLabel && part->GetMode() == 0;
+        return part->GetLabel() >= fromLabel && part->GetMode() == kPartFree;
     };
     for (CObstacle* part : GetObjects())
         if (counts(part))

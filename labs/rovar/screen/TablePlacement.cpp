@@ -463,10 +463,10 @@ int16_t CUserTableWizard::HoverQuery(int16_t tolerant, int16_t* shape, int16_t* 
         return 0;
     }
     if (onHandle) {
-        if (hit->GetMode() != 1)
+        if (hit->GetMode() != kPartFixed)
             *shape = kCursorTurn;
     } else {
-        *shape = hit->GetMode() == 0 ? kCursorOpenHand : kCursorFixed;
+        *shape = hit->GetMode() == kPartFree ? kCursorOpenHand : kCursorFixed;
     }
     *hoverId = int16_t(hit->GetType() + 30 * hit->GetColour() + 900 * hit->GetRequiredHits());
     return 1;

@@ -86,7 +86,7 @@ bool ReadList(platform::ByteReader& r, size_t recordSize, bool bigEndian, size_t
                                                       " is not a light colour"));
         if (rec.label > 10)
             return Fail(error, RecordFault(index, "label " + std::to_string(rec.label)));
-        if (rec.mode < 0 || rec.mode > 2)
+        if (rec.mode < kPartFree || rec.mode >= kPartModeCount)
             return Fail(error, RecordFault(index, "mode " + std::to_string(rec.mode)));
         if (rec.requiredHits > 5)
             return Fail(error, RecordFault(index, std::to_string(rec.requiredHits) +

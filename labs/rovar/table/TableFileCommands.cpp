@@ -29,9 +29,7 @@ namespace {
 
 constexpr uint32_t kResTypeLayout = MakeResType("LTB");
 constexpr uint16_t kAllEvents = 0xFFFF;
-constexpr uint8_t kOutlineColour = 24;
 constexpr int16_t kBlinkTicks = 25;
-constexpr int16_t kOutlineBrush = 829;
 
 // Shows the picture, then nothing, `times` times over, at the animation's
 // pace; the call returns at once.
@@ -136,7 +134,7 @@ bool OpenTableFile(CTableWizard& table)
     if (io.GetResult() != 0) {
         ErrorAlert(RscStatusFromErrno(io.GetResult()), kAlertTextList, kReadFailedText,
                    kAlertPlaceList, kOpenPlace);
-    } else if (io.GetChosenType() != -1) {
+    } else if (io.GetChosenType() != kNoChosenType) {
         const uint32_t length = io.GetLength();
         std::vector<uint8_t> image;
         // Bigger than any table: refused unread, like any other file that
@@ -180,7 +178,7 @@ bool SaveTableFile(const uint8_t* image, size_t size)
     {
         CImportExport io(kLabFilesModule, kImportTypesId, nullptr, kExportMode, true);
         int32_t result = io.GetResult() ? RscStatusFromErrno(io.GetResult()) : 0;
-        if (result == 0 && io.GetChosenType() != -1) {
+        if (result == 0 && io.GetChosenType() != kNoChosenType) {
             const std::string path = io.GetPath();
             io.Close();
             // What an interrupted save of this file left goes first.
@@ -228,14 +226,15 @@ int32_t ExportTablePicture(const CTableWizard& table)
         const int16_t type = io.GetChosenType();
         if (io.GetResult() != 0) {
             result = RscStatusFromErrno(io.GetResult());
-        } else if (type == 1 || type == 2) {
+        } else if (type == kExportBmpType || type == kExportPcxType) {
             const std::string path = io.GetPath();
             io.Close();
             const int16_t snapshot = RenderTableSnapshot(table, kExportFramePicture);
             if (snapshot < 0) {
                 result = kPictureWriteFailed;
             } else {
-                result = type == 1 ? WriteBmpFile(snapshot, path) : WritePcxFile(snapshot, path);
+                result = type == kExportBmpType ? WriteBmpFile(snapshot, path)
+                                                : WritePcxFile(snapshot, path);
                 DisposeSprite(snapshot);
             }
         }
@@ -339,7 +338,7 @@ int16_t CountPlacedParts(const CTableWizard& table)
         const int32_t t = e->GetType();
         const bool uncounted = t == optics::kBlackBlockType || t == optics::kBlackCardType ||
                                t == optics::kGlassBlockType || t == optics::kLongMirrorType;
-        if (!IsTarget(e) && !uncounted && e->GetMode() != 1)
+        if (!IsTarget(e) && !uncounted && e->GetMode() != kPartFixed)
             ++n;
     }
     return n;

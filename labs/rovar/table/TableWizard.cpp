@@ -196,7 +196,7 @@ CObstacle* CTableWizard::FindObjectByLabel(int16_t n) const
 void CTableWizard::CollectMode2Objects(std::vector<CObstacle*>& out) const
 {
     for (CObstacle* e : mObjects)
-        if (e->GetMode() == 2)
+        if (e->GetMode() == kPartTurnOnly)
             out.push_back(e);
 }
 
@@ -251,8 +251,6 @@ void CTableWizard::FlashObjects(const int16_t* labelTable, size_t labelEntries, 
                                 int16_t ticks)
 {
     constexpr size_t kMaxFlashed = 5;
-    constexpr int16_t kOutlineBrush = 829;
-    constexpr uint8_t kOutlineColour = 24;
     std::vector<CCorAnim*> anims;
     std::vector<int16_t> outlines;
     for (CObstacle* e : mObjects) {
