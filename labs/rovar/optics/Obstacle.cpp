@@ -549,15 +549,16 @@ int CObstacle::NearestHit(const CRay* ray, const int* slots, const CVector* hits
 int32_t CObstacle::ActOnHit(int32_t b, const CRay* ray, CRay* out1, CRay* out2, CVector hit,
                             int slot, int16_t inside)
 {
+    using optics::Behaviour;
     const CVector n = m_sides[slot]->GetNormal(hit);
-    switch (b) {
-    case 1:
+    switch (static_cast<Behaviour>(b)) {
+    case Behaviour::Reflect:
         *out1 = CSide::Reflect(n, ray, hit);
         return static_cast<int32_t>(RayResult::Reflected);
-    case 3:
-    case 4:
+    case Behaviour::Pass:
+    case Behaviour::ColourFilter:
         *out1 = MakeRay(hit, ray->direction, ray->tag);
-        if (b == 4) {
+        if (static_cast<Behaviour>(b) == Behaviour::ColourFilter) {
             const uint8_t rejected = RejectedColours(static_cast<uint8_t>(ray->tag & 0xFF));
             if (rejected) {
                 *out2 = CSide::Reflect(n, ray, hit);
@@ -565,7 +566,7 @@ int32_t CObstacle::ActOnHit(int32_t b, const CRay* ray, CRay* out1, CRay* out2, 
             }
         }
         return static_cast<int32_t>(RayResult::Passed);
-    case 2: {
+    case Behaviour::Refract: {
         int16_t total = 0;
         *out1 = CSide::Refract(n, ray, hit, inside, &total);
         return static_cast<int32_t>(inside == 0 || total ? RayResult::Inside : RayResult::Left);
@@ -580,8 +581,8 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
                                    int16_t* side, int16_t inside)
 {
     const int16_t b = GetParam1();
-    if (b < 0 || b > 4)
-        return 0;
+    if (!optics::IsBehaviour(b))
+        return static_cast<int32_t>(RayResult::NoHit);
     int slots[kMaxSides];
     CVector hits[kMaxSides];
     int count = 0;
@@ -594,7 +595,8 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
         const int32_t met = s->Intersect(ray, &p, &facing);
         const bool quadric = s->GetKind() == static_cast<int32_t>(SideKind::Quadric);
         bool accepted = false;
-        if (m_type != optics::kWallType && met && b == 0 && !quadric && inside == 0 &&
+        const bool absorber = b == int16_t(optics::Behaviour::Absorb);
+        if (m_type != optics::kWallType && met && absorber && !quadric && inside == 0 &&
             facing != 0) {
             accepted = Distance(p, s->StartOnTable()) > 1.0 && Distance(p, s->EndOnTable()) > 1.0;
         } else if (met && (quadric || (inside == 0 && facing == 0) ||
@@ -609,7 +611,7 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
     }
     const int best = NearestHit(ray, slots, hits, count);
     if (best < 0)
-        return 0;
+        return static_cast<int32_t>(RayResult::NoHit);
     *hit = hits[best];
     *side = static_cast<int16_t>(slots[best]);
     *out2 = kNoRay;

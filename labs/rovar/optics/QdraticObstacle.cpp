@@ -77,8 +77,8 @@ int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out
         return CObstacle::InteractWithRay(ray, out1, out2, hit, side, inside);
     *out2 = kNoRay;
     const int16_t b = GetParam1();
-    if (b < 0 || b > 4)
-        return 0;
+    if (!optics::IsBehaviour(b))
+        return static_cast<int32_t>(RayResult::NoHit);
     auto accept = [&](int slot, CVector& p) {
         CSide* s = m_sides[slot];
         if (!s)
@@ -116,13 +116,15 @@ int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out
         }
         const int i = NearestHit(ray, slots, hits, count);
         if (i < 0)
-            return 0;
+            return static_cast<int32_t>(RayResult::NoHit);
         winner = slots[i];
         best = hits[i];
     }
     *hit = best;
     *side = static_cast<int16_t>(winner);
-    if (b == 3 || b == 4)
-        return 0;
+    // A round lens that lets light through unbent answers a ray from outside
+    // as though it missed.
+    if (b == int16_t(optics::Behaviour::Pass) || b == int16_t(optics::Behaviour::ColourFilter))
+        return static_cast<int32_t>(RayResult::NoHit);
     return ActOnHit(b, ray, out1, out2, best, winner, inside);
 }

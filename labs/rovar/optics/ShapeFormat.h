@@ -119,6 +119,11 @@ enum class Behaviour : int16_t {
     ColourFilter = 4,
 };
 
+constexpr bool IsBehaviour(int32_t word)
+{
+    return word >= int32_t(Behaviour::Absorb) && word <= int32_t(Behaviour::ColourFilter);
+}
+
 struct ShapePoint
 {
     double x = 0.0;

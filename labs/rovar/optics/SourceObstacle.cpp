@@ -96,7 +96,7 @@ void CSourceObstacle::SetDirection(int16_t code)
 
 int32_t CSourceObstacle::InteractWithRay(const CRay*, CRay*, CRay*, CVector*, int16_t*, int16_t)
 {
-    return 0;
+    return static_cast<int32_t>(RayResult::NoHit);
 }
 
 int16_t CSourceObstacle::MoveTo(CPoint16 point)
