@@ -79,13 +79,13 @@ int16_t CSourceObstacle::AngleToIndex(float angle)
 void CSourceObstacle::SetDirection(int16_t code)
 {
     switch (code) {
-    case 2:
+    case kRimBottom:
         SetAngle(90.0f);
         break;
-    case 3:
+    case kRimRight:
         SetAngle(180.0f);
         break;
-    case 4:
+    case kRimTop:
         SetAngle(270.0f);
         break;
     default:

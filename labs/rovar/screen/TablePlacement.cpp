@@ -78,7 +78,7 @@ void CUserTableWizard::DropFromBin(CObstacle* part)
 {
     if (!part)
         return;
-    if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != 0) {
+    if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != kNoRimSide) {
         PlaceObject(part);
         UpdateScreen(0);
     } else {
@@ -94,7 +94,7 @@ void CUserTableWizard::DropHeld()
 {
     if (CObstacle* part = m_heldObject) {
         m_heldObject = nullptr;
-        if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != 0) {
+        if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != kNoRimSide) {
             PlaceObject(part);
             UpdateScreen(0);
         } else {
@@ -109,9 +109,9 @@ void CUserTableWizard::DropHeld()
 
 void CUserTableWizard::EndRimTracking()
 {
-    if (m_rimSide == 0)
+    if (m_rimSide == kNoRimSide)
         return;
-    m_rimSide = 0;
+    m_rimSide = kNoRimSide;
     AnimAddSetSprite(m_rimMarker, kNoSprite);
     Delay(0);
     UpdateScreen(0);
@@ -154,7 +154,7 @@ void CUserTableWizard::PlaceObject(CObstacle* part)
     }
     CPoint16 p = SnapOrClamp(part->GetBounds(), LabToScreen(part->GetPosition()));
     if (IsRimSource(part)) {
-        if (m_rimSide == 0) {
+        if (m_rimSide == kNoRimSide) {
             SendBack(part, 0);
             return;
         }
@@ -206,16 +206,16 @@ CPoint16 CUserTableWizard::SnapOrClamp(CRect16 bounds, CPoint16 point) const
 CPoint16 CUserTableWizard::PlaceOnRim(CObstacle* part, CPoint16 p) const
 {
     switch (m_rimSide) {
-    case 1:
+    case kRimLeft:
         p.x = kSourceSnapRect.left;
         break;
-    case 2:
+    case kRimBottom:
         p.y = kSourceSnapRect.bottom;
         break;
-    case 3:
+    case kRimRight:
         p.x = kSourceSnapRect.right;
         break;
-    case 4:
+    case kRimTop:
         p.y = kSourceSnapRect.top;
         break;
     default:
@@ -223,12 +223,12 @@ CPoint16 CUserTableWizard::PlaceOnRim(CObstacle* part, CPoint16 p) const
     }
     const CPoint16 o = LabToScreen(part->GetPosition()) - TopLeft(part->GetBounds());
     const CPoint16 size = GetSpriteExtent(part->GetMainSpriteId());
-    if (m_rimSide == 1 || m_rimSide == 3) {
+    if (IsUprightRim(m_rimSide)) {
         if (p.y - o.y < mTableRect.top)
             p.y = int16_t(mTableRect.top + o.y);
         else if (p.y + (size.y - o.y) > mTableRect.bottom)
             p.y = int16_t(mTableRect.bottom - (size.y - o.y));
-    } else if (m_rimSide == 2 || m_rimSide == 4) {
+    } else if (IsLevelRim(m_rimSide)) {
         if (p.x - o.x < mTableRect.left)
             p.x = int16_t(mTableRect.left + o.x);
         else if (p.x + (size.x - o.x) > mTableRect.right)
@@ -239,16 +239,16 @@ CPoint16 CUserTableWizard::PlaceOnRim(CObstacle* part, CPoint16 p) const
 
 int16_t CUserTableWizard::TrackRimSide(CObstacle* part, CPoint16 point, int16_t* side)
 {
-    *side = 0;
+    *side = kNoRimSide;
     if (!part || !IsRimSource(part))
         return 0;
     int16_t s = int16_t(FindSpot((int32_t(uint16_t(point.y)) << 16) | uint16_t(point.x)) % 1000);
-    if (s == 5)
-        s = 0;
+    if (s == kLabTableSpot)
+        s = kNoRimSide;
     *side = s;
-    if (s < 0 || s >= 5 || s == m_rimSide)
+    if (s < kNoRimSide || s > kRimTop || s == m_rimSide)
         return 0;
-    if (s == 0) {
+    if (s == kNoRimSide) {
         AnimAddSetSprite(m_rimMarker, kNoSprite);
     } else {
         SetAnimClipRect(m_rimMarker, &kRimRects[s - 1]);
@@ -265,7 +265,7 @@ int CUserTableWizard::StartDirection(int classCode, CPoint16 partPos, CPoint16 h
     const int sx = dx > 0 ? 1 : -1;
     const int sy = dy > 0 ? 1 : -1;
     if (classCode == int(ClassCode::LightSource)) {
-        if (m_rimSide == 1 || m_rimSide == 3)
+        if (IsUprightRim(m_rimSide))
             return sy == 1 ? 2 : 6;
         return sx == -1 ? 4 : 0;
     }
@@ -285,16 +285,16 @@ int CUserTableWizard::StartDirection(int classCode, CPoint16 partPos, CPoint16 h
 
 int16_t CUserTableWizard::IsRimDirection(int d) const
 {
-    if (m_rimSide == 1 || m_rimSide == 3)
+    if (IsUprightRim(m_rimSide))
         return d == 6 || d == 2;
-    if (m_rimSide == 2 || m_rimSide == 4)
+    if (IsLevelRim(m_rimSide))
         return d == 4 || d == 0;
     return 0;
 }
 
 int16_t CUserTableWizard::FitsRim(CPoint16 point, CRect16 rect) const
 {
-    const bool upright = m_rimSide == 1 || m_rimSide == 3;
+    const bool upright = IsUprightRim(m_rimSide);
     if (mGridPlacement) {
         const int cell =
             upright ? (point.y - kGridOrigin.y) / kGridCell : (point.x - kGridOrigin.x) / kGridCell;

@@ -84,7 +84,7 @@ void CUserTableWizard::Init(const CRect16& area)
 {
     CTableWizard::Init(area);
     m_toolMode = kToolModeNormal;
-    m_rimSide = 0;
+    m_rimSide = kNoRimSide;
     m_rimMarker = NewAnim(kRimMarkerPos.x, kRimMarkerPos.y, kNoSprite);
     m_overlayAnim = NewAnim(kBeamsOverlayPos.x, kBeamsOverlayPos.y, kNoSprite);
     AnimSendToBack(m_overlayAnim);

@@ -256,7 +256,7 @@ private:
 
 protected:
     CCorAnim* m_rimMarker = nullptr;
-    int16_t m_rimSide = 0;
+    int16_t m_rimSide = kNoRimSide;
     CCorAnim* m_overlayAnim = nullptr;
     CObstacle* m_heldObject = nullptr;
     std::array<CCoreBtn*, kTableButtonPlaces> m_buttons{};

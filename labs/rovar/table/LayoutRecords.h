@@ -29,6 +29,14 @@ struct CLayout
     size_t recordSize = 18;
 };
 
+// How a layout is laid on the table: as stored, mirrored left to right, top
+// to bottom, or both (a half turn).
+inline constexpr int16_t kLayoutAsStored = 0;
+inline constexpr int16_t kLayoutMirrorLeftRight = 1;
+inline constexpr int16_t kLayoutMirrorTopBottom = 2;
+inline constexpr int16_t kLayoutHalfTurn = 3;
+inline constexpr int16_t kLayoutTransforms = 4;
+
 inline constexpr int16_t kMissingAngle = -22500;
 inline constexpr uint32_t kLayoutTagV2 = 0x4C547632;       // 'LTv2'
 inline constexpr uint32_t kSavedTableTag = 0x4C49544C;     // 'LITL', little-endian writer

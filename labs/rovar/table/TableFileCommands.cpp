@@ -327,7 +327,7 @@ void PrintTableFrame(CTableWizard& table, bool beamsOnly)
         AnimBringToFront(table.GetSurfaceAnim());
     table.BringAllToFront();
     UpdateScreen(5); // composed, not shown
-    PrintScreenArea(kLabPrintSpot, kLabPrintArea);
+    PrintScreenArea(kLabTableSpot, kLabPrintArea);
     DisposeAnim(frame);
 }
 

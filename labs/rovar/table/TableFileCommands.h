@@ -26,7 +26,6 @@ inline constexpr int16_t kExportPcxType = 2;
 inline constexpr int16_t kExportFramePicture = 26;
 inline constexpr int16_t kPrintFramePicture = 43;
 inline constexpr int16_t kPrintBeamsOnlyFramePicture = 44;
-inline constexpr int16_t kLabPrintSpot = 5;
 // What is printed of the screen: the table with room for a lamp on any rim
 // (the lamps reach past the table's frame, and past spot 5) and, below the
 // lowest, the frame picture's caption. The frame picture covers it all.

@@ -42,17 +42,17 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
     const ClassCode kind = static_cast<ClassCode>(r.classKind);
     const bool beamSource = kind == ClassCode::LightSource && r.type != optics::kPointSourceType;
     switch (transform) {
-    case 1:
+    case kLayoutMirrorLeftRight:
         p.x = static_cast<int16_t>(398 - p.x);
         if (!(beamSource && (Near(angle, 90.0f) || Near(angle, 270.0f))))
             angle = 180.0f - angle;
         break;
-    case 2:
+    case kLayoutMirrorTopBottom:
         p.y = static_cast<int16_t>(396 - p.y);
         if (!(beamSource && (Near(angle, 0.0f) || Near(angle, 180.0f))))
             angle = 360.0f - angle;
         break;
-    case 3:
+    case kLayoutHalfTurn:
         p.x = static_cast<int16_t>(398 - p.x);
         p.y = static_cast<int16_t>(396 - p.y);
         angle = angle + 180.0f;
