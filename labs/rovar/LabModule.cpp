@@ -411,13 +411,13 @@ void LabModuleAnimEvent(CCorAnim* anim, int32_t value)
     if (!g_LabTableScreen)
         return;
     switch (value) {
-    case 1:
+    case kTargetHoldEvent:
         g_LabTableScreen->NoteTargetAnimEvent(anim);
         break;
-    case 2:
+    case kTargetDotsEvent:
         g_LabTableScreen->NoteDotAnimEvent(anim);
         break;
-    case 3:
+    case kGlideEvent:
         g_LabTableScreen->AdvanceGlide();
         break;
     default:

@@ -559,7 +559,7 @@ int16_t CChallengeCoach::Narrate()
         int16_t picture = -1;
         BlinkTargetMarker(*table, marker, picture);
         std::vector<int16_t> clips = {kClipTargetIntro, PhraseClip(int16_t(kKeyTargetHits + hits))};
-        if (colour != optics::kAnyColourTarget)
+        if (colour != kAnyColour)
             clips.push_back(PhraseClip(int16_t(kKeyTargetColour + colour)));
         clips.push_back(hits == 1 ? kClipOneHit : kClipHits);
         Say(clips, 1, -1, 0, 0);

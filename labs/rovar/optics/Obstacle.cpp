@@ -1,6 +1,7 @@
 #include "labs/rovar/optics/Obstacle.h"
 #include "framework/DrawingHelpers.h"
 
+#include "engine/media/AnimOps.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/LabConstants.h"
@@ -15,8 +16,6 @@
 namespace {
 
 IObstaclePointer* g_obstaclePointer = nullptr;
-
-constexpr int16_t kOpWaitSignal = 13;
 
 double Distance(CVector a, CVector b)
 {
@@ -409,7 +408,7 @@ void CObstacle::MoveSpriteTo(int16_t x, int16_t y)
 
 void CObstacle::WaitForSignal(int16_t value)
 {
-    AnimAddInstruction(m_mainAnim, kOpWaitSignal, static_cast<uint16_t>(value));
+    AnimAddInstruction(m_mainAnim, kAnimWaitSignal, static_cast<uint16_t>(value));
 }
 
 void CObstacle::WaitTicks(int16_t ticks)
@@ -651,7 +650,7 @@ void CObstacle::DragMove()
     m_dragging = 1;
     platform::Trace(platform::TraceArea::Core, "a drag begins");
     if (pointer->IsGhostActive())
-        pointer->RaiseCursorLayer(4);
+        pointer->RaiseCursorLayer(kCursorLayerGhost);
     FollowPointer(grab);
     m_dragging = 0;
     int16_t h = 0, v = 0;
@@ -665,7 +664,7 @@ void CObstacle::DragRotate()
     if (!pointer)
         return;
     if (pointer->IsGhostActive())
-        pointer->RaiseCursorLayer(4);
+        pointer->RaiseCursorLayer(kCursorLayerGhost);
     bool first = true;
     CPoint16 last = kNoPoint;
     while (pointer->GetMouseButton()) {

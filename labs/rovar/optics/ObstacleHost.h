@@ -24,6 +24,16 @@ constexpr bool IsLevelRim(int16_t side)
     return side >= kRimLeft && side <= kRimTop && !IsUprightRim(side);
 }
 
+// The table screen's cursor layers above the table: two extra pictures and
+// the ghost pointer.
+enum : int16_t { kCursorLayerExtra1 = 2, kCursorLayerExtra2 = 3, kCursorLayerGhost = 4 };
+
+// The module events of the table's animations: a target's hold begins, a
+// target's dots are shown, the ghost pointer's glide goes a step on.
+inline constexpr int32_t kTargetHoldEvent = 1;
+inline constexpr int32_t kTargetDotsEvent = 2;
+inline constexpr int32_t kGlideEvent = 3;
+
 class IObstaclePointer
 {
 public:

@@ -56,11 +56,9 @@ inline constexpr int16_t kPointSourceType = 21;
 // and loaded like the other plane elements but builds no sides.
 inline constexpr int16_t kSparePlaneType = 22;
 
-// Light colours are masks of red 1, green 2 and blue 4; a target's colour
-// may also be "any colour".
+// Light colours are masks of red 1, green 2 and blue 4.
 inline constexpr uint8_t kCyanLight = 6;
 inline constexpr uint8_t kWhiteLight = 7;
-inline constexpr uint8_t kAnyColourTarget = 8;
 
 constexpr bool IsLensType(int32_t type)
 {

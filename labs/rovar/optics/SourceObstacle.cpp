@@ -183,7 +183,7 @@ void CSourceObstacle::DragMove()
     platform::Trace(platform::TraceArea::Core, "a drag begins");
     BringToFront();
     if (pointer->IsGhostActive())
-        pointer->RaiseCursorLayer(4);
+        pointer->RaiseCursorLayer(kCursorLayerGhost);
     bool first = true;
     CPoint16 last = kNoPoint;
     while (pointer->GetMouseButton()) {

@@ -82,7 +82,6 @@ inline constexpr CRect16 kRimRects[4] = {
 inline constexpr double kGlideFast = 30.0;
 inline constexpr double kGlideNormal = 17.0;
 inline constexpr double kGlideSlow = 8.0;
-inline constexpr int32_t kGlideEvent = 3;
 
 class CUserTableWizard;
 

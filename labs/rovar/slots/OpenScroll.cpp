@@ -60,7 +60,7 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
     m_alive = 1;
     m_lab = lab;
     m_selected = -1;
-    *m_result = 0;
+    *m_result = kOpenedNothing;
     m_done = 0;
     if (!m_file) {
         if (lab) {
@@ -224,7 +224,7 @@ bool COpenScroll::OnSpriteClick(CCorAnim* anim, int16_t)
             TrackAnimButton(m_fileButton, int16_t(m_base + 23), int16_t(m_base + 22)) != 0;
         if (inside && (!m_callback || !m_tableOut || m_callback(m_tableOut) != 0)) {
             m_watch.Hold();
-            *m_result = 2;
+            *m_result = kOpenedThroughFile;
             m_done = 1;
         }
         return inside;
@@ -325,7 +325,7 @@ bool COpenScroll::CommitSelected(bool lab)
     }
     if (m_tableOut)
         *m_tableOut = std::move(data);
-    *m_result = 1;
+    *m_result = kOpenedTable;
     return true;
 }
 

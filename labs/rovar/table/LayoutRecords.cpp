@@ -1,6 +1,6 @@
 #include "labs/rovar/table/LayoutRecords.h"
 
-#include "labs/rovar/optics/Obstacle.h"
+#include "labs/rovar/optics/TargetObstacle.h"
 #include "platform/byteorder.h"
 
 #include <algorithm>
@@ -80,7 +80,7 @@ bool ReadList(platform::ByteReader& r, size_t recordSize, bool bigEndian, size_t
         const bool target = IsClass(rec.classKind, ClassCode::Target);
         const bool coloured = target || IsClass(rec.classKind, ClassCode::LightSource) ||
                               IsClass(rec.classKind, ClassCode::Filter);
-        const int maxColour = target ? optics::kAnyColourTarget : optics::kWhiteLight;
+        const int maxColour = target ? kAnyColour : optics::kWhiteLight;
         if (coloured && recordSize >= 18 && (colour < 1 || colour > maxColour))
             return Fail(error, RecordFault(index, "colour " + std::to_string(colour) +
                                                       " is not a light colour"));
