@@ -315,7 +315,7 @@ bool CSaveScroll::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
     }
 
     if (anim == m_newAnim && NewPictureCanMove()) {
-        m_dropTarget = -1;
+        m_dropTarget = kDropNowhere;
         if (IsScanningOn()) {
             BeginScanMove(Picked::NewPicture, m_newAnim, m_newPicture, -1);
         } else {
@@ -329,7 +329,7 @@ bool CSaveScroll::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
         const TrashEntry entry = m_trashStack.back();
         m_trashStack.pop_back();
         SetTrashPicture(false);
-        m_dropTarget = -1;
+        m_dropTarget = kDropNowhere;
         m_trashIsTarget = true;
         if (IsScanningOn()) {
             m_pickedEntry = entry;
@@ -348,7 +348,7 @@ bool CSaveScroll::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
         for (int n = 0; n < Slots(); ++n) {
             if (anim != m_pictures[size_t(n)] || !m_slotSprite[size_t(n)])
                 continue;
-            m_dropTarget = -1;
+            m_dropTarget = kDropNowhere;
             m_trashIsTarget = true;
             if (IsScanningOn()) {
                 BeginScanMove(Picked::SlotPicture, anim, m_slotSprite[size_t(n)], n);
@@ -456,9 +456,9 @@ void CSaveScroll::DragPicture(CCorAnim* anim, int16_t sprite, bool startsOverTra
         UpdateScreen(0);
     } while (SlotButtonHeld());
     if (showingSmall && !overTrash && !startsOverTrash)
-        m_dropTarget = -1;
+        m_dropTarget = kDropNowhere;
     // A picture that goes nowhere comes back whole.
-    if (m_dropTarget == -2)
+    if (m_dropTarget == kDropInTrash)
         AnimAddSetSprite(anim, kSlotBlankSprite);
     else if (showingSmall)
         AnimAddSetSprite(anim, sprite);
@@ -479,18 +479,18 @@ void CSaveScroll::LightSlot(int n, bool lit)
 
 void CSaveScroll::TrackDropTarget(CPoint16 point)
 {
-    int16_t target = -1;
+    int16_t target = kDropNowhere;
     const bool inRows = point.y >= m_scrollArea.top && point.y <= m_scrollArea.bottom;
     for (int n = 0; n < Slots(); ++n) {
         const bool hit = inRows && !m_slotSprite[size_t(n)] &&
                          PtInRectInclusive(point.x, point.y, &m_slotRects[size_t(n)]);
-        if (hit && target == -1)
+        if (hit && target == kDropNowhere)
             target = int16_t(n);
         LightSlot(n, hit && target == n);
     }
     const bool trash = m_trashIsTarget && PtInRectInclusive(point.x, point.y, &m_trashRect);
     if (trash)
-        target = -2;
+        target = kDropInTrash;
     if (trash != m_trashHover)
         SetTrashPicture(trash);
     m_dropTarget = target;
@@ -559,7 +559,7 @@ void CSaveScroll::DropSlotPicture(int source)
 {
     const int16_t target = m_dropTarget;
     const int16_t sprite = m_slotSprite[size_t(source)];
-    if (target == -1) {
+    if (target == kDropNowhere) {
         CCorAnim* anim = m_pictures[size_t(source)];
         GlideTo(anim, CPoint16(m_slotRects[size_t(source)].left, m_slotRects[size_t(source)].top));
         PutBackInSlot(source);
@@ -576,7 +576,7 @@ void CSaveScroll::DropSlotPicture(int source)
     PutBackInSlot(source);
     AnimAddSetSprite(m_pictures[size_t(source)], kSlotBlankSprite);
     m_slotSprite[size_t(source)] = 0;
-    if (target == -2) {
+    if (target == kDropInTrash) {
         m_fields->SetFocus(nullptr);
         from->SetText("");
         from->SetActive(0);
@@ -597,7 +597,7 @@ void CSaveScroll::DropFromTrash(const TrashEntry& entry)
 {
     if (m_dropTarget < 0) {
         m_trashStack.push_back(entry);
-        if (m_dropTarget == -2 || IsScanningOn())
+        if (m_dropTarget == kDropInTrash || IsScanningOn())
             PlaySound(kSoundIntoTrash, 0, 0);
     } else {
         ShowInSlot(m_dropTarget, entry.sprite, entry.name);
@@ -647,9 +647,10 @@ void CSaveScroll::SetScanDestinations()
     if (m_pickedKind == Picked::NewPicture) {
         const CPoint16 size = SlotSpriteSize(m_newPicture);
         m_destinations.push_back(
-            {CPoint16(int16_t(m_home.x + size.x / 2), int16_t(m_home.y + size.y / 2)), -3});
+            {CPoint16(int16_t(m_home.x + size.x / 2), int16_t(m_home.y + size.y / 2)),
+             kDropBackHome});
     } else {
-        m_destinations.push_back({Centre(m_trashRect), -2});
+        m_destinations.push_back({Centre(m_trashRect), kDropInTrash});
     }
     // Only slots in sight: the grid does not scroll while a picture is carried.
     const int first = m_scroller.FirstRow() * m_columns;
@@ -677,7 +678,7 @@ bool CSaveScroll::OnScanPoint()
             chosen = &d;
     if (!chosen)
         return false;
-    m_dropTarget = chosen->code == -3 ? int16_t(-1) : chosen->code;
+    m_dropTarget = chosen->code == kDropBackHome ? kDropNowhere : chosen->code;
     if (m_pickedAnim)
         AnimAddMoveTo(m_pickedAnim, m_pickedAt.x, m_pickedAt.y);
     const Picked kind = m_pickedKind;
