@@ -817,7 +817,7 @@ void CChallengeCoach::SpeakHintRemark()
             continue;
         ++flagged;
         last = label;
-        turns = turns || e[0] != -100;
+        turns = turns || e[0] != kLabelUnturned;
         moves = moves || e[1] != 0 || e[2] != 0;
     }
     if (!flagged)

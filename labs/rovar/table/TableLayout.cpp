@@ -134,10 +134,10 @@ void CTableWizard::BuildFromLayout(const CLayout& layout, int16_t transform,
             CreateObjectFromRecord(r, layout.recordSize, transform, CPoint16(0, 0), 0.0f);
             continue;
         }
-        const int16_t* entry = labelTable + 4 * (r.label - 1);
-        if (entry[0] == -1)
+        const int16_t* entry = labelTable + kLabelEntryWords * (r.label - 1);
+        if (entry[0] == kLabelLeftOut)
             continue;
-        const float turn = entry[0] == -100 ? 0.0f : entry[0] / 100.0f;
+        const float turn = entry[0] == kLabelUnturned ? 0.0f : entry[0] / 100.0f;
         CreateObjectFromRecord(r, layout.recordSize, transform, CPoint16(entry[1], entry[2]), turn);
     }
 }

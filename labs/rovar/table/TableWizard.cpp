@@ -258,7 +258,7 @@ void CTableWizard::FlashObjects(const int16_t* labelTable, size_t labelEntries, 
             break;
         const int16_t label = e->GetLabel();
         if (!labelTable || label < 1 || size_t(label) > labelEntries ||
-            labelTable[size_t(label - 1) * 4 + 3] == 0)
+            labelTable[size_t(label - 1) * kLabelEntryWords + 3] == 0)
             continue;
         CPoint16 corner = e->GetTopLeft();
         int16_t outline;
