@@ -99,9 +99,9 @@ int DemoSlotsNeeded(const FBPageRecord& r, int n)
     if (n < 1 || n > kBookDemoCount)
         return 0;
     int slots = r.baseHidden == 0 ? 1 : 0;
-    if (r.demoType == 6 && r.introId != 0)
+    if (r.demoType == kDemoTypeAnimationIntro && r.introId != 0)
         slots += std::max<int>(r.introCount, 0);
-    if (r.demoType == 2)
+    if (r.demoType == kDemoTypePictureSwitches)
         return slots + 1;
     return slots + std::max<int>(r.demos[n - 1].count, 0);
 }
@@ -109,7 +109,7 @@ int DemoSlotsNeeded(const FBPageRecord& r, int n)
 std::vector<std::string> CheckPageRecord(const FBPageRecord& r, int labelCount)
 {
     std::vector<std::string> problems;
-    if (r.demoType < 0 || r.demoType > kBookMaxDemoType)
+    if (r.demoType < kDemoTypeNone || r.demoType > kBookMaxDemoType)
         problems.push_back("demo type " + std::to_string(r.demoType) + " is not 0 to 6");
     for (int n = 1; n <= kBookDemoCount; ++n) {
         const FBDemoEntry& demo = r.demos[n - 1];

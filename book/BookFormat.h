@@ -45,6 +45,17 @@ inline constexpr int kPageRecordWords = 20;
 inline constexpr int kBookDemoCount = 4;
 inline constexpr int kBookDemoSlots = 15;
 inline constexpr int16_t kBookContentsKind = 1;
+// A page's demo type: how its demo buttons play the demos. Type 0 has no
+// demos. The pictures: one chosen at a time, or on/off switches whose
+// combination picks the picture. From type 3 on the demos are animation
+// scripts: started by a button that springs back, by one chosen at a time,
+// by nothing (type 5), or chosen after an intro.
+inline constexpr int16_t kDemoTypeNone = 0;
+inline constexpr int16_t kDemoTypePictureChoice = 1;
+inline constexpr int16_t kDemoTypePictureSwitches = 2;
+inline constexpr int16_t kDemoTypeAnimationPress = 3;
+inline constexpr int16_t kDemoTypeAnimationChoice = 4;
+inline constexpr int16_t kDemoTypeAnimationIntro = 6;
 inline constexpr int16_t kBookMaxDemoType = 6;
 
 inline constexpr size_t kPageTitleMax = 59;

@@ -37,20 +37,20 @@ FBDemoPlan PlanDemo(const FBPageRecord& r, int16_t n, int16_t previous, int16_t 
 {
     FBDemoPlan plan;
     const int16_t type = r.demoType;
-    if (type < 1 || type > kBookMaxDemoType)
+    if (type < kDemoTypePictureChoice || type > kBookMaxDemoType)
         return plan;
-    if (type == 1 && previous == n)
+    if (type == kDemoTypePictureChoice && previous == n)
         return plan;
     plan.plays = true;
     SlotWriter slots(plan);
     if (r.baseHidden == 0)
         slots.Put(FBSlotFill::Kind::Picture, static_cast<int16_t>(r.basePicture));
-    if (type == 2) {
+    if (type == kDemoTypePictureSwitches) {
         slots.Put(FBSlotFill::Kind::Picture, static_cast<int16_t>(r.basePicture + combination));
         // The other slots keep what they show.
         return plan;
     }
-    if (type == 6 && r.introId != 0) {
+    if (type == kDemoTypeAnimationIntro && r.introId != 0) {
         if (previous < 0 || n >= previous) {
             plan.preloadScripts.push_back(r.introId);
             for (int j = 0; j < r.introCount; ++j)
@@ -61,7 +61,7 @@ FBDemoPlan PlanDemo(const FBPageRecord& r, int16_t n, int16_t previous, int16_t 
     }
     if (n >= 1 && n <= kBookDemoCount) {
         const FBDemoEntry& demo = r.demos[n - 1];
-        if (type == 1) {
+        if (type == kDemoTypePictureChoice) {
             plan.preloadPicture = demo.id;
             for (int j = 0; j < demo.count; ++j)
                 slots.Put(FBSlotFill::Kind::Picture, demo.id);
@@ -71,7 +71,7 @@ FBDemoPlan PlanDemo(const FBPageRecord& r, int16_t n, int16_t previous, int16_t 
                 slots.Put(FBSlotFill::Kind::Script, static_cast<int16_t>(demo.id + j));
         }
     }
-    plan.waits = type >= 3;
+    plan.waits = type >= kDemoTypeAnimationPress;
     slots.FillBlank();
     return plan;
 }

@@ -145,22 +145,22 @@ int16_t FBDemoFrame::GetCombination(int16_t count) const
 void FBDemoFrame::DemoButtonAction(int16_t n)
 {
     const FBPageRecord* record = Record();
-    switch (record ? record->demoType : 0) {
-    case 1:
+    switch (record ? record->demoType : kDemoTypeNone) {
+    case kDemoTypePictureChoice:
         SelectDemoButton(n);
         PlayDemo(n);
         break;
-    case 2:
+    case kDemoTypePictureSwitches:
         PlayDemo(n);
         break;
-    case 3:
+    case kDemoTypeAnimationPress:
         StartWatchCursor();
         SetButtonState(n, 0);
         PlayDemo(n);
         StopWatchCursor();
         break;
-    case 4:
-    case 6:
+    case kDemoTypeAnimationChoice:
+    case kDemoTypeAnimationIntro:
         StartWatchCursor();
         SelectDemoButton(n);
         PlayDemo(n);
@@ -214,8 +214,8 @@ void FBDemoFrame::LoadPageDemos()
         if (demo.id <= 0)
             continue;
         if (m_pWindow)
-            m_pWindow->SetCell(int16_t(record->demoType != 0 ? k : 0), 0);
-        if (record->demoType != 0 && m_Buttons[k - 1])
+            m_pWindow->SetCell(int16_t(record->demoType != kDemoTypeNone ? k : 0), 0);
+        if (record->demoType != kDemoTypeNone && m_Buttons[k - 1])
             m_Buttons[k - 1]->Show(0);
         // A label index the list lacks shows no label.
         char label[kDemoLabelMax + 1] = {};
@@ -228,7 +228,7 @@ void FBDemoFrame::LoadPageDemos()
         m_Slots[0]->SetPosition(kBookDemoSlotPoint);
         m_Slots[0]->SetPicture(static_cast<int16_t>(record->basePicture), 0);
     }
-    if (record->demoType == 1)
+    if (record->demoType == kDemoTypePictureChoice)
         SelectDemoButton(1);
     else
         ResetDemoButtons();

@@ -23,6 +23,7 @@
 #include "framework/EResources.h"
 #include "framework/ESoundPlayer.h"
 #include "framework/FontRegistry.h"
+#include "platform/events.h"
 
 #include <array>
 #include <new>
@@ -32,18 +33,8 @@ namespace {
 
 FBModule* g_BookScreen = nullptr;
 
-constexpr int16_t kKeyBackspace = 8;
-constexpr int16_t kKeyLeft = 37;
-constexpr int16_t kKeyRight = 39;
-constexpr int16_t kKeyPageUp = 33;
-constexpr int16_t kKeyPageDown = 34;
-constexpr int16_t kKeyEnd = 35;
-constexpr int16_t kKeyHome = 36;
-constexpr int16_t kKeyUp = 38;
-constexpr int16_t kKeyDown = 40;
-constexpr int16_t kKeyEnter = 13;
-constexpr int16_t kKeySpace = 32;
-constexpr int16_t kKeyDelete = 46;
+// The full-stop key of the main block, which the platform's key names leave
+// out.
 constexpr int16_t kKeyFullStop = 190;
 // Enter adds a line only below this many laid-out lines of notes; the other
 // characters one line more.
@@ -661,31 +652,31 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
             notes->InsertAtCaret(c);
     };
     switch (key) {
-    case kKeyPageUp:
+    case platform::VK_PRIOR:
         if (bar)
             bar->PageBackCommand();
         break;
-    case kKeyPageDown:
+    case platform::VK_NEXT:
         if (bar)
             bar->PageForwardCommand();
         break;
-    case kKeyEnd:
+    case platform::VK_END:
         if (bar)
             bar->ThumbToEnd();
         break;
-    case kKeyHome:
+    case platform::VK_HOME:
         if (bar)
             bar->UpdateThumb();
         break;
-    case kKeyUp:
+    case platform::VK_UP:
         if (bar)
             bar->ClickFirstArrow();
         break;
-    case kKeyDown:
+    case platform::VK_DOWN:
         if (bar)
             bar->ClickSecondArrow();
         break;
-    case kKeyBackspace:
+    case platform::VK_BACK:
         if (!editing) {
             press(m_pBackBtn);
         } else if (caret > 0) {
@@ -693,7 +684,7 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
             notes->DeleteAtCaret();
         }
         break;
-    case kKeyLeft:
+    case platform::VK_LEFT:
         if (!editing) {
             press(m_pPrevBtn);
         } else if (caret > 0) {
@@ -701,7 +692,7 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
             notes->UpdateCaret();
         }
         break;
-    case kKeyRight:
+    case platform::VK_RIGHT:
         if (!editing) {
             press(m_pNextBtn);
         } else if (caret < chars) {
@@ -709,14 +700,14 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
             notes->UpdateCaret();
         }
         break;
-    case kKeyDelete:
+    case platform::VK_DELETE:
         if (editing)
             notes->DeleteAtCaret();
         break;
-    case kKeyEnter:
+    case platform::VK_RETURN:
         insert('\n', kNotesLineLimit);
         break;
-    case kKeySpace:
+    case platform::VK_SPACE:
         insert(' ', kNotesLineLimit + 1);
         break;
     case kKeyFullStop:

@@ -1,5 +1,6 @@
 #include "book/FBTextScrollbar.h"
 
+#include "book/BookFormat.h"
 #include "book/BookLayout.h"
 #include "book/BookScrollMath.h"
 #include "book/BookStrips.h"
@@ -26,9 +27,9 @@ struct BarColours
 BarColours ColoursFor(int16_t section)
 {
     switch (section) {
-    case 2:
+    case kBookElecSection:
         return {31, 34, 161, 190};
-    case 3:
+    case kBookSoundSection:
         return {7, 58, 171, 207};
     default:
         return {25, 76, 155, 187};

@@ -1,5 +1,6 @@
 #include "book/FQuick.h"
 
+#include "book/BookFormat.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
@@ -63,9 +64,9 @@ const PanelKind& KindTable(int16_t kind)
         3,          17,
         18,         2};
     switch (kind) {
-    case 2:
+    case kBookElecSection:
         return elec;
-    case 3:
+    case kBookSoundSection:
         return sound;
     default:
         return rovar;

@@ -1,6 +1,7 @@
 #include "labs/rovar/GagPlayer.h"
 
 #include "engine/media/AnimOps.h"
+#include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
@@ -209,7 +210,7 @@ CGagPlayer::ContentNeeds CGagPlayer::Needs()
         needs.sequences.insert(needs.sequences.end(), {s.opening, s.middle, s.closing});
         for (int16_t sprite : {s.firstSprite, s.secondSprite, s.firstSpeaking, s.secondSpeaking,
                                s.firstMouth, s.secondMouth})
-            if (sprite != 2)
+            if (sprite != kNoSpriteId)
                 needs.pictures.push_back(sprite);
     }
     std::sort(needs.sequences.begin(), needs.sequences.end());
@@ -252,7 +253,7 @@ int16_t CGagPlayer::ChooseKind()
     int16_t kind = 0;
     do {
         const int16_t r = RandomRange(3200);
-        kind = r < 900 ? 1 : r < 1600 ? 2 : r < 2200 ? 3 : 4;
+        kind = r < 900 ? kGagRemark : r < 1600 ? kGagExchange : r < 2200 ? kGagPicture : kGagScene;
     } while (kind == m_lastKind || kind == m_kindBefore);
     m_kindBefore = m_lastKind;
     m_lastKind = kind;
@@ -271,13 +272,13 @@ int16_t CGagPlayer::Toggle()
     }
     const int16_t kind = ChooseKind();
     switch (kind) {
-    case 1:
+    case kGagRemark:
         PlayRemark(-1);
         break;
-    case 2:
+    case kGagExchange:
         PlayExchange(-1);
         break;
-    case 3:
+    case kGagPicture:
         PlayPictureGag(-1);
         break;
     default:

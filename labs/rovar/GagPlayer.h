@@ -62,8 +62,12 @@ public:
     void SetSceneTable(const uint8_t* bytes, size_t size);
     void SetScenes(std::vector<SceneEntry> scenes) { m_scenes = std::move(scenes); }
 
+    // The kinds of gag: a remark, an exchange
+    // between the two, a picture, a scene.
+    enum : int16_t { kGagRemark = 1, kGagExchange = 2, kGagPicture = 3, kGagScene = 4 };
+
     // Switches the player; turning it on plays one gag. Returns the kind
-    // played (1..4), 0 when it was switched off.
+    // played, 0 when it was switched off.
     int16_t Toggle();
     int16_t PlayRemark(int16_t index);
     int16_t PlayExchange(int16_t index);

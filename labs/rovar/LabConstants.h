@@ -21,6 +21,8 @@ inline constexpr CPoint16 kTableTopLeft(219, 24);
 inline constexpr CPoint16 kNegTableTopLeft(-219, -24);
 inline constexpr CPoint16 kTableSurfaceInset(-10, -10);
 inline constexpr CRect16 kSourceSnapRect(218, 22, 615, 419);
+// The lab screen's spot over the table: the one printed, and not a rim.
+inline constexpr int16_t kLabTableSpot = 5;
 // The right half of the table, where the probe's picture is mirrored.
 inline constexpr CRect16 kLabProbeRect(419, 24, 618, 420);
 inline constexpr CRect16 kRimLeftRect(214, 19, 217, 425);
@@ -71,3 +73,9 @@ enum : int16_t {
     kCursorProbe = 926,
     kCursorGhostPointer = 930,
 };
+
+// The outlines that single out parts and buttons: the brush picture is a
+// button's outline and the mask a mirror's picture is pressed through; any
+// other part's outline is its picture grown in the colour.
+inline constexpr int16_t kOutlineBrush = 829;
+inline constexpr uint8_t kOutlineColour = 24;

@@ -177,8 +177,9 @@ void EnableLabBubbleHelp()
 {
     if (g_LabBubbleHelpOn)
         return;
-    if (g_LabTableScreen && (g_LabTableScreen->IsBusy() || g_LabTableScreen->GetToolMode() == 2 ||
-                             g_LabTableScreen->IsGhostActive()))
+    if (g_LabTableScreen &&
+        (g_LabTableScreen->IsBusy() || g_LabTableScreen->GetToolMode() == kToolModeProbe ||
+         g_LabTableScreen->IsGhostActive()))
         return;
     if (g_LabBubbleHelpAvailable && g_LabBubbleHelp)
         g_LabBubbleHelp->Enable();
@@ -257,7 +258,7 @@ void LabModuleInit()
 {
     g_LabBubbleHelpAvailable = 1;
     const uint32_t started = TickCount();
-    g_TraceStatus = 0;
+    g_TraceStatus = int32_t(TraceStatus::Normal);
     g_QuickPanelOpen = 0;
     g_LabBubbleHelpOn = 0;
     g_LabSuspendedForBook = 0;
@@ -428,9 +429,9 @@ int16_t LabModuleMouseDown(CPoint16 point)
 {
     if (!g_LabTableScreen)
         return 0;
-    if (g_LabTableScreen->GetToolMode() == 2) {
+    if (g_LabTableScreen->GetToolMode() == kToolModeProbe) {
         PlaySound(kSoundProbeOff, 0, 0);
-        g_LabTableScreen->SetToolMode(1);
+        g_LabTableScreen->SetToolMode(kToolModeNormal);
         return 1;
     }
     // While the panel is up only its picture takes presses; the engine
@@ -451,13 +452,13 @@ void LabModuleAnimEvent(CCorAnim* anim, int32_t value)
     if (!g_LabTableScreen)
         return;
     switch (value) {
-    case 1:
+    case kTargetHoldEvent:
         g_LabTableScreen->NoteTargetAnimEvent(anim);
         break;
-    case 2:
+    case kTargetDotsEvent:
         g_LabTableScreen->NoteDotAnimEvent(anim);
         break;
-    case 3:
+    case kGlideEvent:
         g_LabTableScreen->AdvanceGlide();
         break;
     default:

@@ -42,14 +42,19 @@ bool OpenChoicePopup(const SChoicePopupRequest& r)
 ChoicePopupOpener s_popupOpener = OpenChoicePopup;
 
 constexpr int16_t kIntroLayout = 450;
+// How a challenge is reached, which decides how the table fades into it:
+// the intro's layout, the first challenge after the intro or without it, a
+// topic the child chose, the next challenge after a solve.
 constexpr int16_t kIntroFade = 0;
+constexpr int16_t kFirstAfterIntro = 1;
+constexpr int16_t kFirstWithoutIntro = 2;
+constexpr int16_t kChosenTopic = 3;
+constexpr int16_t kAfterSolve = 5;
 constexpr int16_t kFadePicture = 36;
 constexpr int16_t kFirstFadePicture = 25;
 constexpr int16_t kSnapshotFrame = 25;
 constexpr int16_t kDefaultBackdrop = 29;
 constexpr int16_t kSoundDissolve = 896;
-constexpr int16_t kOutlineBrush = 829;
-constexpr uint8_t kOutlineColour = 24;
 constexpr int16_t kBlinkTicks = 25;
 
 constexpr int16_t kClipIntro = 4051;
@@ -268,15 +273,15 @@ void CChallengeCoach::Start(int16_t withIntro)
     const auto* prefs = static_cast<const int16_t*>(GetAppPrefsRecord(&words));
     int16_t topic = 1, level = 1;
     CChallengeSeries::ReadSavedPosition(prefs, uint16_t(words / 2), &topic, &level);
-    m_series.Navigate(1, topic, level, -1);
+    m_series.Navigate(CChallengeSeries::kGoToTopicLevel, topic, level, -1);
     FlushEvents(0xFFFF);
     if (!withIntro) {
-        RunChallenge(2);
+        RunChallenge(kFirstWithoutIntro);
         EndLabBusy();
         return;
     }
 
-    CrossFadeIn(kIntroFade, kIntroLayout, 0);
+    CrossFadeIn(kIntroFade, kIntroLayout, kLayoutAsStored);
     if (!Say({kClipIntro}, 1, kScriptIntro, 1, 1) && g_LabTableScreen) {
         g_LabTableScreen->SetButtonPressed(int16_t(TableButton::Beam), 1);
         g_LabTableScreen->TraceRays(1);
@@ -285,7 +290,7 @@ void CChallengeCoach::Start(int16_t withIntro)
         if (!GetMouseClick(1))
             Say({kClipBeam}, 1, kScriptBeam, 1, 1);
     }
-    RunChallenge(1);
+    RunChallenge(kFirstAfterIntro);
     EndLabBusy();
 }
 
@@ -398,8 +403,8 @@ void CChallengeCoach::CrossFadeIn(int16_t mode, int16_t layout, int16_t transfor
     GetSpriteSize(kFadePicture, &w, &h);
     const int16_t sprite = NewSprite(std::max<int16_t>(w, 1), std::max<int16_t>(h, 1), 1);
     CCorAnim* anim = NewAnim(kTablePicturePos.x, kTablePicturePos.y, kNoSprite);
-    if (mode == kIntroFade || mode == 2) {
-        AddToSprite(sprite, mode == 2 ? kFirstFadePicture : kFadePicture, 0, 0);
+    if (mode == kIntroFade || mode == kFirstWithoutIntro) {
+        AddToSprite(sprite, mode == kFirstWithoutIntro ? kFirstFadePicture : kFadePicture, 0, 0);
     } else {
         AnimAddSetSprite(anim, sprite);
         PlaySound(kSoundDissolve, 0, 0);
@@ -408,7 +413,7 @@ void CChallengeCoach::CrossFadeIn(int16_t mode, int16_t layout, int16_t transfor
         SetBackdrop(0);
         AnimAddSetSprite(anim, kNoSprite);
         UpdateScreen(0);
-        if (mode == 5 && g_GagPlayer)
+        if (mode == kAfterSolve && g_GagPlayer)
             g_GagPlayer->Toggle();
     }
     table->LoadLayoutResource(layout, transform, nullptr, 0);
@@ -489,7 +494,7 @@ int16_t CChallengeCoach::OutlineFixedElements(std::vector<CCorAnim*>& anims,
     for (CObstacle* e : fixed) {
         int16_t picture = -1;
         CPoint16 at = e->GetTopLeft();
-        if (e->GetType() == 10) {
+        if (e->GetType() == optics::kMirrorType) {
             picture = CompositeMask(e->GetMainSpriteId(), kOutlineBrush);
             at = at - CPoint16(2, 2);
         } else {
@@ -551,7 +556,7 @@ int16_t CChallengeCoach::Narrate()
         int16_t picture = -1;
         BlinkTargetMarker(*table, marker, picture);
         std::vector<int16_t> clips = {kClipTargetIntro, PhraseClip(int16_t(kKeyTargetHits + hits))};
-        if (colour != 8)
+        if (colour != kAnyColour)
             clips.push_back(PhraseClip(int16_t(kKeyTargetColour + colour)));
         clips.push_back(hits == 1 ? kClipOneHit : kClipHits);
         Say(clips, 1, -1, 0, 0);
@@ -627,7 +632,7 @@ void CChallengeCoach::AdvanceAfterSolve()
         SayPhrase(int16_t(kKeyLevelsToGo + CLabLevels::GetLevelsToGo(score)), -1, 1, 1);
     m_series.CountSolve(m_highestHint, m_wrongSolve != 0);
     m_series.Navigate(m_series.ChooseNextMode(), -1, -1, -1);
-    RunChallenge(5);
+    RunChallenge(kAfterSolve);
 }
 
 // --- the topic picker -----------------------------------------------------------------------
@@ -666,8 +671,8 @@ void CChallengeCoach::OnTopicChosen(int16_t chosen, int16_t entry)
         g_LabTableScreen->SetButtonPressed(int16_t(TableButton::Beam), 0);
         g_LabTableScreen->SetBeamButtons(0);
     }
-    m_series.Navigate(3, int16_t(entry + 1), -1, -1);
-    RunChallenge(3);
+    m_series.Navigate(CChallengeSeries::kGoToTopic, int16_t(entry + 1), -1, -1);
+    RunChallenge(kChosenTopic);
 }
 
 // --- hints ------------------------------------------------------------------------------------
@@ -805,14 +810,14 @@ void CChallengeCoach::SpeakHintRemark()
             continue;
         ++flagged;
         last = label;
-        turns = turns || e[0] != -100;
+        turns = turns || e[0] != kLabelUnturned;
         moves = moves || e[1] != 0 || e[2] != 0;
     }
     if (!flagged)
         return;
     CObstacle* element = g_LabTableScreen ? g_LabTableScreen->FindObjectByLabel(last) : nullptr;
     const int16_t type = element ? int16_t(element->GetType()) : 0;
-    const bool modeZero = element && element->GetMode() == 0;
+    const bool modeZero = element && element->GetMode() == kPartFree;
     int16_t first = -1, second = -1;
     if (flagged == 1) {
         m_phraseToggle = m_phraseToggle ? 0 : 1;

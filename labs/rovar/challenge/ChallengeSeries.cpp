@@ -14,11 +14,11 @@ int16_t WordAt(const uint8_t* p, int offset)
 int16_t Weight(int16_t kind)
 {
     switch (kind) {
-    case 1:
-    case 2:
+    case SChallengeRecord::kMayMirrorLeftRight:
+    case SChallengeRecord::kMayMirrorTopBottom:
         return 2;
-    case 3:
-        return 4;
+    case SChallengeRecord::kAnyTransform:
+        return kLayoutTransforms;
     default:
         return 1;
     }
@@ -69,7 +69,7 @@ void CChallengeSeries::SetRecords(std::vector<SChallengeRecord> records)
                      });
     mRecords = std::move(records);
     mCurrent = 0;
-    mTransform = 0;
+    mTransform = kLayoutAsStored;
     mTopic = mLevel = mMaxLevel = mVariants = mCombinations = mDone = mGood = 0;
     mUsed.clear();
     mVariantPicker.Reset();
@@ -85,14 +85,16 @@ const SChallengeRecord* CChallengeSeries::Current() const
 
 bool CChallengeSeries::IsUsed(int offset, int transform) const
 {
-    if (offset < 0 || offset >= static_cast<int>(mUsed.size()) || transform < 0 || transform > 3)
+    if (offset < 0 || offset >= static_cast<int>(mUsed.size()) || transform < 0 ||
+        transform >= kLayoutTransforms)
         return false;
     return mUsed[offset][transform];
 }
 
 void CChallengeSeries::MarkUsed(int offset, int32_t transform)
 {
-    if (offset >= 0 && offset < static_cast<int>(mUsed.size()) && transform >= 0 && transform <= 3)
+    if (offset >= 0 && offset < static_cast<int>(mUsed.size()) && transform >= 0 &&
+        transform < kLayoutTransforms)
         mUsed[offset][transform] = true;
 }
 
@@ -123,7 +125,7 @@ void CChallengeSeries::InitLevelStats(int16_t topic, int16_t level)
     mLevel = level;
     mDone = mGood = 0;
     if (!review)
-        mUsed.assign(mVariants, {false, false, false, false});
+        mUsed.assign(mVariants, {});
     CRandomPicker& picker = review ? mReviewPicker : mVariantPicker;
     if (picker.isSet)
         picker.Reset();
@@ -140,17 +142,18 @@ int CChallengeSeries::FirstMatch(int16_t topic, int16_t level) const
 
 int32_t CChallengeSeries::PickFreeTransform(const SChallengeRecord& r, int offset)
 {
+    // A kind that allows one mirror names that mirror's transform.
     switch (r.transformKind) {
-    case 1:
-    case 2:
+    case SChallengeRecord::kMayMirrorLeftRight:
+    case SChallengeRecord::kMayMirrorTopBottom:
         if (!IsUsed(offset, r.transformKind))
             return r.transformKind;
-        if (!IsUsed(offset, 0))
-            return 0;
+        if (!IsUsed(offset, kLayoutAsStored))
+            return kLayoutAsStored;
         return -1;
-    case 3:
+    case SChallengeRecord::kAnyTransform:
         for (int i = 0; i < 100; ++i) {
-            int32_t t = RandomRange(4);
+            int32_t t = RandomRange(kLayoutTransforms);
             if (!IsUsed(offset, t))
                 return t;
         }
@@ -172,9 +175,11 @@ bool CChallengeSeries::PickVariant(int first, int* offset, int32_t* transform)
     if (mDone < mVariants) {
         o = pick();
         const SChallengeRecord& r = mRecords[first + o];
-        t = r.transformKind == 3
-                ? RandomRange(4)
-                : (r.transformKind == 1 || r.transformKind == 2 ? r.transformKind : 0);
+        const bool oneMirror = r.transformKind == SChallengeRecord::kMayMirrorLeftRight ||
+                               r.transformKind == SChallengeRecord::kMayMirrorTopBottom;
+        t = r.transformKind == SChallengeRecord::kAnyTransform ? RandomRange(kLayoutTransforms)
+            : oneMirror                                        ? r.transformKind
+                                                               : kLayoutAsStored;
     } else {
         t = -1;
         for (int tries = 0; tries < mCombinations && t < 0; ++tries) {
@@ -219,7 +224,7 @@ int16_t CChallengeSeries::Navigate(int16_t mode, int16_t topic, int16_t level, i
         if (index >= static_cast<int>(mRecords.size()))
             return fail();
         mCurrent = index;
-        mTransform = RandomRange(4);
+        mTransform = RandomRange(kLayoutTransforms);
         return 1;
     };
     auto variant = [&](int16_t t, int16_t l) -> int16_t {
@@ -245,45 +250,45 @@ int16_t CChallengeSeries::Navigate(int16_t mode, int16_t topic, int16_t level, i
     };
 
     switch (mode) {
-    case 1:
-    case 3:
-    case 9: {
-        int16_t t = mode == 9 ? static_cast<int16_t>(curTopic + 1) : topic;
-        int16_t l = mode == 1 ? level : int16_t{1};
+    case kGoToTopicLevel:
+    case kGoToTopic:
+    case kGoToNextTopic: {
+        int16_t t = mode == kGoToNextTopic ? static_cast<int16_t>(curTopic + 1) : topic;
+        int16_t l = mode == kGoToTopicLevel ? level : int16_t{1};
         if (t == kReviewTopic)
             return review(true);
         topicAndLevel(t, l);
         return variant(t, l);
     }
-    case 2: {
+    case kGoToVariant: {
         topicAndLevel(topic, level);
         for (size_t i = 0; i < mRecords.size(); ++i) {
             const SChallengeRecord& r = mRecords[i];
             if (r.topic == topic && r.level == level && r.variant == id) {
                 mCurrent = static_cast<int>(i);
-                mTransform = 0;
+                mTransform = kLayoutAsStored;
                 return 1;
             }
         }
         return fail();
     }
-    case 4:
-    case 6: {
-        int found = byId(mode == 4 ? id : curId);
+    case kGoToChallenge:
+    case kGoToNextChallenge: {
+        int found = byId(mode == kGoToChallenge ? id : curId);
         if (found < 0)
             return fail();
-        if (mode == 6)
+        if (mode == kGoToNextChallenge)
             found = (found + 1) % static_cast<int>(mRecords.size());
         mCurrent = found;
         topicAndLevel(mRecords[found].topic, mRecords[found].level);
-        mTransform = mode == 4 ? 0 : RandomRange(4);
+        mTransform = mode == kGoToChallenge ? kLayoutAsStored : RandomRange(kLayoutTransforms);
         return 1;
     }
-    case 5:
+    case kGoToReview:
         return review(false);
-    case 7:
+    case kGoToSameLevel:
         return variant(curTopic, curLevel);
-    case 8:
+    case kGoToNextLevel:
         InitLevelStats(curTopic, static_cast<int16_t>(curLevel + 1));
         return variant(curTopic, static_cast<int16_t>(curLevel + 1));
     default:
@@ -294,15 +299,15 @@ int16_t CChallengeSeries::Navigate(int16_t mode, int16_t topic, int16_t level, i
 int16_t CChallengeSeries::ChooseNextMode() const
 {
     if (mTopic == kReviewTopic)
-        return 5;
+        return kGoToReview;
     const SChallengeRecord* cur = Current();
     const int16_t level = cur ? cur->level : mLevel;
-    const int16_t up = level < mMaxLevel ? 8 : 9;
+    const int16_t up = level < mMaxLevel ? kGoToNextLevel : kGoToNextTopic;
     if (mDone == mCombinations)
         return up;
     if (mGood >= mVariants / 2 + 1)
         return up;
-    return 7;
+    return kGoToSameLevel;
 }
 
 void CChallengeSeries::CountSolve(int16_t highestHint, bool wrongSolve)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/runtime/Geometry.h"
+#include "labs/rovar/table/LayoutRecords.h"
 
 #include <array>
 #include <cstddef>
@@ -12,6 +13,12 @@ struct SChallengeRecord
 {
     static constexpr int kBytes = 64;
     static constexpr int kAllowances = 22;
+    // The layout transforms a record allows (`transformKind`): none, a
+    // mirror left to right, one top to bottom, or any of them.
+    static constexpr int16_t kFixedLayout = 0;
+    static constexpr int16_t kMayMirrorLeftRight = 1;
+    static constexpr int16_t kMayMirrorTopBottom = 2;
+    static constexpr int16_t kAnyTransform = 3;
 
     int16_t id = 0;
     int16_t topic = 0;
@@ -34,6 +41,21 @@ class CChallengeSeries
 public:
     static constexpr int16_t kReviewTopic = 23;
     static constexpr int16_t kFirstReviewPoolTopic = 14;
+
+    // How Navigate chooses the record: a variant of the given topic and
+    // level, the given variant of them, a variant of the topic's first
+    // level, the record of the given challenge id, a review, the record after
+    // the current one, a variant of the current level, one of the next level,
+    // one of the next topic's first level.
+    static constexpr int16_t kGoToTopicLevel = 1;
+    static constexpr int16_t kGoToVariant = 2;
+    static constexpr int16_t kGoToTopic = 3;
+    static constexpr int16_t kGoToChallenge = 4;
+    static constexpr int16_t kGoToReview = 5;
+    static constexpr int16_t kGoToNextChallenge = 6;
+    static constexpr int16_t kGoToSameLevel = 7;
+    static constexpr int16_t kGoToNextLevel = 8;
+    static constexpr int16_t kGoToNextTopic = 9;
 
     // Words of the product's preferences record.
     static constexpr int kSavedTopicWord = 13;
@@ -79,7 +101,7 @@ private:
 
     std::vector<SChallengeRecord> mRecords;
     int mCurrent = 0;
-    int32_t mTransform = 0;
+    int32_t mTransform = kLayoutAsStored;
     int16_t mTopic = 0;
     int16_t mLevel = 0;
     int16_t mMaxLevel = 0;
@@ -89,7 +111,7 @@ private:
     int16_t mGood = 0;
     // One row per variant of the current topic and level, one column per
     // transform.
-    std::vector<std::array<bool, 4>> mUsed;
+    std::vector<std::array<bool, kLayoutTransforms>> mUsed;
     CRandomPicker mVariantPicker;
     CRandomPicker mReviewPicker;
 };

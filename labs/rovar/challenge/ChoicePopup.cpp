@@ -10,6 +10,7 @@
 #include "framework/DrawingHelpers.h"
 #include "framework/EResources.h"
 #include "framework/ModalPanels.h"
+#include "platform/events.h"
 
 #include <algorithm>
 
@@ -276,9 +277,9 @@ void CChoicePopup::HandleKey(int16_t key)
 {
     if (mDone)
         return;
-    if (key == 13)
+    if (key == platform::VK_RETURN)
         Finish(true);
-    else if (key == 27)
+    else if (key == platform::VK_ESCAPE)
         Finish(false);
 }
 

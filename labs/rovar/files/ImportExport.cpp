@@ -72,7 +72,7 @@ CImportExport::CImportExport(uint16_t moduleNumber, uint16_t fileTypesId, CResFi
     }
     gLastFileType = ReadLastType();
     m_result = RunDialog(withAllFiles);
-    m_chosenType = m_result == 0 && m_chosen ? gLastFileType : -1;
+    m_chosenType = m_result == 0 && m_chosen ? gLastFileType : kNoChosenType;
 }
 
 CImportExport::~CImportExport()

@@ -25,6 +25,9 @@ enum ImportExportMode : uint16_t {
     kImportMode = 1,
 };
 
+// The chosen type when no file was chosen.
+inline constexpr int16_t kNoChosenType = -1;
+
 // The type of the operation under way.
 extern int16_t gLastFileType;
 
@@ -40,7 +43,7 @@ public:
     virtual int16_t NoData() { return 0; }
     // 0 when a file was chosen and opened; otherwise the open error.
     virtual int16_t GetResult() const { return m_result; }
-    // The 1-based type of the chosen file; -1 when none.
+    // The 1-based type of the chosen file; kNoChosenType when none.
     int16_t GetChosenType() const { return m_chosenType; }
     const std::string& GetPath() const { return m_path; }
     const std::string& GetFileName() const { return m_fileName; }
@@ -73,7 +76,7 @@ private:
     uint16_t m_fileTypesId;
     uint16_t m_moduleNumber;
     uint16_t m_mode;
-    int16_t m_chosenType = -1;
+    int16_t m_chosenType = kNoChosenType;
     bool m_ownsFile = false;
     bool m_closed = false;
     CResFile* m_savedWork = nullptr;

@@ -1,6 +1,7 @@
 #include "labs/rovar/optics/Obstacle.h"
 #include "framework/DrawingHelpers.h"
 
+#include "engine/media/AnimOps.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "labs/rovar/LabConstants.h"
@@ -16,8 +17,6 @@
 namespace {
 
 IObstaclePointer* g_obstaclePointer = nullptr;
-
-constexpr int16_t kOpWaitSignal = 13;
 
 double Distance(CVector a, CVector b)
 {
@@ -427,7 +426,7 @@ void CObstacle::MoveSpriteTo(int16_t x, int16_t y)
 
 void CObstacle::WaitForSignal(int16_t value)
 {
-    AnimAddInstruction(m_mainAnim, kOpWaitSignal, static_cast<uint16_t>(value));
+    AnimAddInstruction(m_mainAnim, kAnimWaitSignal, static_cast<uint16_t>(value));
 }
 
 void CObstacle::WaitTicks(int16_t ticks)
@@ -454,7 +453,7 @@ void CObstacle::PlaceAbove(CCorAnim* anim)
 
 void CObstacle::CycleMode(int32_t mode)
 {
-    m_mode = mode == -1 ? (m_mode + 1) % 3 : mode;
+    m_mode = mode == -1 ? (m_mode + 1) % kPartModeCount : mode;
 }
 
 void CObstacle::CycleLabel()
@@ -487,7 +486,7 @@ int16_t CObstacle::OwnsAnimation(CCorAnim* anim, int16_t) const
 
 int16_t CObstacle::HitHandle(CPoint16 s)
 {
-    const int tol = m_mode == 2 ? 15 : 8;
+    const int tol = m_mode == kPartTurnOnly ? 15 : 8;
     auto on = [&](CPoint16 h) {
         return h != kNoPoint && h.x - tol < s.x && s.x < h.x + tol && h.y - tol < s.y &&
                s.y < h.y + tol;
@@ -567,15 +566,16 @@ int CObstacle::NearestHit(const CRay* ray, const int* slots, const CVector* hits
 int32_t CObstacle::ActOnHit(int32_t b, const CRay* ray, CRay* out1, CRay* out2, CVector hit,
                             int slot, int16_t inside)
 {
+    using optics::Behaviour;
     const CVector n = m_sides[slot]->GetNormal(hit);
-    switch (b) {
-    case 1:
+    switch (static_cast<Behaviour>(b)) {
+    case Behaviour::Reflect:
         *out1 = CSide::Reflect(n, ray, hit);
         return static_cast<int32_t>(RayResult::Reflected);
-    case 3:
-    case 4:
+    case Behaviour::Pass:
+    case Behaviour::ColourFilter:
         *out1 = MakeRay(hit, ray->direction, ray->tag);
-        if (b == 4) {
+        if (static_cast<Behaviour>(b) == Behaviour::ColourFilter) {
             const uint8_t rejected = RejectedColours(static_cast<uint8_t>(ray->tag & 0xFF));
             if (rejected) {
                 *out2 = CSide::Reflect(n, ray, hit);
@@ -583,7 +583,7 @@ int32_t CObstacle::ActOnHit(int32_t b, const CRay* ray, CRay* out1, CRay* out2, 
             }
         }
         return static_cast<int32_t>(RayResult::Passed);
-    case 2: {
+    case Behaviour::Refract: {
         int16_t total = 0;
         *out1 = CSide::Refract(n, ray, hit, inside, &total);
         return static_cast<int32_t>(inside == 0 || total ? RayResult::Inside : RayResult::Left);
@@ -598,8 +598,8 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
                                    int16_t* side, int16_t inside)
 {
     const int16_t b = GetParam1();
-    if (b < 0 || b > 4)
-        return 0;
+    if (!optics::IsBehaviour(b))
+        return static_cast<int32_t>(RayResult::NoHit);
     int slots[kMaxSides];
     CVector hits[kMaxSides];
     int count = 0;
@@ -612,7 +612,8 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
         const int32_t met = s->Intersect(ray, &p, &facing);
         const bool quadric = s->GetKind() == static_cast<int32_t>(SideKind::Quadric);
         bool accepted = false;
-        if (m_type != optics::kWallType && met && b == 0 && !quadric && inside == 0 &&
+        const bool absorber = b == int16_t(optics::Behaviour::Absorb);
+        if (m_type != optics::kWallType && met && absorber && !quadric && inside == 0 &&
             facing != 0) {
             accepted =
                 FartherThan(p, s->StartOnTable(), 1.0) && FartherThan(p, s->EndOnTable(), 1.0);
@@ -628,7 +629,7 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
     }
     const int best = NearestHit(ray, slots, hits, count);
     if (best < 0)
-        return 0;
+        return static_cast<int32_t>(RayResult::NoHit);
     *hit = hits[best];
     *side = static_cast<int16_t>(slots[best]);
     *out2 = kNoRay;
@@ -668,7 +669,7 @@ void CObstacle::DragMove()
     m_dragging = 1;
     platform::Trace(platform::TraceArea::Core, "a drag begins");
     if (pointer->IsGhostActive())
-        pointer->RaiseCursorLayer(4);
+        pointer->RaiseCursorLayer(kCursorLayerGhost);
     FollowPointer(grab);
     m_dragging = 0;
     int16_t h = 0, v = 0;
@@ -682,7 +683,7 @@ void CObstacle::DragRotate()
     if (!pointer)
         return;
     if (pointer->IsGhostActive())
-        pointer->RaiseCursorLayer(4);
+        pointer->RaiseCursorLayer(kCursorLayerGhost);
     bool first = true;
     CPoint16 last = kNoPoint;
     while (pointer->GetMouseButton()) {

@@ -25,6 +25,13 @@ enum class ClassCode : int32_t {
     Filter = 6,
 };
 
+// What the child may do with a placed part (its mode): move and turn it,
+// nothing, or turn it only.
+inline constexpr int32_t kPartFree = 0;
+inline constexpr int32_t kPartFixed = 1;
+inline constexpr int32_t kPartTurnOnly = 2;
+inline constexpr int32_t kPartModeCount = 3;
+
 // What InteractWithRay answers.
 enum class RayResult : int32_t {
     NoHit = 0,

@@ -11,7 +11,7 @@ float FoldHalfTurn(float angle)
 
 uint8_t ValidLightColour(uint8_t colour)
 {
-    return colour >= 1 && colour <= 7 ? colour : 7;
+    return colour >= 1 && colour <= optics::kWhiteLight ? colour : optics::kWhiteLight;
 }
 
 void CPlaneObstacle::Init(int32_t type, CPoint16 point, float angle, float angleStep, int16_t label)
@@ -59,9 +59,7 @@ int16_t CPlaneObstacle::MoveAndSetAngle(CPoint16 point, float angle)
 void CPlaneObstacle::BuildSides()
 {
     DeleteSides();
-    const bool fourSided = m_type == 9 || m_type == 10 || m_type == 11 || m_type == 16 ||
-                           m_type == 17 || m_type == 18 || m_type == 19 || m_type == 22;
-    if (fourSided) {
+    if (optics::IsPlaneType(m_type) || optics::IsFilterType(m_type)) {
         CPlaneSide* sides[4];
         for (int slot = 0; slot < 4; ++slot) {
             const optics::ShapeRecord* record =

@@ -6,15 +6,6 @@
 
 #include <cmath>
 
-namespace {
-
-bool IsCircleLens(int32_t type)
-{
-    return type >= 4 && type <= 7;
-}
-
-} // namespace
-
 void CQdraticObstacle::Init(int32_t type, CPoint16 point, float angle, float angleStep,
                             int16_t label)
 {
@@ -46,7 +37,7 @@ int16_t CQdraticObstacle::MoveAndSetAngle(CPoint16 point, float angle)
 void CQdraticObstacle::BuildSides()
 {
     DeleteSides();
-    if (m_type < 0 || m_type > 7)
+    if (!optics::IsLensType(m_type))
         return;
     const optics::ShapeRecord* records[4];
     for (int slot = 0; slot < 4; ++slot) {
@@ -55,8 +46,9 @@ void CQdraticObstacle::BuildSides()
         if (!records[slot])
             return;
     }
-    if (IsCircleLens(m_type)) {
-        const int16_t radius = (m_type == 4 || m_type == 6) ? kLensRadiusWeak : kLensRadiusStrong;
+    if (optics::IsRoundLensType(m_type)) {
+        const bool weak = m_type == optics::kRoundLensType || m_type == optics::kSmallRoundLensType;
+        const int16_t radius = weak ? kLensRadiusWeak : kLensRadiusStrong;
         for (int slot = 0; slot < 2; ++slot)
             m_sides[slot] = new CCircleSide(records[slot], this, kLensAngleStep, radius);
     } else {
@@ -81,12 +73,12 @@ void CQdraticObstacle::BuildSides()
 int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit,
                                           int16_t* side, int16_t inside)
 {
-    if (!IsCircleLens(m_type) || inside == 1)
+    if (!optics::IsRoundLensType(m_type) || inside == 1)
         return CObstacle::InteractWithRay(ray, out1, out2, hit, side, inside);
     *out2 = kNoRay;
     const int16_t b = GetParam1();
-    if (b < 0 || b > 4)
-        return 0;
+    if (!optics::IsBehaviour(b))
+        return static_cast<int32_t>(RayResult::NoHit);
     auto accept = [&](int slot, CVector& p) {
         CSide* s = m_sides[slot];
         if (!s)
@@ -124,13 +116,15 @@ int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out
         }
         const int i = NearestHit(ray, slots, hits, count);
         if (i < 0)
-            return 0;
+            return static_cast<int32_t>(RayResult::NoHit);
         winner = slots[i];
         best = hits[i];
     }
     *hit = best;
     *side = static_cast<int16_t>(winner);
-    if (b == 3 || b == 4)
-        return 0;
+    // A round lens that lets light through unbent answers a ray from outside
+    // as though it missed.
+    if (b == int16_t(optics::Behaviour::Pass) || b == int16_t(optics::Behaviour::ColourFilter))
+        return static_cast<int32_t>(RayResult::NoHit);
     return ActOnHit(b, ray, out1, out2, best, winner, inside);
 }

@@ -22,11 +22,70 @@ inline constexpr int16_t kConicRowsId = 100;
 inline constexpr int16_t kShapeRecordsId = 110;
 inline constexpr int16_t kTargetDotTableId = 211;
 
-inline constexpr int kElementTypeCount = 22; // 0 .. 21
-inline constexpr int16_t kWallType = 20;
+// Element types: what a part on the table is. Item codes, saved tables and
+// shape records carry them.
+inline constexpr int kElementTypeCount = 22; // 0 .. 21 have shape items
+// Lenses: the first four have conic faces (even types bulge, odd types are
+// hollow), the last four round faces of a weak or a strong curve.
+inline constexpr int16_t kConvexLensType = 0;
+inline constexpr int16_t kConcaveLensType = 1;
+inline constexpr int16_t kSmallConvexLensType = 2;
+inline constexpr int16_t kSmallConcaveLensType = 3;
+inline constexpr int16_t kRoundLensType = 4;
+inline constexpr int16_t kStrongLensType = 5;
+inline constexpr int16_t kSmallRoundLensType = 6;
+inline constexpr int16_t kSmallStrongLensType = 7;
 inline constexpr int16_t kMixerType = 8;
+inline constexpr int16_t kBlackBlockType = 9;
+inline constexpr int16_t kMirrorType = 10;
+inline constexpr int16_t kFilterType = 11;
 inline constexpr int16_t kTargetType = 12;
+// Light sources sending one, three or five parallel beams.
+inline constexpr int16_t kBeamSourceType = 13;
+inline constexpr int16_t kThreeBeamSourceType = 14;
+inline constexpr int16_t kFiveBeamSourceType = 15;
+inline constexpr int16_t kBlackCardType = 16;
+// A filter that reflects the colours it does not let through.
+inline constexpr int16_t kSplittingMirrorType = 17;
+inline constexpr int16_t kGlassBlockType = 18;
+inline constexpr int16_t kLongMirrorType = 19;
+inline constexpr int16_t kWallType = 20;
+// The bulb, sending rays all round.
 inline constexpr int16_t kPointSourceType = 21;
+// A plane element no drawer holds and no shape item describes: it is made
+// and loaded like the other plane elements but builds no sides.
+inline constexpr int16_t kSparePlaneType = 22;
+
+// Light colours are masks of red 1, green 2 and blue 4.
+inline constexpr uint8_t kCyanLight = 6;
+inline constexpr uint8_t kWhiteLight = 7;
+
+constexpr bool IsLensType(int32_t type)
+{
+    return type >= kConvexLensType && type <= kSmallStrongLensType;
+}
+constexpr bool IsRoundLensType(int32_t type)
+{
+    return type >= kRoundLensType && type <= kSmallStrongLensType;
+}
+constexpr bool IsBeamSourceType(int32_t type)
+{
+    return type >= kBeamSourceType && type <= kFiveBeamSourceType;
+}
+constexpr bool IsLightSourceType(int32_t type)
+{
+    return IsBeamSourceType(type) || type == kPointSourceType;
+}
+constexpr bool IsFilterType(int32_t type)
+{
+    return type == kFilterType || type == kSplittingMirrorType;
+}
+// The plane elements other than the filters and the wall.
+constexpr bool IsPlaneType(int32_t type)
+{
+    return type == kBlackBlockType || type == kMirrorType || type == kBlackCardType ||
+           type == kGlassBlockType || type == kLongMirrorType || type == kSparePlaneType;
+}
 
 inline constexpr size_t kShapeRecordSize = 486;
 inline constexpr int kShapeRotations = 8;
@@ -57,6 +116,11 @@ enum class Behaviour : int16_t {
     Pass = 3,
     ColourFilter = 4,
 };
+
+constexpr bool IsBehaviour(int32_t word)
+{
+    return word >= int32_t(Behaviour::Absorb) && word <= int32_t(Behaviour::ColourFilter);
+}
 
 struct ShapePoint
 {

@@ -3,6 +3,7 @@
 #include "engine/media/CResMgr.h"
 #include "framework/EResources.h"
 
+#include <iterator>
 #include <memory>
 
 const CObstacleShapeRows* kObstacleShapeRows = nullptr;
@@ -83,15 +84,24 @@ const optics::ConicRow* GetConicRow(int16_t index)
 
 int16_t AllowanceIndex(int16_t type, int16_t colour)
 {
-    static constexpr int16_t kPlain[] = {10, 4, 5, 0, 1, 6, 7, 2, 3, 8};
-    for (int16_t i = 0; i < 10; ++i)
+    using namespace optics;
+    // The uncoloured parts first, then the filters and the splitting mirrors
+    // in the same six colours each.
+    static constexpr int16_t kPlain[] = {
+        kMirrorType,           kRoundLensType,      kStrongLensType,      kConvexLensType,
+        kConcaveLensType,      kSmallRoundLensType, kSmallStrongLensType, kSmallConvexLensType,
+        kSmallConcaveLensType, kMixerType};
+    static constexpr int16_t kColours[] = {1, 4, 2, 6, 5, 3};
+    constexpr int16_t kPlainCount = int16_t(std::size(kPlain));
+    constexpr int16_t kColourCount = int16_t(std::size(kColours));
+    for (int16_t i = 0; i < kPlainCount; ++i)
         if (kPlain[i] == type)
             return i;
-    if (type == 11 || type == 17) {
-        static constexpr int16_t kColours[] = {1, 4, 2, 6, 5, 3};
-        for (int16_t i = 0; i < 6; ++i)
+    if (IsFilterType(type)) {
+        const int16_t first = type == kFilterType ? kPlainCount : kPlainCount + kColourCount;
+        for (int16_t i = 0; i < kColourCount; ++i)
             if (kColours[i] == colour)
-                return static_cast<int16_t>((type == 11 ? 10 : 16) + i);
+                return static_cast<int16_t>(first + i);
     }
     return -1;
 }

@@ -79,13 +79,13 @@ int16_t CSourceObstacle::AngleToIndex(float angle)
 void CSourceObstacle::SetDirection(int16_t code)
 {
     switch (code) {
-    case 2:
+    case kRimBottom:
         SetAngle(90.0f);
         break;
-    case 3:
+    case kRimRight:
         SetAngle(180.0f);
         break;
-    case 4:
+    case kRimTop:
         SetAngle(270.0f);
         break;
     default:
@@ -96,7 +96,7 @@ void CSourceObstacle::SetDirection(int16_t code)
 
 int32_t CSourceObstacle::InteractWithRay(const CRay*, CRay*, CRay*, CVector*, int16_t*, int16_t)
 {
-    return 0;
+    return static_cast<int32_t>(RayResult::NoHit);
 }
 
 int16_t CSourceObstacle::MoveTo(CPoint16 point)
@@ -160,14 +160,14 @@ void CSourceObstacle::QueueCopy(CVector shift)
 void CSourceObstacle::EmitRays()
 {
     QueueCopy(CVector(0.0, 0.0));
-    if (m_type == 13)
+    if (m_type == optics::kBeamSourceType)
         return;
     const int a = static_cast<int>(m_angle);
     const CVector off =
         (a == 90 || a == 270) ? CVector(kBeamSpacing, 0.0) : CVector(0.0, kBeamSpacing);
     QueueCopy(CVector(-off.x, -off.y));
     QueueCopy(off);
-    if (m_type == 15) {
+    if (m_type == optics::kFiveBeamSourceType) {
         QueueCopy(CVector(-2 * off.x, -2 * off.y));
         QueueCopy(CVector(2 * off.x, 2 * off.y));
     }
@@ -183,7 +183,7 @@ void CSourceObstacle::DragMove()
     platform::Trace(platform::TraceArea::Core, "a drag begins");
     BringToFront();
     if (pointer->IsGhostActive())
-        pointer->RaiseCursorLayer(4);
+        pointer->RaiseCursorLayer(kCursorLayerGhost);
     bool first = true;
     CPoint16 last = kNoPoint;
     while (pointer->GetMouseButton()) {

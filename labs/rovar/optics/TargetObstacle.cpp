@@ -1,10 +1,12 @@
 #include "labs/rovar/optics/TargetObstacle.h"
 
+#include "engine/media/AnimOps.h"
 #include "engine/media/CResMgr.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/EResources.h"
 #include "labs/rovar/LabConstants.h"
+#include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/optics/ShapeTables.h"
 #include "labs/rovar/optics/Side.h"
 
@@ -15,8 +17,6 @@
 namespace {
 
 std::unique_ptr<std::vector<std::pair<int16_t, int16_t>>> g_dotTable;
-
-constexpr int16_t kOpWaitSignal = 13;
 
 uint8_t ValidTargetColour(uint8_t colour)
 {
@@ -269,7 +269,7 @@ void CTargetObstacle::ShowTraceResult(int16_t flash)
 {
     ClearAnimScript(m_mainAnim);
     AnimAddSetSprite(m_mainAnim, static_cast<int16_t>(kTargetLitSprite + m_received));
-    AnimAddModuleEvent(m_mainAnim, 1);
+    AnimAddModuleEvent(m_mainAnim, kTargetHoldEvent);
     ClearAnimScript(m_dotAnim);
     if (m_matching == m_required)
         return;
@@ -349,7 +349,7 @@ void CTargetObstacle::MoveSpriteTo(int16_t x, int16_t y)
 void CTargetObstacle::WaitForSignal(int16_t value)
 {
     CObstacle::WaitForSignal(value);
-    AnimAddInstruction(m_dotAnim, kOpWaitSignal, static_cast<uint16_t>(value));
+    AnimAddInstruction(m_dotAnim, kAnimWaitSignal, static_cast<uint16_t>(value));
 }
 
 void CTargetObstacle::WaitTicks(int16_t ticks)

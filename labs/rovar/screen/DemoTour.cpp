@@ -18,31 +18,39 @@ constexpr int16_t kProbeRightPicture = 6932;
 TableButton TourButton(int16_t target)
 {
     switch (target) {
-    case 1:
+    case kTourBeamsOnly:
         return TableButton::BeamsOnly;
-    case 2:
+    case kTourGrid:
         return TableButton::Grid;
-    case 3:
+    case kTourHelp:
         return TableButton::Help;
-    case 4:
+    case kTourBeam:
         return TableButton::Beam;
-    case 5:
+    case kTourClear:
         return TableButton::Clear;
-    case 6:
+    case kTourChallengeSpare:
         return TableButton::ChallengeSpare;
-    case 7:
+    case kTourProbe:
         return TableButton::Probe;
-    case 15:
+    case kTourOpen:
         return TableButton::Open;
-    case 16:
+    case kTourSave:
         return TableButton::Save;
-    case 17:
+    case kTourNextExample:
         return TableButton::NextExample;
-    case 18:
+    case kTourPrint:
         return TableButton::Print;
     default:
         return TableButton(-1);
     }
+}
+
+// Whether the placed part is the one the tour target means.
+bool IsTourPart(CObstacle* e, int16_t target)
+{
+    if (target == kTourPlacedMirror)
+        return e->GetType() == optics::kMirrorType;
+    return e->GetType() == optics::kFilterType && e->GetColour() == optics::kCyanLight;
 }
 
 } // namespace
@@ -51,13 +59,10 @@ TableButton TourButton(int16_t target)
 
 CPoint16 CUserTableWizard::GetTourPoint(int16_t target) const
 {
-    if (target == 13 || target == 14) {
-        for (CObstacle* e : mObjects) {
-            if (target == 13 && e->GetType() == 10)
+    if (target == kTourPlacedMirror || target == kTourPlacedCyanFilter) {
+        for (CObstacle* e : mObjects)
+            if (IsTourPart(e, target))
                 return LabToScreen(e->GetPosition());
-            if (target == 14 && e->GetType() == 11 && e->GetColour() == 6)
-                return LabToScreen(e->GetPosition());
-        }
         return CPoint16(0, 0);
     }
     return TableButtonCentre(Button(TourButton(target)));
@@ -65,16 +70,13 @@ CPoint16 CUserTableWizard::GetTourPoint(int16_t target) const
 
 CCorAnim* CUserTableWizard::GetTourSprite(int16_t target) const
 {
-    if (target == 13 || target == 14) {
-        for (CObstacle* e : mObjects) {
-            if (target == 13 && e->GetType() == 10)
+    if (target == kTourPlacedMirror || target == kTourPlacedCyanFilter) {
+        for (CObstacle* e : mObjects)
+            if (IsTourPart(e, target))
                 return e->GetMainAnim();
-            if (target == 14 && e->GetType() == 11 && e->GetColour() == 6)
-                return e->GetMainAnim();
-        }
         return nullptr;
     }
-    if (target < 1 || target > 7)
+    if (target < kTourBeamsOnly || target > kTourProbe)
         return nullptr;
     CCoreBtn* b = Button(TourButton(target));
     return b ? TableButtonAnim(b) : nullptr;
@@ -194,36 +196,38 @@ bool CUserTableWizard::TourSteps()
         return false;
 
     if (LabBinCurrentDrawer() != 1) {
-        if (!Glide(LabBinTourPoint(8), kGlideNormal) || !ClickTarget(LabBinTourSprite(8), true))
+        if (!Glide(LabBinTourPoint(kTourBinDrawer1), kGlideNormal) ||
+            !ClickTarget(LabBinTourSprite(kTourBinDrawer1), true))
             return false;
     }
     if (!Glide(CPoint16(124, 297), kGlideNormal))
         return false;
     Settle();
-    if (!Drag(CPoint16(209, 167), kGlideNormal, LabBinTourSprite(12), true))
+    if (!Drag(CPoint16(209, 167), kGlideNormal, LabBinTourSprite(kTourBinWhiteBeam), true))
         return false;
     if (!Glide(at(CPoint16(0, 30)), kGlideNormal))
         return false;
     pointer();
     Delay(0);
 
-    if (!Glide(LabBinTourPoint(9), kGlideNormal) || !ClickTarget(LabBinTourSprite(9), true))
+    if (!Glide(LabBinTourPoint(kTourBinDrawer2), kGlideNormal) ||
+        !ClickTarget(LabBinTourSprite(kTourBinDrawer2), true))
         return false;
     if (!Glide(CPoint16(131, 158), kGlideNormal))
         return false;
     Settle();
-    if (!Drag(CPoint16(483, 172), kGlideNormal, LabBinTourSprite(13), true))
+    if (!Drag(CPoint16(483, 172), kGlideNormal, LabBinTourSprite(kTourBinMirror), true))
         return false;
 
     if (!Glide(CPoint16(502, 158), kGlideSlow))
         return false;
     Settle();
-    if (!Drag(CPoint16(486, 154), kGlideSlow, GetTourSprite(13), false))
+    if (!Drag(CPoint16(486, 154), kGlideSlow, GetTourSprite(kTourPlacedMirror), false))
         return false;
     Delay(0);
     UpdateScreen(0);
     Delay(45);
-    if (!Drag(CPoint16(468, 156), kGlideSlow, GetTourSprite(13), false))
+    if (!Drag(CPoint16(468, 156), kGlideSlow, GetTourSprite(kTourPlacedMirror), false))
         return false;
 
     if (!Glide(at(CPoint16(0, 17)), kGlideNormal))
@@ -231,14 +235,17 @@ bool CUserTableWizard::TourSteps()
     pointer();
     Quiet();
     PlaySound(4464, 0, 0);
-    if (!Glide(GetTourPoint(4), kGlideNormal) || !ClickTarget(GetTourSprite(4), false))
+    if (!Glide(GetTourPoint(kTourBeam), kGlideNormal) ||
+        !ClickTarget(GetTourSprite(kTourBeam), false))
         return false;
     if (WaitSoundsOrClick() || StopWanted())
         return false;
 
-    if (!Glide(LabBinTourPoint(10), kGlideFast) || !ClickTarget(LabBinTourSprite(10), true))
+    if (!Glide(LabBinTourPoint(kTourBinDrawer4), kGlideFast) ||
+        !ClickTarget(LabBinTourSprite(kTourBinDrawer4), true))
         return false;
-    if (!Glide(LabBinTourPoint(11), kGlideNormal) || !ClickTarget(LabBinTourSprite(11), true))
+    if (!Glide(LabBinTourPoint(kTourBinDownButton), kGlideNormal) ||
+        !ClickTarget(LabBinTourSprite(kTourBinDownButton), true))
         return false;
     if (WaitAnimationsOrClick())
         return false;
@@ -249,7 +256,7 @@ bool CUserTableWizard::TourSteps()
     if (!Glide(CPoint16(126, 292), kGlideNormal))
         return false;
     Settle();
-    if (!Drag(CPoint16(408, 173), kGlideNormal, LabBinTourSprite(14), true))
+    if (!Drag(CPoint16(408, 173), kGlideNormal, LabBinTourSprite(kTourBinCyanFilter), true))
         return false;
     pointer();
     Delay(90);
@@ -258,13 +265,14 @@ bool CUserTableWizard::TourSteps()
     pointer();
     Delay(0);
 
-    if (!Glide(GetTourPoint(2), kGlideNormal) || !ClickTarget(GetTourSprite(2), false))
+    if (!Glide(GetTourPoint(kTourGrid), kGlideNormal) ||
+        !ClickTarget(GetTourSprite(kTourGrid), false))
         return false;
     Delay(90);
     if (!Glide(CPoint16(413, 173), kGlideNormal))
         return false;
     Settle();
-    if (!Drag(CPoint16(399, 165), kGlideSlow, GetTourSprite(14), true))
+    if (!Drag(CPoint16(399, 165), kGlideSlow, GetTourSprite(kTourPlacedCyanFilter), true))
         return false;
     if (!Glide(at(CPoint16(17, 17)), kGlideNormal))
         return false;
@@ -274,7 +282,7 @@ bool CUserTableWizard::TourSteps()
     Quiet();
     PlaySound(4465, 0, 0);
 
-    if (!Glide(GetTourPoint(3) + CPoint16(0, 7), kGlideNormal))
+    if (!Glide(GetTourPoint(kTourHelp) + CPoint16(0, 7), kGlideNormal))
         return false;
     Delay(60);
     for (int i = 0; i < 3; ++i) {
@@ -288,7 +296,8 @@ bool CUserTableWizard::TourSteps()
 
     Quiet();
     PlaySound(4466, 0, 0);
-    if (!Glide(GetTourPoint(7), kGlideNormal) || !ClickTarget(GetTourSprite(7), false))
+    if (!Glide(GetTourPoint(kTourProbe), kGlideNormal) ||
+        !ClickTarget(GetTourSprite(kTourProbe), false))
         return false;
     Delay(0);
     bool going = Glide(CPoint16(378, 173), kGlideNormal);
@@ -316,23 +325,27 @@ bool CUserTableWizard::TourSteps()
 
     Quiet();
     PlaySound(4468, 0, 0);
-    if (!Glide(GetTourPoint(1), kGlideNormal) || !ClickTarget(GetTourSprite(1), false))
+    if (!Glide(GetTourPoint(kTourBeamsOnly), kGlideNormal) ||
+        !ClickTarget(GetTourSprite(kTourBeamsOnly), false))
         return false;
-    if (WaitSoundsOrClick() || !ClickTarget(GetTourSprite(1), false))
+    if (WaitSoundsOrClick() || !ClickTarget(GetTourSprite(kTourBeamsOnly), false))
         return false;
     Quiet();
     PlaySound(4469, 0, 0);
-    if (!Glide(GetTourPoint(4), kGlideNormal) || !ClickTarget(GetTourSprite(4), false))
+    if (!Glide(GetTourPoint(kTourBeam), kGlideNormal) ||
+        !ClickTarget(GetTourSprite(kTourBeam), false))
         return false;
-    if (!Glide(GetTourPoint(5), kGlideSlow) || WaitSoundsOrClick() ||
-        !ClickTarget(GetTourSprite(5), false))
+    if (!Glide(GetTourPoint(kTourClear), kGlideSlow) || WaitSoundsOrClick() ||
+        !ClickTarget(GetTourSprite(kTourClear), false))
         return false;
 
     Quiet();
     PlaySound(4470, 0, 0);
     AnimBringToFront(m_ghostAnim);
-    const std::pair<int16_t, double> shown[] = {
-        {15, kGlideNormal}, {16, kGlideSlow}, {18, kGlideSlow}, {17, kGlideSlow}};
+    const std::pair<int16_t, double> shown[] = {{kTourOpen, kGlideNormal},
+                                                {kTourSave, kGlideSlow},
+                                                {kTourPrint, kGlideSlow},
+                                                {kTourNextExample, kGlideSlow}};
     for (const auto& [target, speed] : shown) {
         if (!Glide(GetTourPoint(target), speed))
             return false;
@@ -359,8 +372,8 @@ void CUserTableWizard::EndTour(bool hadCopy)
     }
     // The probe is left while the ghost still holds the pointer, so that
     // the real cursor is shown once.
-    if (m_toolMode == 2)
-        SetToolMode(1);
+    if (m_toolMode == kToolModeProbe)
+        SetToolMode(kToolModeNormal);
     m_ghostOn = 0;
     m_ghostButton = 0;
     m_glideLeft = 0;

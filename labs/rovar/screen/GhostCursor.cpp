@@ -98,10 +98,10 @@ void CUserTableWizard::SetCursorShape(int16_t picture, int16_t arg)
 
 void CUserTableWizard::RaiseCursorLayer(int16_t layer)
 {
-    CCorAnim* anim = layer == 2   ? m_extraAnim1
-                     : layer == 3 ? m_extraAnim2
-                     : layer == 4 ? m_ghostAnim
-                                  : nullptr;
+    CCorAnim* anim = layer == kCursorLayerExtra1   ? m_extraAnim1
+                     : layer == kCursorLayerExtra2 ? m_extraAnim2
+                     : layer == kCursorLayerGhost  ? m_ghostAnim
+                                                   : nullptr;
     if (anim)
         AnimBringToFront(anim);
 }

@@ -61,7 +61,7 @@ void CUserTableWizard::TurnPart(CObstacle* part)
         part->ShowPlaced();
     }
     // Only the verdict mattered; the place the search proposed is not used.
-    g_TraceStatus = 0;
+    g_TraceStatus = int32_t(TraceStatus::Normal);
     if (beam)
         TraceRays(0);
 }
@@ -84,7 +84,7 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
             continue;
         taken = 1;
         if (ctrl)
-            s->CycleMode(s->GetMode() == 0 ? 1 : 0);
+            s->CycleMode(s->GetMode() == kPartFree ? kPartFixed : kPartFree);
         else if (LabCursorShape() == kCursorOpenHand)
             GrabPart(s);
         break;
@@ -98,15 +98,15 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
                 taken = 1;
                 break;
             }
-            if (e->GetMode() == 1)
+            if (e->GetMode() == kPartFixed)
                 break;
             e->BringToFront();
             const int16_t shape = LabCursorShape();
             if (shape == kCursorTurn) {
                 TurnPart(e);
                 taken = 1;
-            } else if (e->GetMode() == 2) {
-                // turn only
+            } else if (e->GetMode() == kPartTurnOnly) {
+                // not carried: it only turns
             } else if (shape == kCursorOpenHand || (m_ghostOn && shape == kCursorClosedHand)) {
                 GrabPart(e);
                 taken = 1;
@@ -306,7 +306,7 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
         if (Track(TableButton::Probe)) {
             PlaySound(kSoundGrab, 0, 0);
             PreloadAnimResources(111);
-            SetToolMode(2);
+            SetToolMode(kToolModeProbe);
         }
     }
     Delay(0);

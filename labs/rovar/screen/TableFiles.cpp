@@ -81,7 +81,7 @@ void CUserTableWizard::PrintTable()
 void CUserTableWizard::AdjustBinCounts(int16_t fromLabel, int16_t giveBack)
 {
     const auto counts = [fromLabel](const CObstacle* part) {
-        return part->GetLabel() >= fromLabel && part->GetMode() == 0;
+        return part->GetLabel() >= fromLabel && part->GetMode() == kPartFree;
     };
     for (CObstacle* part : GetObjects())
         if (counts(part))
@@ -101,11 +101,11 @@ void CUserTableWizard::ExportPicture()
 
 void CUserTableWizard::OpenTable()
 {
-    m_openMode = 0;
+    m_openMode = kOpenedNothing;
     m_fileDialogOpen = 1;
     LabBeginBusy();
     if (OpenTableFile(*this))
-        m_openMode = 1;
+        m_openMode = kOpenedTable;
     LabEndBusy();
     Release(TableButton::Open);
     m_fileDialogOpen = 0;
@@ -175,9 +175,9 @@ void CUserTableWizard::CloseOpenDialog()
     EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::Open);
-    if (mode == 1) {
+    if (mode == kOpenedTable) {
         RestoreTable();
-    } else if (mode == 2 && g_RetraceAfterOpen) {
+    } else if (mode == kOpenedThroughFile && g_RetraceAfterOpen) {
         TraceRays(0);
         g_RetraceAfterOpen = 0;
     }
@@ -191,7 +191,7 @@ void CUserTableWizard::CloseSampleDialog()
     EnableAdultSectionKey(0);
     Delay(10);
     Release(TableButton::SampleTables);
-    if (mode == 1)
+    if (mode == kOpenedTable)
         RestoreSampleTable();
     m_openedTable.clear();
 }

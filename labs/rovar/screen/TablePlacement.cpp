@@ -29,7 +29,7 @@ bool IsLightSource(const CObstacle* part)
 
 bool IsRimSource(const CObstacle* part)
 {
-    return IsLightSource(part) && part->GetType() != 21;
+    return IsLightSource(part) && part->GetType() != optics::kPointSourceType;
 }
 
 CPoint16 TopLeft(const CRect16& r)
@@ -80,7 +80,7 @@ void CUserTableWizard::DropFromBin(std::unique_ptr<CObstacle> part)
 {
     if (!part)
         return;
-    if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != 0) {
+    if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != kNoRimSide) {
         Place(std::move(part));
         UpdateScreen(0);
     } else {
@@ -95,7 +95,7 @@ void CUserTableWizard::DropFromBin(std::unique_ptr<CObstacle> part)
 void CUserTableWizard::DropHeld()
 {
     if (std::unique_ptr<CObstacle> part = std::move(m_heldObject)) {
-        if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != 0) {
+        if (part->GetBounds().Intersect(kTableRect) != kEmptyRect || m_rimSide != kNoRimSide) {
             Place(std::move(part));
             UpdateScreen(0);
         } else {
@@ -110,9 +110,9 @@ void CUserTableWizard::DropHeld()
 
 void CUserTableWizard::EndRimTracking()
 {
-    if (m_rimSide == 0)
+    if (m_rimSide == kNoRimSide)
         return;
-    m_rimSide = 0;
+    m_rimSide = kNoRimSide;
     AnimAddSetSprite(m_rimMarker, kNoSprite);
     Delay(0);
     UpdateScreen(0);
@@ -144,19 +144,19 @@ void CUserTableWizard::Place(std::unique_ptr<CObstacle> owned)
     if (parts >= size_t(kMaxTableParts)) {
         refused = true;
         Speak(kClipTooManyParts);
-    } else if (part->GetType() == 12 && mTargetCount >= kMaxTableTargets) {
+    } else if (part->GetType() == optics::kTargetType && mTargetCount >= kMaxTableTargets) {
         refused = true;
         Speak(kClipTooManyTargets);
     }
     if (refused) {
         // Where it would have gone does not matter any more.
         SendBack(std::move(owned), 0);
-        g_TraceStatus = 0;
+        g_TraceStatus = int32_t(TraceStatus::Normal);
         return;
     }
     CPoint16 p = SnapOrClamp(part->GetBounds(), LabToScreen(part->GetPosition()));
     if (IsRimSource(part)) {
-        if (m_rimSide == 0) {
+        if (m_rimSide == kNoRimSide) {
             SendBack(std::move(owned), 0);
             return;
         }
@@ -166,7 +166,7 @@ void CUserTableWizard::Place(std::unique_ptr<CObstacle> owned)
     const int16_t moved = DropObject(part, &p);
     if (moved && g_TraceStatus == int32_t(TraceStatus::PlacementFailed)) {
         SendBack(std::move(owned), 0);
-        g_TraceStatus = 0;
+        g_TraceStatus = int32_t(TraceStatus::Normal);
         return;
     }
     if (moved)
@@ -208,16 +208,16 @@ CPoint16 CUserTableWizard::SnapOrClamp(CRect16 bounds, CPoint16 point) const
 CPoint16 CUserTableWizard::PlaceOnRim(CObstacle* part, CPoint16 p) const
 {
     switch (m_rimSide) {
-    case 1:
+    case kRimLeft:
         p.x = kSourceSnapRect.left;
         break;
-    case 2:
+    case kRimBottom:
         p.y = kSourceSnapRect.bottom;
         break;
-    case 3:
+    case kRimRight:
         p.x = kSourceSnapRect.right;
         break;
-    case 4:
+    case kRimTop:
         p.y = kSourceSnapRect.top;
         break;
     default:
@@ -225,12 +225,12 @@ CPoint16 CUserTableWizard::PlaceOnRim(CObstacle* part, CPoint16 p) const
     }
     const CPoint16 o = LabToScreen(part->GetPosition()) - TopLeft(part->GetBounds());
     const CPoint16 size = GetSpriteExtent(part->GetMainSpriteId());
-    if (m_rimSide == 1 || m_rimSide == 3) {
+    if (IsUprightRim(m_rimSide)) {
         if (p.y - o.y < mTableRect.top)
             p.y = int16_t(mTableRect.top + o.y);
         else if (p.y + (size.y - o.y) > mTableRect.bottom)
             p.y = int16_t(mTableRect.bottom - (size.y - o.y));
-    } else if (m_rimSide == 2 || m_rimSide == 4) {
+    } else if (IsLevelRim(m_rimSide)) {
         if (p.x - o.x < mTableRect.left)
             p.x = int16_t(mTableRect.left + o.x);
         else if (p.x + (size.x - o.x) > mTableRect.right)
@@ -241,16 +241,16 @@ CPoint16 CUserTableWizard::PlaceOnRim(CObstacle* part, CPoint16 p) const
 
 int16_t CUserTableWizard::TrackRimSide(CObstacle* part, CPoint16 point, int16_t* side)
 {
-    *side = 0;
+    *side = kNoRimSide;
     if (!part || !IsRimSource(part))
         return 0;
     int16_t s = int16_t(FindSpot((int32_t(uint16_t(point.y)) << 16) | uint16_t(point.x)) % 1000);
-    if (s == 5)
-        s = 0;
+    if (s == kLabTableSpot)
+        s = kNoRimSide;
     *side = s;
-    if (s < 0 || s >= 5 || s == m_rimSide)
+    if (s < kNoRimSide || s > kRimTop || s == m_rimSide)
         return 0;
-    if (s == 0) {
+    if (s == kNoRimSide) {
         AnimAddSetSprite(m_rimMarker, kNoSprite);
     } else {
         SetAnimClipRect(m_rimMarker, &kRimRects[s - 1]);
@@ -267,7 +267,7 @@ int CUserTableWizard::StartDirection(int classCode, CPoint16 partPos, CPoint16 h
     const int sx = dx > 0 ? 1 : -1;
     const int sy = dy > 0 ? 1 : -1;
     if (classCode == int(ClassCode::LightSource)) {
-        if (m_rimSide == 1 || m_rimSide == 3)
+        if (IsUprightRim(m_rimSide))
             return sy == 1 ? 2 : 6;
         return sx == -1 ? 4 : 0;
     }
@@ -287,16 +287,16 @@ int CUserTableWizard::StartDirection(int classCode, CPoint16 partPos, CPoint16 h
 
 int16_t CUserTableWizard::IsRimDirection(int d) const
 {
-    if (m_rimSide == 1 || m_rimSide == 3)
+    if (IsUprightRim(m_rimSide))
         return d == 6 || d == 2;
-    if (m_rimSide == 2 || m_rimSide == 4)
+    if (IsLevelRim(m_rimSide))
         return d == 4 || d == 0;
     return 0;
 }
 
 int16_t CUserTableWizard::FitsRim(CPoint16 point, CRect16 rect) const
 {
-    const bool upright = m_rimSide == 1 || m_rimSide == 3;
+    const bool upright = IsUprightRim(m_rimSide);
     if (mGridPlacement) {
         const int cell =
             upright ? (point.y - kGridOrigin.y) / kGridCell : (point.x - kGridOrigin.x) / kGridCell;
@@ -345,7 +345,7 @@ int16_t CUserTableWizard::OverlapsOthers(CObstacle* part, CRect16 at, CRect16* h
 int16_t CUserTableWizard::DropObject(CObstacle* part, CPoint16* point)
 {
     // A turn whose search failed must not leave its verdict to the next drop.
-    g_TraceStatus = 0;
+    g_TraceStatus = int32_t(TraceStatus::Normal);
     CRect16 hitRect;
     CPoint16 hitPos(0, 0);
     const int16_t overlap = OverlapsOthers(part, kEmptyRect, &hitRect, &hitPos);
@@ -381,7 +381,8 @@ int16_t CUserTableWizard::DropObject(CObstacle* part, CPoint16* point)
         r.Offset(onRim - q);
         p = onRim;
     }
-    const int classCode = part->GetType() == 21 ? int(ClassCode::Plane) : part->GetClassCode();
+    const int classCode =
+        part->GetType() == optics::kPointSourceType ? int(ClassCode::Plane) : part->GetClassCode();
     const int d0 = StartDirection(classCode, p, hitPos);
     const CPoint16 spriteOffset = part->GetSpriteOffset();
     CRect16 r2 = r;
@@ -420,7 +421,7 @@ int16_t CUserTableWizard::HoverQuery(int16_t tolerant, int16_t* shape, int16_t* 
 {
     const CPoint16 m = GetMousePos();
     const bool onTable = IsPointInRectInclusive(m, &kTableRect);
-    if (m_toolMode == 2) {
+    if (m_toolMode == kToolModeProbe) {
         *shape = kCursorProbe;
         *hoverId = -1;
         if (onTable)
@@ -464,10 +465,10 @@ int16_t CUserTableWizard::HoverQuery(int16_t tolerant, int16_t* shape, int16_t* 
         return 0;
     }
     if (onHandle) {
-        if (hit->GetMode() != 1)
+        if (hit->GetMode() != kPartFixed)
             *shape = kCursorTurn;
     } else {
-        *shape = hit->GetMode() == 0 ? kCursorOpenHand : kCursorFixed;
+        *shape = hit->GetMode() == kPartFree ? kCursorOpenHand : kCursorFixed;
     }
     *hoverId = int16_t(hit->GetType() + 30 * hit->GetColour() + 900 * hit->GetRequiredHits());
     return 1;

@@ -83,8 +83,8 @@ bool CUserTableWizard::HitsOverlayMask(CPoint16 point) const
 void CUserTableWizard::Init(const CRect16& area)
 {
     CTableWizard::Init(area);
-    m_toolMode = 1;
-    m_rimSide = 0;
+    m_toolMode = kToolModeNormal;
+    m_rimSide = kNoRimSide;
     m_rimMarker = NewAnim(kRimMarkerPos.x, kRimMarkerPos.y, kNoSprite);
     m_overlayAnim = NewAnim(kBeamsOverlayPos.x, kBeamsOverlayPos.y, kNoSprite);
     AnimSendToBack(m_overlayAnim);
@@ -117,7 +117,7 @@ void CUserTableWizard::TraceRays(int16_t playSound)
         Release(TableButton::Beam);
         if (LabBinCountItems() > 0)
             LabBinOpenDrawer();
-        g_TraceStatus = 0;
+        g_TraceStatus = int32_t(TraceStatus::Normal);
         SetBeamButtons(0);
         LabEndBusy();
     } else if (g_TraceStatus == int32_t(TraceStatus::NoSource)) {
@@ -127,7 +127,7 @@ void CUserTableWizard::TraceRays(int16_t playSound)
             DumpSounds();
         Release(TableButton::Beam);
         SetBeamButtons(0);
-        g_TraceStatus = 0;
+        g_TraceStatus = int32_t(TraceStatus::Normal);
     } else {
         LabChallengeTraced();
     }
@@ -180,7 +180,7 @@ void CUserTableWizard::ResetTargets(int16_t keepLit)
 void CUserTableWizard::CheckTargetHolds()
 {
     ForTargets(mObjects, [](CTargetObstacle* t) {
-        if (t->GetType() == 12 && t->IsHoldOver() && !t->IsLit())
+        if (t->GetType() == optics::kTargetType && t->IsHoldOver() && !t->IsLit())
             t->ResetDisplay();
     });
 }
@@ -196,7 +196,7 @@ void CUserTableWizard::NoteTargetAnimEvent(CCorAnim* anim)
 void CUserTableWizard::NoteDotAnimEvent(CCorAnim* anim)
 {
     ForTargets(mObjects, [anim](CTargetObstacle* t) {
-        if (t->GetType() == 12 && t->GetDotAnim() == anim)
+        if (t->GetType() == optics::kTargetType && t->GetDotAnim() == anim)
             t->DisposeExtraSprite();
     });
 }
@@ -298,7 +298,7 @@ void CUserTableWizard::SetToolMode(int32_t mode)
 {
     if (mode == m_toolMode)
         return;
-    if (mode == 1) {
+    if (mode == kToolModeNormal) {
         Release(TableButton::Probe);
         if (m_ghostOn) {
             SetCursorShape(kCursorNormal, 0);
@@ -308,7 +308,7 @@ void CUserTableWizard::SetToolMode(int32_t mode)
         }
         AnimAddSetSprite(m_probeAnim, kNoSprite);
         m_probePicture = kNoSprite;
-        m_toolMode = 1;
+        m_toolMode = kToolModeNormal;
         return;
     }
     Press(TableButton::Probe);
@@ -327,7 +327,7 @@ void CUserTableWizard::SetToolMode(int32_t mode)
         AnimBringToFront(m_probeAnim);
         UpdateScreen(0);
     }
-    m_toolMode = 2;
+    m_toolMode = kToolModeProbe;
 }
 
 void CUserTableWizard::HideRealCursor()

@@ -48,6 +48,27 @@ enum class TableButton : int16_t {
 };
 inline constexpr int kTableButtonPlaces = 18;
 
+// The table screen's tool modes: the normal pointer, or the light probe
+// until the next mouse press.
+inline constexpr int32_t kToolModeNormal = 1;
+inline constexpr int32_t kToolModeProbe = 2;
+
+// The tour's targets on the table screen (GetTourPoint, GetTourSprite): its
+// buttons, and the first placed mirror and cyan filter.
+inline constexpr int16_t kTourBeamsOnly = 1;
+inline constexpr int16_t kTourGrid = 2;
+inline constexpr int16_t kTourHelp = 3;
+inline constexpr int16_t kTourBeam = 4;
+inline constexpr int16_t kTourClear = 5;
+inline constexpr int16_t kTourChallengeSpare = 6;
+inline constexpr int16_t kTourProbe = 7;
+inline constexpr int16_t kTourPlacedMirror = 13;
+inline constexpr int16_t kTourPlacedCyanFilter = 14;
+inline constexpr int16_t kTourOpen = 15;
+inline constexpr int16_t kTourSave = 16;
+inline constexpr int16_t kTourNextExample = 17;
+inline constexpr int16_t kTourPrint = 18;
+
 inline constexpr int16_t kGridCell = 20;
 inline constexpr int16_t kGridCells = 18;
 inline constexpr CRect16 kGridPlacementRect(237, 42, 597, 402);
@@ -62,7 +83,6 @@ inline constexpr CRect16 kRimRects[4] = {
 inline constexpr double kGlideFast = 30.0;
 inline constexpr double kGlideNormal = 17.0;
 inline constexpr double kGlideSlow = 8.0;
-inline constexpr int32_t kGlideEvent = 3;
 
 class CUserTableWizard;
 
@@ -260,7 +280,7 @@ private:
 
 protected:
     CCorAnim* m_rimMarker = nullptr;
-    int16_t m_rimSide = 0;
+    int16_t m_rimSide = kNoRimSide;
     CCorAnim* m_overlayAnim = nullptr;
     std::unique_ptr<CObstacle> m_heldObject;
     std::array<CCoreBtn*, kTableButtonPlaces> m_buttons{};
@@ -268,7 +288,7 @@ protected:
     int16_t m_challengeOption = 1;
     int16_t m_exampleIndex = -1;
     int16_t m_exampleCount = 0;
-    int32_t m_toolMode = 1;
+    int32_t m_toolMode = kToolModeNormal;
     CCorAnim* m_probeAnim = nullptr;
     int16_t m_probePicture = 2;
     CPoint16 m_probeHotSpot = CPoint16(0, 0);

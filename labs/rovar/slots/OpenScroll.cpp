@@ -12,6 +12,7 @@
 #include "framework/DrawingHelpers.h"
 #include "framework/ModalPanels.h"
 #include "framework/ToolboxText.h"
+#include "platform/events.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -59,7 +60,7 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
     m_alive = 1;
     m_lab = lab;
     m_selected = -1;
-    *m_result = 0;
+    *m_result = kOpenedNothing;
     m_done = 0;
     if (!m_file) {
         if (lab) {
@@ -223,7 +224,7 @@ bool COpenScroll::OnSpriteClick(CCorAnim* anim, int16_t)
             TrackAnimButton(m_fileButton, int16_t(m_base + 23), int16_t(m_base + 22)) != 0;
         if (inside && (!m_callback || !m_tableOut || m_callback(m_tableOut) != 0)) {
             m_watch.Hold();
-            *m_result = 2;
+            *m_result = kOpenedThroughFile;
             m_done = 1;
         }
         return inside;
@@ -264,11 +265,11 @@ void COpenScroll::HandleKey(int16_t key)
 {
     if (!m_alive || m_done)
         return;
-    if (key == 13 && OkEnabled()) {
+    if (key == platform::VK_RETURN && OkEnabled()) {
         FlashSlotButton(m_ok, int16_t(m_base + 7), int16_t(m_base + 6));
         Finish();
         Commit();
-    } else if (key == 27 || (key == 46 && IsAltKeyDown())) {
+    } else if (key == platform::VK_ESCAPE || (key == platform::VK_DELETE && IsAltKeyDown())) {
         FlashSlotButton(m_cancel, int16_t(m_base + 5), int16_t(m_base + 4));
         Finish();
     }
@@ -324,7 +325,7 @@ bool COpenScroll::CommitSelected(bool lab)
     }
     if (m_tableOut)
         *m_tableOut = std::move(data);
-    *m_result = 1;
+    *m_result = kOpenedTable;
     return true;
 }
 

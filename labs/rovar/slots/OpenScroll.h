@@ -24,15 +24,22 @@ class CResFile;
 
 inline constexpr int16_t kSlotDoubleClickTicks = 30;
 
+// What an open dialog leaves in its result word: nothing opened, a table
+// read, or the dialog ended through its file button.
+inline constexpr uint16_t kOpenedNothing = 0;
+inline constexpr uint16_t kOpenedTable = 1;
+inline constexpr uint16_t kOpenedThroughFile = 2;
+
 class COpenScroll
 {
 public:
-    // Asked with the delivery vector; non-zero closes the dialog with result 2.
+    // Asked with the delivery vector; non-zero closes the dialog with
+    // kOpenedThroughFile.
     using FileButtonCallback = int16_t (*)(std::vector<uint8_t>* table);
 
     // Without a file the dialog opens the module's saved-work file in the
     // user's folder read-write and closes it again. An unusable file closes
-    // the dialog at once (done, result 0).
+    // the dialog at once (done, kOpenedNothing).
     COpenScroll(int16_t rows, int16_t columns, int16_t pictureBase, int16_t moduleId,
                 const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
                 uint16_t* result, int16_t fontList, int16_t fontSize, FileButtonCallback callback);

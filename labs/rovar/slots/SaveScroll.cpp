@@ -13,6 +13,7 @@
 #include "framework/DrawingHelpers.h"
 #include "framework/ModalPanels.h"
 #include "framework/ToolboxText.h"
+#include "platform/events.h"
 
 #include <algorithm>
 
@@ -314,7 +315,7 @@ bool CSaveScroll::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
     }
 
     if (anim == m_newAnim && NewPictureCanMove()) {
-        m_dropTarget = -1;
+        m_dropTarget = kDropNowhere;
         if (IsScanningOn()) {
             BeginScanMove(Picked::NewPicture, m_newAnim, m_newPicture, -1);
         } else {
@@ -328,7 +329,7 @@ bool CSaveScroll::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
         const TrashEntry entry = m_trashStack.back();
         m_trashStack.pop_back();
         SetTrashPicture(false);
-        m_dropTarget = -1;
+        m_dropTarget = kDropNowhere;
         m_trashIsTarget = true;
         if (IsScanningOn()) {
             m_pickedEntry = entry;
@@ -347,7 +348,7 @@ bool CSaveScroll::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
         for (int n = 0; n < Slots(); ++n) {
             if (anim != m_pictures[size_t(n)] || !m_slotSprite[size_t(n)])
                 continue;
-            m_dropTarget = -1;
+            m_dropTarget = kDropNowhere;
             m_trashIsTarget = true;
             if (IsScanningOn()) {
                 BeginScanMove(Picked::SlotPicture, anim, m_slotSprite[size_t(n)], n);
@@ -372,13 +373,13 @@ void CSaveScroll::HandleKey(int16_t key)
 {
     if (!m_alive || m_done)
         return;
-    if (key == 13 && m_okEnabled) {
+    if (key == platform::VK_RETURN && m_okEnabled) {
         Finish();
         FlashSlotButton(m_ok, int16_t(m_base + 7), int16_t(m_base + 6));
         Save(true);
         return;
     }
-    if (key == 27 || (key == 46 && IsAltKeyDown())) {
+    if (key == platform::VK_ESCAPE || (key == platform::VK_DELETE && IsAltKeyDown())) {
         Finish();
         FlashSlotButton(m_cancel, int16_t(m_base + 5), int16_t(m_base + 4));
         return;
@@ -455,9 +456,9 @@ void CSaveScroll::DragPicture(CCorAnim* anim, int16_t sprite, bool startsOverTra
         UpdateScreen(0);
     } while (SlotButtonHeld());
     if (showingSmall && !overTrash && !startsOverTrash)
-        m_dropTarget = -1;
+        m_dropTarget = kDropNowhere;
     // A picture that goes nowhere comes back whole.
-    if (m_dropTarget == -2)
+    if (m_dropTarget == kDropInTrash)
         AnimAddSetSprite(anim, kSlotBlankSprite);
     else if (showingSmall)
         AnimAddSetSprite(anim, sprite);
@@ -478,18 +479,18 @@ void CSaveScroll::LightSlot(int n, bool lit)
 
 void CSaveScroll::TrackDropTarget(CPoint16 point)
 {
-    int16_t target = -1;
+    int16_t target = kDropNowhere;
     const bool inRows = point.y >= m_scrollArea.top && point.y <= m_scrollArea.bottom;
     for (int n = 0; n < Slots(); ++n) {
         const bool hit = inRows && !m_slotSprite[size_t(n)] &&
                          PtInRectInclusive(point.x, point.y, &m_slotRects[size_t(n)]);
-        if (hit && target == -1)
+        if (hit && target == kDropNowhere)
             target = int16_t(n);
         LightSlot(n, hit && target == n);
     }
     const bool trash = m_trashIsTarget && PtInRectInclusive(point.x, point.y, &m_trashRect);
     if (trash)
-        target = -2;
+        target = kDropInTrash;
     if (trash != m_trashHover)
         SetTrashPicture(trash);
     m_dropTarget = target;
@@ -558,7 +559,7 @@ void CSaveScroll::DropSlotPicture(int source)
 {
     const int16_t target = m_dropTarget;
     const int16_t sprite = m_slotSprite[size_t(source)];
-    if (target == -1) {
+    if (target == kDropNowhere) {
         CCorAnim* anim = m_pictures[size_t(source)];
         GlideTo(anim, CPoint16(m_slotRects[size_t(source)].left, m_slotRects[size_t(source)].top));
         PutBackInSlot(source);
@@ -575,7 +576,7 @@ void CSaveScroll::DropSlotPicture(int source)
     PutBackInSlot(source);
     AnimAddSetSprite(m_pictures[size_t(source)], kSlotBlankSprite);
     m_slotSprite[size_t(source)] = 0;
-    if (target == -2) {
+    if (target == kDropInTrash) {
         m_fields->SetFocus(nullptr);
         from->SetText("");
         from->SetActive(0);
@@ -596,7 +597,7 @@ void CSaveScroll::DropFromTrash(const TrashEntry& entry)
 {
     if (m_dropTarget < 0) {
         m_trashStack.push_back(entry);
-        if (m_dropTarget == -2 || IsScanningOn())
+        if (m_dropTarget == kDropInTrash || IsScanningOn())
             PlaySound(kSoundIntoTrash, 0, 0);
     } else {
         ShowInSlot(m_dropTarget, entry.sprite, entry.name);
@@ -646,9 +647,10 @@ void CSaveScroll::SetScanDestinations()
     if (m_pickedKind == Picked::NewPicture) {
         const CPoint16 size = SlotSpriteSize(m_newPicture);
         m_destinations.push_back(
-            {CPoint16(int16_t(m_home.x + size.x / 2), int16_t(m_home.y + size.y / 2)), -3});
+            {CPoint16(int16_t(m_home.x + size.x / 2), int16_t(m_home.y + size.y / 2)),
+             kDropBackHome});
     } else {
-        m_destinations.push_back({Centre(m_trashRect), -2});
+        m_destinations.push_back({Centre(m_trashRect), kDropInTrash});
     }
     // Only slots in sight: the grid does not scroll while a picture is carried.
     const int first = m_scroller.FirstRow() * m_columns;
@@ -676,7 +678,7 @@ bool CSaveScroll::OnScanPoint()
             chosen = &d;
     if (!chosen)
         return false;
-    m_dropTarget = chosen->code == -3 ? int16_t(-1) : chosen->code;
+    m_dropTarget = chosen->code == kDropBackHome ? kDropNowhere : chosen->code;
     if (m_pickedAnim)
         AnimAddMoveTo(m_pickedAnim, m_pickedAt.x, m_pickedAt.y);
     const Picked kind = m_pickedKind;

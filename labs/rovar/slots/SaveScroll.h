@@ -89,7 +89,12 @@ public:
     const CRect16& GetScrollArea() const { return m_scrollArea; }
     bool IsOkEnabled() const { return m_okEnabled; }
     bool IsScanMoving() const { return m_scanMoving; }
+    // A slot's index, or where else a carried picture is let go.
     int16_t GetDropTarget() const { return m_dropTarget; }
+    static constexpr int16_t kDropNowhere = -1;
+    static constexpr int16_t kDropInTrash = -2;
+    // The scanner's destination for a new picture: back where it was taken.
+    static constexpr int16_t kDropBackHome = -3;
 
 private:
     enum class Picked : int16_t { NewPicture, FromTrash, SlotPicture };
@@ -101,7 +106,7 @@ private:
     struct Destination
     {
         CPoint16 at;
-        int16_t code = -1; // -3 home, -2 the trash, else a slot
+        int16_t code = kDropNowhere; // a slot, kDropBackHome or kDropInTrash
     };
 
     void Init(const uint8_t* panelColours, int16_t fontList, int16_t fontSize, int16_t tablePicture,
@@ -139,7 +144,7 @@ private:
     int16_t m_base = kSlotPictureBase;
     int16_t m_newPicture = 0;
     int16_t m_moduleId = 4000;
-    int16_t m_dropTarget = -1;
+    int16_t m_dropTarget = kDropNowhere;
     CCorAnim* m_backdrop = nullptr;
     CCorAnim* m_title = nullptr;
     std::array<CCorAnim*, kMaxSlots> m_frames{};

@@ -1,5 +1,6 @@
 #include "labs/rovar/table/LayoutRecords.h"
 
+#include "labs/rovar/optics/TargetObstacle.h"
 #include "platform/byteorder.h"
 
 #include <algorithm>
@@ -15,21 +16,26 @@ bool Fail(std::string* error, const std::string& message)
 
 bool ClassFitsType(int16_t classKind, int16_t type)
 {
-    switch (classKind) {
-    case 1:
-        return type == 13 || type == 14 || type == 15 || type == 21;
-    case 2:
-        return type == 12;
-    case 3:
-        return type == 8;
-    case 4:
-        return type == 9 || type == 10 || type == 16 || type == 18 || type == 19 || type == 22;
-    case 5:
-        return type >= 0 && type <= 7;
-    case 6:
-        return type == 11 || type == 17;
+    switch (static_cast<ClassCode>(classKind)) {
+    case ClassCode::LightSource:
+        return optics::IsLightSourceType(type);
+    case ClassCode::Target:
+        return type == optics::kTargetType;
+    case ClassCode::Mixer:
+        return type == optics::kMixerType;
+    case ClassCode::Plane:
+        return optics::IsPlaneType(type);
+    case ClassCode::Lens:
+        return optics::IsLensType(type);
+    case ClassCode::Filter:
+        return optics::IsFilterType(type);
     }
     return false;
+}
+
+bool IsClass(int16_t classKind, ClassCode code)
+{
+    return classKind == static_cast<int16_t>(code);
 }
 
 std::string RecordFault(size_t index, const std::string& what)
@@ -63,21 +69,24 @@ bool ReadList(platform::ByteReader& r, size_t recordSize, bool bigEndian, size_t
         rec.label = w[7];
         rec.requiredHits = recordSize >= 18 ? w[8] : 0;
         const size_t index = firstIndex + i;
-        if (rec.classKind < 1 || rec.classKind > 6)
+        if (rec.classKind < int16_t(ClassCode::LightSource) ||
+            rec.classKind > int16_t(ClassCode::Filter))
             continue;
         if (!ClassFitsType(rec.classKind, rec.type))
             return Fail(error, RecordFault(index, "type " + std::to_string(rec.type) +
                                                       " is not of class " +
                                                       std::to_string(rec.classKind)));
         const int colour = rec.colour & 0xFF;
-        const bool coloured = rec.classKind == 1 || rec.classKind == 2 || rec.classKind == 6;
-        const int maxColour = rec.classKind == 2 ? 8 : 7;
+        const bool target = IsClass(rec.classKind, ClassCode::Target);
+        const bool coloured = target || IsClass(rec.classKind, ClassCode::LightSource) ||
+                              IsClass(rec.classKind, ClassCode::Filter);
+        const int maxColour = target ? kAnyColour : optics::kWhiteLight;
         if (coloured && recordSize >= 18 && (colour < 1 || colour > maxColour))
             return Fail(error, RecordFault(index, "colour " + std::to_string(colour) +
                                                       " is not a light colour"));
         if (rec.label > 10)
             return Fail(error, RecordFault(index, "label " + std::to_string(rec.label)));
-        if (rec.mode < 0 || rec.mode > 2)
+        if (rec.mode < kPartFree || rec.mode >= kPartModeCount)
             return Fail(error, RecordFault(index, "mode " + std::to_string(rec.mode)));
         if (rec.requiredHits > 5)
             return Fail(error, RecordFault(index, std::to_string(rec.requiredHits) +

@@ -29,6 +29,21 @@ struct CLayout
     size_t recordSize = 18;
 };
 
+// How a layout is laid on the table: as stored, mirrored left to right, top
+// to bottom, or both (a half turn).
+inline constexpr int16_t kLayoutAsStored = 0;
+inline constexpr int16_t kLayoutMirrorLeftRight = 1;
+inline constexpr int16_t kLayoutMirrorTopBottom = 2;
+inline constexpr int16_t kLayoutHalfTurn = 3;
+inline constexpr int16_t kLayoutTransforms = 4;
+
+// A label table gives each label of a layout's second list four words: an
+// angle word, grid steps dx and dy, and a hint flag. The angle word leaves
+// the element out, keeps it unturned, or turns it by hundredths of a degree.
+inline constexpr int kLabelEntryWords = 4;
+inline constexpr int16_t kLabelLeftOut = -1;
+inline constexpr int16_t kLabelUnturned = -100;
+
 inline constexpr int16_t kMissingAngle = -22500;
 inline constexpr uint32_t kLayoutTagV2 = 0x4C547632;       // 'LTv2'
 inline constexpr uint32_t kSavedTableTag = 0x4C49544C;     // 'LITL', little-endian writer

@@ -29,10 +29,7 @@ namespace {
 
 constexpr uint32_t kResTypeLayout = MakeResType("LTB");
 constexpr uint16_t kAllEvents = 0xFFFF;
-constexpr int16_t kTargetType = 12;
-constexpr uint8_t kOutlineColour = 24;
 constexpr int16_t kBlinkTicks = 25;
-constexpr int16_t kOutlineBrush = 829;
 
 // Shows the picture, then nothing, `times` times over, at the animation's
 // pace; the call returns at once.
@@ -103,7 +100,7 @@ bool ReadOpenableTable(const uint8_t* image, size_t size, CLayout& out, std::str
     size_t targets = 0;
     for (const auto* list : {&out.first, &out.second})
         targets += size_t(std::count_if(list->begin(), list->end(), [](const CLayoutRecord& r) {
-            return r.type == kTargetType;
+            return r.type == optics::kTargetType;
         }));
     const char* why = out.first.size() + out.second.size() > size_t(kMaxTableParts)
                           ? "more parts than a table holds"
@@ -137,7 +134,7 @@ bool OpenTableFile(CTableWizard& table)
     if (io.GetResult() != 0) {
         ErrorAlert(RscStatusFromErrno(io.GetResult()), kAlertTextList, kReadFailedText,
                    kAlertPlaceList, kOpenPlace);
-    } else if (io.GetChosenType() != -1) {
+    } else if (io.GetChosenType() != kNoChosenType) {
         const uint32_t length = io.GetLength();
         std::vector<uint8_t> image;
         // Bigger than any table: refused unread, like any other file that
@@ -181,7 +178,7 @@ bool SaveTableFile(const uint8_t* image, size_t size)
     {
         CImportExport io(kLabFilesModule, kImportTypesId, nullptr, kExportMode, true);
         int32_t result = io.GetResult() ? RscStatusFromErrno(io.GetResult()) : 0;
-        if (result == 0 && io.GetChosenType() != -1) {
+        if (result == 0 && io.GetChosenType() != kNoChosenType) {
             const std::string path = io.GetPath();
             io.Close();
             // What an interrupted save of this file left goes first.
@@ -229,14 +226,15 @@ int32_t ExportTablePicture(const CTableWizard& table)
         const int16_t type = io.GetChosenType();
         if (io.GetResult() != 0) {
             result = RscStatusFromErrno(io.GetResult());
-        } else if (type == 1 || type == 2) {
+        } else if (type == kExportBmpType || type == kExportPcxType) {
             const std::string path = io.GetPath();
             io.Close();
             const int16_t snapshot = RenderTableSnapshot(table, kExportFramePicture);
             if (snapshot < 0) {
                 result = kPictureWriteFailed;
             } else {
-                result = type == 1 ? WriteBmpFile(snapshot, path) : WritePcxFile(snapshot, path);
+                result = type == kExportBmpType ? WriteBmpFile(snapshot, path)
+                                                : WritePcxFile(snapshot, path);
                 DisposeSprite(snapshot);
             }
         }
@@ -329,7 +327,7 @@ void PrintTableFrame(CTableWizard& table, bool beamsOnly)
         AnimBringToFront(table.GetSurfaceAnim());
     table.BringAllToFront();
     UpdateScreen(5); // composed, not shown
-    PrintScreenArea(kLabPrintSpot, kLabPrintArea);
+    PrintScreenArea(kLabTableSpot, kLabPrintArea);
     DisposeAnim(frame);
 }
 
@@ -338,7 +336,9 @@ int16_t CountPlacedParts(const CTableWizard& table)
     int16_t n = 0;
     for (const CObstacle* e : table.GetObjects()) {
         const int32_t t = e->GetType();
-        if (!IsTarget(e) && t != 9 && t != 16 && t != 18 && t != 19 && e->GetMode() != 1)
+        const bool uncounted = t == optics::kBlackBlockType || t == optics::kBlackCardType ||
+                               t == optics::kGlassBlockType || t == optics::kLongMirrorType;
+        if (!IsTarget(e) && !uncounted && e->GetMode() != kPartFixed)
             ++n;
     }
     return n;

@@ -20,10 +20,12 @@ class CTableWizard;
 inline constexpr uint16_t kLabFilesModule = 4000;
 inline constexpr uint16_t kImportTypesId = 953;
 inline constexpr uint16_t kExportTypesId = 955;
+// The picture types of the export list.
+inline constexpr int16_t kExportBmpType = 1;
+inline constexpr int16_t kExportPcxType = 2;
 inline constexpr int16_t kExportFramePicture = 26;
 inline constexpr int16_t kPrintFramePicture = 43;
 inline constexpr int16_t kPrintBeamsOnlyFramePicture = 44;
-inline constexpr int16_t kLabPrintSpot = 5;
 // What is printed of the screen: the table with room for a lamp on any rim
 // (the lamps reach past the table's frame, and past spot 5) and, below the
 // lowest, the frame picture's caption. The frame picture covers it all.

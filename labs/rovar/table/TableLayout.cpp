@@ -40,19 +40,20 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
 {
     CPoint16 p(static_cast<int16_t>(r.x + 20 * grid.x), static_cast<int16_t>(r.y + 20 * grid.y));
     float angle = r.angle == kMissingAngle ? angleOffset + 337.5f : r.angle / 100.0f + angleOffset;
-    const bool beamSource = r.classKind == 1 && r.type != 21;
+    const ClassCode kind = static_cast<ClassCode>(r.classKind);
+    const bool beamSource = kind == ClassCode::LightSource && r.type != optics::kPointSourceType;
     switch (transform) {
-    case 1:
+    case kLayoutMirrorLeftRight:
         p.x = static_cast<int16_t>(398 - p.x);
         if (!(beamSource && (Near(angle, 90.0f) || Near(angle, 270.0f))))
             angle = 180.0f - angle;
         break;
-    case 2:
+    case kLayoutMirrorTopBottom:
         p.y = static_cast<int16_t>(396 - p.y);
         if (!(beamSource && (Near(angle, 0.0f) || Near(angle, 180.0f))))
             angle = 360.0f - angle;
         break;
-    case 3:
+    case kLayoutHalfTurn:
         p.x = static_cast<int16_t>(398 - p.x);
         p.y = static_cast<int16_t>(396 - p.y);
         angle = angle + 180.0f;
@@ -70,17 +71,18 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
     const uint8_t colour = static_cast<uint8_t>(r.colour & 0xFF);
     const int16_t label = static_cast<int16_t>(r.label);
     CObstacle* e = nullptr;
-    switch (r.classKind) {
-    case 1: {
-        auto* s = r.type == 21 ? new CPtSourceObstacle : new CSourceObstacle;
+    switch (kind) {
+    case ClassCode::LightSource: {
+        const bool point = r.type == optics::kPointSourceType;
+        auto* s = point ? new CPtSourceObstacle : new CSourceObstacle;
         s->InitSource(r.type, p, SnapToStep(angle, 90.0f, 360.0f), 90.0f, colour, label, this);
-        if (r.type != 21)
+        if (!point)
             p = ScreenToTable(ClampPlacement(LabToScreen(p), s));
         s->MoveTo(p);
         e = s;
         break;
     }
-    case 2: {
+    case ClassCode::Target: {
         auto* t = new CTargetObstacle;
         const bool old = recordSize < 18;
         t->InitTarget(r.type, p, 0.0f, 45.0f, old ? 1 : colour, label,
@@ -88,21 +90,21 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
         e = t;
         break;
     }
-    case 3: {
+    case ClassCode::Mixer: {
         auto* m = new CMixerObstacle;
         m->InitMixer(r.type, p, SnapToStep(angle, 22.5f, 360.0f), 22.5f, label, this);
         e = m;
         break;
     }
-    case 4:
-    case 5: {
-        CObstacle* o = r.classKind == 4 ? static_cast<CObstacle*>(new CPlaneObstacle)
-                                        : static_cast<CObstacle*>(new CQdraticObstacle);
+    case ClassCode::Plane:
+    case ClassCode::Lens: {
+        CObstacle* o = kind == ClassCode::Plane ? static_cast<CObstacle*>(new CPlaneObstacle)
+                                                : static_cast<CObstacle*>(new CQdraticObstacle);
         o->Init(r.type, p, SnapToStep(angle, 22.5f, 180.0f), 22.5f, label);
         e = o;
         break;
     }
-    case 6: {
+    case ClassCode::Filter: {
         auto* f = new CFilterObstacle;
         f->InitFilter(r.type, p, SnapToStep(angle, 22.5f, 180.0f), 22.5f, colour, label);
         e = f;
@@ -132,10 +134,10 @@ void CTableWizard::BuildFromLayout(const CLayout& layout, int16_t transform,
             CreateObjectFromRecord(r, layout.recordSize, transform, CPoint16(0, 0), 0.0f);
             continue;
         }
-        const int16_t* entry = labelTable + 4 * (r.label - 1);
-        if (entry[0] == -1)
+        const int16_t* entry = labelTable + kLabelEntryWords * (r.label - 1);
+        if (entry[0] == kLabelLeftOut)
             continue;
-        const float turn = entry[0] == -100 ? 0.0f : entry[0] / 100.0f;
+        const float turn = entry[0] == kLabelUnturned ? 0.0f : entry[0] / 100.0f;
         CreateObjectFromRecord(r, layout.recordSize, transform, CPoint16(entry[1], entry[2]), turn);
     }
 }

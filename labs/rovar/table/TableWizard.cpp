@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-int32_t g_TraceStatus = 0;
+int32_t g_TraceStatus = int32_t(TraceStatus::Normal);
 
 namespace {
 
@@ -100,13 +100,13 @@ void CTableWizard::AddObject(std::unique_ptr<CObstacle> element)
     CObstacle* e = element.get();
     if (e->GetClassCode() == static_cast<int32_t>(ClassCode::LightSource)) {
         mSources.push_back(e);
-    } else if (e->GetType() == 20) {
+    } else if (e->GetType() == optics::kWallType) {
         mWalls.push_back(e);
     } else {
         mObjects.push_back(e);
-        if (e->GetType() == 8)
+        if (e->GetType() == optics::kMixerType)
             ++mMixerCount;
-        if (e->GetType() == 12)
+        if (e->GetType() == optics::kTargetType)
             ++mTargetCount;
     }
     mStorageBytes += StorageOf(e);
@@ -121,9 +121,9 @@ std::unique_ptr<CObstacle> CTableWizard::RemoveObject(CObstacle* e)
         if (it == list->end())
             continue;
         list->erase(it);
-        if (list == &mObjects && e->GetType() == 8)
+        if (list == &mObjects && e->GetType() == optics::kMixerType)
             --mMixerCount;
-        if (list == &mObjects && e->GetType() == 12)
+        if (list == &mObjects && e->GetType() == optics::kTargetType)
             --mTargetCount;
         mStorageBytes -= std::min(mStorageBytes, StorageOf(e));
         return std::unique_ptr<CObstacle>(e);
@@ -199,7 +199,7 @@ CObstacle* CTableWizard::FindObjectByLabel(int16_t n) const
 void CTableWizard::CollectMode2Objects(std::vector<CObstacle*>& out) const
 {
     for (CObstacle* e : mObjects)
-        if (e->GetMode() == 2)
+        if (e->GetMode() == kPartTurnOnly)
             out.push_back(e);
 }
 
@@ -254,9 +254,6 @@ void CTableWizard::FlashObjects(const int16_t* labelTable, size_t labelEntries, 
                                 int16_t ticks)
 {
     constexpr size_t kMaxFlashed = 5;
-    constexpr int32_t kMirrorType = 10;
-    constexpr int16_t kOutlineBrush = 829;
-    constexpr uint8_t kOutlineColour = 24;
     std::vector<CCorAnim*> anims;
     std::vector<int16_t> outlines;
     for (CObstacle* e : mObjects) {
@@ -264,11 +261,11 @@ void CTableWizard::FlashObjects(const int16_t* labelTable, size_t labelEntries, 
             break;
         const int16_t label = e->GetLabel();
         if (!labelTable || label < 1 || size_t(label) > labelEntries ||
-            labelTable[size_t(label - 1) * 4 + 3] == 0)
+            labelTable[size_t(label - 1) * kLabelEntryWords + 3] == 0)
             continue;
         CPoint16 corner = e->GetTopLeft();
         int16_t outline;
-        if (e->GetType() == kMirrorType) {
+        if (e->GetType() == optics::kMirrorType) {
             outline = CompositeMask(e->GetMainSpriteId(), kOutlineBrush);
             corner -= CPoint16(2, 2);
         } else {

@@ -331,7 +331,7 @@ TEST_F(OpticsContentTest, EveryExampleTableLoadsAndTraces)
         table.ShowAllPlaced();
         table.ClearRays();
         table.TraceRays(0);
-        EXPECT_EQ(g_TraceStatus, 0) << i;
+        EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal)) << i;
         EXPECT_GT(table.GetSegments().size(), 1u) << i;
     }
 }
@@ -443,7 +443,7 @@ TEST_F(OpticsContentTest, EverySplitterOfTheBinSplitsWhiteLight)
             splitter->ShowPlaced();
             table.AddObject(std::unique_ptr<CObstacle>(splitter));
             table.TraceRays(0);
-            ASSERT_EQ(g_TraceStatus, 0);
+            ASSERT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
 
             // The beams that leave the splitter start where the white one
             // ends on it.

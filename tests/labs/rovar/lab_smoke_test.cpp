@@ -95,7 +95,7 @@ TEST_F(LabSmokeTest, PlaceAMirrorAndASourceAndSwitchTheLightOn)
     // Light on: the beam runs to the mirror and is turned.
     Click(ButtonCentre(table.GetButton(TableButton::Beam)));
     ASSERT_TRUE(table.IsBeamSwitchDown());
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     EXPECT_GE(table.GetSegments().size(), 2u);
     Turns(10);
     {

@@ -255,7 +255,7 @@ TEST_F(LayoutTest, TracedLayoutIsDeterministic)
     table->BuildFromLayout(Sample(), 0, nullptr, 0);
     table->ShowAllPlaced();
     table->TraceRays(0);
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     uint32_t hash = 2166136261u;
     auto mix = [&](uint32_t v) {
         hash ^= v;
@@ -289,7 +289,7 @@ TEST_F(LayoutTest, TracedLayoutMatchesGoldenPicture)
     table->BuildFromLayout(Sample(), 0, nullptr, 0);
     table->ShowAllPlaced();
     table->TraceRays(0);
-    ASSERT_EQ(g_TraceStatus, 0);
+    ASSERT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     const BeamSurface surface = LockBeamSurface(table->GetSurfaceSprite());
     ASSERT_NE(surface.bits, nullptr);
     std::vector<uint8_t> pixels;

@@ -90,7 +90,7 @@ TEST_F(PlacementTest, NoFreePlaceSendsThePartBack)
     const size_t before = table.GetObjects().size();
     table.PlaceObject(Mirror(CPoint16(400, 200)));
     EXPECT_EQ(table.GetObjects().size(), before);
-    EXPECT_EQ(g_TraceStatus, 0) << "the status is not left behind";
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal)) << "the status is not left behind";
 }
 
 TEST_F(PlacementTest, AStaleFailedSearchDoesNotSendTheNextPartBack)

@@ -147,7 +147,7 @@ TEST_F(CommandTest, ATraceThatFailsPutsTheBeamSwitchBackUp)
     // No light source at all.
     EXPECT_EQ(Click(TableButton::Beam), 1);
     ExpectBeamOff();
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
 
     // Too many rays: 28 point sources overflow the table's storage.
     for (int i = 0; i < 28; ++i) {
@@ -158,7 +158,7 @@ TEST_F(CommandTest, ATraceThatFailsPutsTheBeamSwitchBackUp)
     }
     EXPECT_EQ(Click(TableButton::Beam), 1);
     ExpectBeamOff();
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     EXPECT_TRUE(table.GetSegments().empty()) << "the beams are cleared";
     EXPECT_FALSE(table.IsFull());
 }
@@ -261,7 +261,7 @@ TEST_F(CommandTest, ATurnIntoAnotherPartIsTakenBack)
     table.StartGhostMove(CPoint16(420, 210), CPoint16(470, 160), 8.0, 0);
     table.HandleCommand(covered->GetMainAnim(), -10000);
     EXPECT_FLOAT_EQ(covered->GetAngle(), before);
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     table.SetGhost(false);
     SetLabCursorShape(kCursorNormal);
 }

@@ -95,7 +95,7 @@ TEST_F(TracerTest, NoSourceNothingTraced)
 {
     Plane(10, CPoint16(200, 200), 45.0f);
     table->TraceRays(0);
-    EXPECT_EQ(g_TraceStatus, 5);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::NoSource));
     EXPECT_EQ(table->GetTraceCount(), 1);
     EXPECT_TRUE(table->GetSegments().empty());
 }
@@ -104,7 +104,7 @@ TEST_F(TracerTest, OneBeamAcrossAnEmptyTable)
 {
     Beam(13, CPoint16(0, 200), 0.0f, 7);
     table->TraceRays(0);
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     ASSERT_EQ(table->GetSegments().size(), 1u);
     EXPECT_EQ(Ends()[0].first, CPoint16(0, 200));
     EXPECT_EQ(Ends()[0].second, CPoint16(398, 200));
@@ -193,7 +193,7 @@ TEST_F(TracerTest, MixersInAChainPassTheirColourOn)
     Place(target);
     EXPECT_EQ(table->GetMixerCount(), 2);
     table->TraceRays(0);
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     EXPECT_EQ(first->GetCollectedColour(), 1);
     EXPECT_EQ(second->GetCollectedColour(), 1);
     // The source's segment, then one drawn pass: first to second, second to
@@ -214,7 +214,7 @@ TEST_F(TracerTest, PointSourceBetweenMirrorsStopsWhenItRepeats)
     Plane(19, CPoint16(200, 150), 0.0f);
     Plane(19, CPoint16(200, 250), 0.0f);
     table->TraceRays(0);
-    EXPECT_EQ(g_TraceStatus, 0);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
     // The ray straight up bounces once each way, then meets a path it drew.
     int vertical = 0;
     for (const auto& s : table->GetSegments())
@@ -230,7 +230,7 @@ TEST_F(TracerTest, TooManyRaysOverflow)
     for (int i = 0; i < 2001; ++i)
         table->QueueRay(std::make_unique<CRay>(MakeRay(CVector(10, 10), CVector(1, 0), 7)));
     table->TraceRays(0);
-    EXPECT_EQ(g_TraceStatus, 4);
+    EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Overflow));
     EXPECT_EQ(table->GetPendingRayCount(), 0u);
 }
 
@@ -248,10 +248,10 @@ TEST_F(TracerTest, StorageLimitStopsTheTrace)
         }
         table->TraceRays(0);
         if (n == 27) {
-            EXPECT_EQ(g_TraceStatus, 0);
+            EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Normal));
             EXPECT_EQ(table->GetSegments().size(), 432u);
         } else {
-            EXPECT_EQ(g_TraceStatus, 4);
+            EXPECT_EQ(g_TraceStatus, int32_t(TraceStatus::Overflow));
             EXPECT_EQ(table->GetSegments().size(), 435u);
         }
         EXPECT_EQ(table->GetStorageBytes(),
