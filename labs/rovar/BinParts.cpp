@@ -32,55 +32,55 @@ std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& c, IRayQueue* tabl
     const CPoint16 at(0, 0);
     const uint8_t colour = static_cast<uint8_t>(c.colour);
     switch (c.type) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7: {
+    case optics::kConvexLensType:
+    case optics::kConcaveLensType:
+    case optics::kSmallConvexLensType:
+    case optics::kSmallConcaveLensType:
+    case optics::kRoundLensType:
+    case optics::kStrongLensType:
+    case optics::kSmallRoundLensType:
+    case optics::kSmallStrongLensType: {
         auto o = std::make_unique<CQdraticObstacle>();
         o->InitAt(c.type, at, 22.5f);
         return o;
     }
-    case 8: {
+    case optics::kMixerType: {
         auto o = std::make_unique<CMixerObstacle>();
         o->InitMixerAt(c.type, at, 22.5f, table);
         return o;
     }
-    case 9:
-    case 10:
-    case 16:
-    case 18:
-    case 19:
-    case 22: {
+    case optics::kBlackBlockType:
+    case optics::kMirrorType:
+    case optics::kBlackCardType:
+    case optics::kGlassBlockType:
+    case optics::kLongMirrorType:
+    case optics::kSparePlaneType: {
         auto o = std::make_unique<CPlaneObstacle>();
         o->InitAt(c.type, at, 22.5f);
         return o;
     }
-    case 11:
-    case 17: {
+    case optics::kFilterType:
+    case optics::kSplittingMirrorType: {
         auto o = std::make_unique<CFilterObstacle>();
         o->InitAt(c.type, at, 22.5f);
         o->SetColour(colour);
         return o;
     }
-    case 12: {
+    case optics::kTargetType: {
         auto o = std::make_unique<CTargetObstacle>();
         o->InitTargetAt(c.type, at, 45.0f, colour);
         o->SetRequiredHits(c.hits);
         return o;
     }
-    case 13:
-    case 14:
-    case 15: {
+    case optics::kBeamSourceType:
+    case optics::kThreeBeamSourceType:
+    case optics::kFiveBeamSourceType: {
         auto o = std::make_unique<CSourceObstacle>();
         o->InitSourceAt(c.type, at, 90.0f, table);
         o->SetColour(colour);
         return o;
     }
-    case 21: {
+    case optics::kPointSourceType: {
         auto o = std::make_unique<CPtSourceObstacle>();
         o->InitSourceAt(c.type, at, 90.0f, table);
         o->SetColour(colour);
@@ -97,7 +97,7 @@ std::unique_ptr<CObstacle> CloneBinObject(CObstacle& item)
     switch (static_cast<ClassCode>(item.GetClassCode())) {
     case ClassCode::LightSource: {
         std::unique_ptr<CSourceObstacle> copy;
-        if (item.GetType() == 21)
+        if (item.GetType() == optics::kPointSourceType)
             copy = std::make_unique<CPtSourceObstacle>(static_cast<CPtSourceObstacle&>(item));
         else
             copy = std::make_unique<CSourceObstacle>(static_cast<CSourceObstacle&>(item));

@@ -79,3 +79,22 @@ enum : int16_t {
 // other part's outline is its picture grown in the colour.
 inline constexpr int16_t kOutlineBrush = 829;
 inline constexpr uint8_t kOutlineColour = 24;
+
+// The table screen's tool modes: the normal pointer, or the light probe
+// until the next mouse press.
+inline constexpr int32_t kToolModeNormal = 1;
+inline constexpr int32_t kToolModeProbe = 2;
+
+// The bin's tour targets: the buttons of drawers 1, 2 and 4, the down
+// button, and the first white beam of drawer 1, mirror of drawer 2 and cyan
+// filter of drawer 4.
+inline constexpr int16_t kTourBinDrawer1 = 8;
+inline constexpr int16_t kTourBinDrawer2 = 9;
+inline constexpr int16_t kTourBinDrawer4 = 10;
+inline constexpr int16_t kTourBinDownButton = 11;
+inline constexpr int16_t kTourBinWhiteBeam = 12;
+inline constexpr int16_t kTourBinMirror = 13;
+inline constexpr int16_t kTourBinCyanFilter = 14;
+
+// How long a blinking picture stays shown, and stays hidden, in ticks.
+inline constexpr int16_t kBlinkTicks = 25;

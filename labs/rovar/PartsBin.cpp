@@ -33,7 +33,6 @@ constexpr int16_t kShowDrawerScript = 199;
 constexpr int16_t kHideDrawerScript = 209;
 constexpr int16_t kHintBrush = 829;
 constexpr int16_t kDrawerHintBase = 395;
-constexpr int16_t kBlinkTicks = 25;
 constexpr int16_t kDownPicture = 41;
 constexpr int16_t kLabelFont = 12;
 constexpr uint8_t kLabelColour = 56;
@@ -531,7 +530,7 @@ void CPartsBin::Scroll(int direction)
 
 int16_t CPartsBin::HoverTest(int16_t pass, int16_t* shape, int16_t* hoverCode)
 {
-    if (m_host.GetTableToolMode() == 2)
+    if (m_host.GetTableToolMode() == kToolModeProbe)
         return 0;
     const CPoint16 p = LabMousePoint();
     if (m_open && kBinWindowRect.Contains(p) && !m_switching && m_currentDrawer >= 0) {
@@ -634,20 +633,22 @@ CCorAnim* CPartsBin::GetItemAnim(int16_t target)
     {
         int drawer, type, colour;
     };
-    static constexpr Want kWants[3] = {{1, 13, 7}, {2, 10, -1}, {4, 11, 6}};
+    static constexpr Want kWants[3] = {{1, optics::kBeamSourceType, optics::kWhiteLight},
+                                       {2, optics::kMirrorType, -1},
+                                       {4, optics::kFilterType, optics::kCyanLight}};
     switch (target) {
-    case 8:
+    case kTourBinDrawer1:
         return GetDrawerAnim(1);
-    case 9:
+    case kTourBinDrawer2:
         return GetDrawerAnim(2);
-    case 10:
+    case kTourBinDrawer4:
         return GetDrawerAnim(4);
-    case 11:
+    case kTourBinDownButton:
         return GetDownAnim();
-    case 12:
-    case 13:
-    case 14: {
-        const Want& w = kWants[target - 12];
+    case kTourBinWhiteBeam:
+    case kTourBinMirror:
+    case kTourBinCyanFilter: {
+        const Want& w = kWants[target - kTourBinWhiteBeam];
         const Drawer& d = m_drawers[size_t(w.drawer)];
         for (int k = 0; k < d.count; ++k) {
             CObstacle& item = *d.slots[size_t(k)].item;

@@ -55,7 +55,6 @@ constexpr int16_t kFirstFadePicture = 25;
 constexpr int16_t kSnapshotFrame = 25;
 constexpr int16_t kDefaultBackdrop = 29;
 constexpr int16_t kSoundDissolve = 896;
-constexpr int16_t kBlinkTicks = 25;
 
 constexpr int16_t kClipIntro = 4051;
 constexpr int16_t kClipBeam = 4052;

@@ -6,6 +6,7 @@
 // those parts.
 
 #include "engine/runtime/Geometry.h"
+#include "labs/rovar/LabConstants.h"
 
 #include <cstdint>
 
@@ -24,16 +25,6 @@ int16_t LabBinCurrentDrawer();
 bool LabBinShowsDrawerStart(int16_t drawer);
 void LabBinSelectDrawer(int16_t drawer);
 bool LabBinAnimationsRunning();
-// The bin's tour targets: the buttons of drawers 1, 2 and 4, the down
-// button, and the first white beam of drawer 1, mirror of drawer 2 and cyan
-// filter of drawer 4.
-inline constexpr int16_t kTourBinDrawer1 = 8;
-inline constexpr int16_t kTourBinDrawer2 = 9;
-inline constexpr int16_t kTourBinDrawer4 = 10;
-inline constexpr int16_t kTourBinDownButton = 11;
-inline constexpr int16_t kTourBinWhiteBeam = 12;
-inline constexpr int16_t kTourBinMirror = 13;
-inline constexpr int16_t kTourBinCyanFilter = 14;
 CPoint16 LabBinTourPoint(int16_t target);
 CCorAnim* LabBinTourSprite(int16_t target);
 int16_t LabBinClick(CCorAnim* anim, int16_t spriteId);

@@ -16,7 +16,7 @@ void CTableBinHost::RaiseTableOverBin()
                               TableButton::NextExample, TableButton::Print})
         if (CCoreBtn* button = m_table.GetButton(place))
             button->BringToFront();
-    m_table.RaiseCursorLayer(3);
+    m_table.RaiseCursorLayer(kCursorLayerExtra2);
 }
 
 int32_t CTableBinHost::GetTableToolMode()

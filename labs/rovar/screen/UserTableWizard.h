@@ -48,11 +48,6 @@ enum class TableButton : int16_t {
 };
 inline constexpr int kTableButtonPlaces = 18;
 
-// The table screen's tool modes: the normal pointer, or the light probe
-// until the next mouse press.
-inline constexpr int32_t kToolModeNormal = 1;
-inline constexpr int32_t kToolModeProbe = 2;
-
 // The tour's targets on the table screen (GetTourPoint, GetTourSprite): its
 // buttons, and the first placed mirror and cyan filter.
 inline constexpr int16_t kTourBeamsOnly = 1;

@@ -29,7 +29,6 @@ namespace {
 
 constexpr uint32_t kResTypeLayout = MakeResType("LTB");
 constexpr uint16_t kAllEvents = 0xFFFF;
-constexpr int16_t kBlinkTicks = 25;
 
 // Shows the picture, then nothing, `times` times over, at the animation's
 // pace; the call returns at once.
