@@ -343,6 +343,9 @@ void CCoreApp::IdleTask()
     if (!m_bStarted || IsEngineFailed())
         return;
     EngineDepthGuard depth;
+    // Work that this turn may end (a sound whose end it reports, a picture
+    // it draws) is seen by the module's entry in the turns after it.
+    const bool workAtStart = HasTickWork();
 
     if (platform::EventQueue* queue = platform::GetEventQueue()) {
         using namespace platform;
@@ -400,8 +403,7 @@ void CCoreApp::IdleTask()
     if (m_bMoviesOpen)
         ServiceMovies();
     RunAnimations();
-    // The module's entry sees what the turn left once more before a rest.
-    if (HasTickWork())
+    if (workAtStart || HasTickWork())
         m_nQuietIdles = 0;
 }
 
