@@ -124,6 +124,12 @@ void CPeltraApp::PlayIntro()
         }
         platform::Trace(platform::TraceArea::Movie,
                         cut ? "the intro is cut short" : "the intro ends");
+        // The program's own sound comes back before the movie goes: the
+        // movie's sound device then closes behind, and nothing waits for it.
+        if (sound) {
+            sound->ReleaseToOS(1);
+            sound = nullptr;
+        }
         KillMovie(movie);
     }
     if (sound)

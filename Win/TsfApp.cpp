@@ -15,6 +15,7 @@
 #include "platform/sdl/audio_sdl.h"
 #include "platform/strings.h"
 #include "platform/text_copy.h"
+#include "platform/trace.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,16 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
         });
     m_tick.setInterval(kTickMs);
     QObject::connect(&m_tick, &QTimer::timeout, [this] { Pump(); });
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_wake, &QTimer::timeout, [this] { LeaveRest(true); });
+    m_queue.SetPostedHandler([this] {
+        // The message is in the queue: either the host saw it before it
+        // rested, or it rests now and is woken here.
+        if (m_resting.load())
+            QMetaObject::invokeMethod(
+                &m_tick, [this] { LeaveRest(true); }, Qt::QueuedConnection);
+    });
     if (const char* snapshot = std::getenv("KV_SNAPSHOT"); snapshot && snapshot[0])
         m_snapshotPath = snapshot;
     m_display.SetChangedHandler([this](const QRect& part) {
@@ -132,6 +143,7 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
 
 CTsfApp::~CTsfApp()
 {
+    m_queue.SetPostedHandler({});
     CloseNow();
     m_product.SetQuitHandler({});
     m_product.ReleaseStartupObjects();
@@ -324,6 +336,7 @@ void CTsfApp::Pump()
 {
     if (m_closed)
         return;
+    LeaveRest(false);
     if (m_queue.EngineDepth() > 0) {
         // Engine code waits in a loop of its own, which hands the queue out
         // itself. Only a message box of the system has no such loop: keep
@@ -350,6 +363,11 @@ void CTsfApp::Pump()
             QCoreApplication::exit(static_cast<int>(m.wParam));
             break;
         }
+        // Anything but the view's own timer may change what the module's
+        // idle entry finds (a pointer that moved, say).
+        if (m.message != platform::WM_TIMER || m.window != platform::kViewWindow ||
+            m.wParam != kViewTimer)
+            m_product.WakeIdle();
         CallEngine([&] { m_queue.Dispatch(m); });
     }
     if (!m_closeRequested && !m_pending)
@@ -357,6 +375,38 @@ void CTsfApp::Pump()
     m_inPump = false;
     if (m_closeRequested && m_queue.EngineDepth() == 0)
         CloseNow();
+    RestIfIdle();
+}
+
+void CTsfApp::RestIfIdle()
+{
+    if (m_closed || m_closeRequested || m_pending || m_inPump || m_queue.EngineDepth() > 0 ||
+        m_resting.load() || m_product.NeedsIdleTick())
+        return;
+    m_resting.store(true);
+    // A post made since the engine's look finds the host resting and wakes
+    // it, or it is seen here.
+    if (m_queue.PendingCount() > 0) {
+        LeaveRest(false);
+        return;
+    }
+    m_tick.stop();
+    if (const int32_t next = m_queue.NextTimerIn(platform::kViewWindow, kViewTimer); next >= 0)
+        m_wake.start(next);
+    platform::Trace(platform::TraceArea::Core, "the host rests");
+}
+
+void CTsfApp::LeaveRest(bool pump)
+{
+    if (!m_resting.exchange(false))
+        return;
+    m_wake.stop();
+    m_product.WakeIdle();
+    if (!m_closed)
+        m_tick.start();
+    platform::Trace(platform::TraceArea::Core, "the host wakes");
+    if (pump)
+        RequestPump();
 }
 
 void CTsfApp::QuitApplication()
@@ -381,6 +431,7 @@ void CTsfApp::CloseNow()
         return;
     m_closed = true;
     m_tick.stop();
+    m_wake.stop();
     m_windowWatch.reset();
     if (m_frame) {
         m_frame->DestroyView();

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ public:
     {
         if (m_pending)
             return;
+        // Engine code may start what wants ticks, and may wait in a loop of
+        // its own that needs them: the host ticks again.
+        LeaveRest(false);
         m_queue.EnterEngine();
         try {
             call();
@@ -110,6 +114,12 @@ public:
 
 private:
     void Pump();
+    // Between turns with nothing for the idle task to do, the tick stops
+    // until input, a post to the queue (from any thread), a call into the
+    // engine or the queue's next timer other than the view's.
+    void RestIfIdle();
+    // Ticks again; `pump` runs a turn at once as well.
+    void LeaveRest(bool pump);
     void CloseNow();
     void Fail(CCorExceptionBase* e);
     void WatchSignals();
@@ -135,6 +145,10 @@ private:
     uint8_t m_printerDefaults[platform::kPrinterSetupSize] = {};
     bool m_hasPrinterDefaults = false;
     QTimer m_tick;
+    // The queue's next timer, while the host rests.
+    QTimer m_wake;
+    // Set on the UI thread only; posting threads read it.
+    std::atomic<bool> m_resting{false};
     CCorExceptionBase* m_pending = nullptr;
     bool m_closeRequested = false;
     bool m_closed = false;

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uintptr_t kViewTimer = 1;
 constexpr uint32_t kViewTimerMs = 55;
 
 int ButtonIndex(Qt::MouseButton button)

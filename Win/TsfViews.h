@@ -14,6 +14,9 @@
 class CTsfApp;
 class CMainFrame;
 
+// The engine view's timer: its only work is a turn of the idle task.
+constexpr uintptr_t kViewTimer = 1;
+
 class CTsfDoc
 {
 public:

@@ -1,15 +1,22 @@
 // Decoding one 320 x 240 movie frame and showing it through the palette in
-// the 8-bit window, next to a memcpy of the same area.
+// the 8-bit window, next to a memcpy of the same area; and the hand-off at a
+// movie's end: the time from stopping a movie whose sound plays on the
+// sound card to the movie being gone, which the step after the intro waits
+// for. Run it with SDL_AUDIODRIVER=dummy (or a real card) to have a card.
 #include "platform/clock.h"
 #include "platform/ffmpeg/ffmpeg_movie.h"
 #include "platform/files.h"
 #include "platform/null/null_display.h"
+#include "platform/sdl/audio_sdl.h"
 #include "tools/moviewriter/MovieWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -26,6 +33,9 @@ std::string MakeMovie()
     m.height = kH;
     m.framesPerSecond = 15;
     m.keyframeInterval = 15;
+    // A tone as the sound track, so the movie has a sound to play.
+    for (int i = 0; i < m.soundRate * kFrames / m.framesPerSecond; ++i)
+        m.sound.push_back(int16_t(3000 * std::sin(i * 0.05)));
     for (int n = 0; n < kFrames; ++n) {
         std::vector<uint8_t> f(size_t(kW) * kH * 3);
         for (int y = 0; y < kH; ++y)
@@ -79,6 +89,46 @@ void BM_DecodeAndShowFrame(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kW * kH);
 }
 BENCHMARK(BM_DecodeAndShowFrame);
+
+// Stop and close of a playing movie with its sound on the card, timed on the
+// caller's thread alone. Argument 1: the engine's own sounds keep a device
+// of their own open meanwhile; 0: the movie's device is the only one.
+void BM_MovieHandOff(benchmark::State& state)
+{
+    static const std::string path = MakeMovie();
+    platform::AudioSystem engineSound([] { return platform::MakeSdlAudioDevice(); }, false);
+    engineSound.Startup();
+    platform::AudioFormat format;
+    format.rate = 22050;
+    format.channels = 1;
+    format.bits = 16;
+    if (state.range(0) && !engineSound.OpenOutput(format)) {
+        state.SkipWithError("no sound card (set SDL_AUDIODRIVER=dummy)");
+        return;
+    }
+    auto movies = platform::MakeFfmpegMovies([] { return platform::MakeSdlAudioDevice(); });
+    for (auto _ : state) {
+        state.PauseTiming();
+        uint32_t error = 0;
+        auto movie = movies->Open(path, error);
+        if (!movie) {
+            state.SkipWithError("the movie did not open");
+            return;
+        }
+        movie->Play(false, false, platform::kAnyWindow, 1);
+        // The device thread is well into its buffers, as at a movie's end.
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        state.ResumeTiming();
+        movie->Stop();
+        movie.reset();
+    }
+}
+BENCHMARK(BM_MovieHandOff)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 } // namespace
 

@@ -1,6 +1,9 @@
 // The composition of a whole 640 x 480 screen with 50 animations and 20
 // statics, and an idle turn with nothing to do, next to a memcpy of the same
-// bytes as a full composition touches on the work page.
+// bytes as a full composition touches on the work page; and a second of
+// nothing moving as the host spends it: a turn every 16 ms as it once did,
+// resting once the engine says no turn has anything to do, and resting after
+// a wake (a click that started nothing).
 #include "bench/bench_engine.h"
 #include "engine/media/CCorAnim.h"
 #include "engine/runtime/ScreenApi.h"
@@ -58,6 +61,56 @@ void BM_IdleTurnNothingToDo(benchmark::State& state)
     }
 }
 BENCHMARK(BM_IdleTurnNothingToDo);
+
+constexpr uint32_t kHostTickMs = 16;
+
+// One simulated second of the host's turns; `rest`: the host stops turning
+// once the engine needs no tick. Returns the turns taken.
+int HostSecond(Engine& engine, bool rest)
+{
+    int turns = 0;
+    for (uint32_t t = 0; t + kHostTickMs <= 1000; t += kHostTickMs) {
+        if (rest && !engine.app.NeedsIdleTick())
+            break;
+        engine.clock.Advance(kHostTickMs);
+        engine.app.IdleTask();
+        ++turns;
+    }
+    return turns;
+}
+
+void BM_IdleSecondTicking(benchmark::State& state)
+{
+    Engine engine(0, 20);
+    int turns = 0;
+    for (auto _ : state)
+        turns = HostSecond(engine, false);
+    state.counters["turns"] = turns;
+}
+BENCHMARK(BM_IdleSecondTicking)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleSecondResting(benchmark::State& state)
+{
+    Engine engine(0, 20);
+    HostSecond(engine, true);
+    int turns = 0;
+    for (auto _ : state)
+        turns = HostSecond(engine, true);
+    state.counters["turns"] = turns;
+}
+BENCHMARK(BM_IdleSecondResting)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleSecondAfterAWake(benchmark::State& state)
+{
+    Engine engine(0, 20);
+    int turns = 0;
+    for (auto _ : state) {
+        engine.app.WakeIdle();
+        turns = HostSecond(engine, true);
+    }
+    state.counters["turns"] = turns;
+}
+BENCHMARK(BM_IdleSecondAfterAWake)->Unit(benchmark::kMicrosecond);
 
 void BM_MemcpyScreenBytes(benchmark::State& state)
 {

@@ -36,6 +36,7 @@ void CBublHelpManager::Enable()
 {
     tracking = 1;
     restStart = TickCount();
+    rested = false;
     lastPoint = CPoint16(-1, -1);
 }
 
@@ -72,7 +73,6 @@ void CBublHelpManager::Idle()
 {
     if (!tracking)
         return;
-    const uint32_t now = TickCount();
     int16_t px = 0, py = 0;
     GetMouse(&px, &py);
     const CPoint16 p(px, py);
@@ -85,12 +85,17 @@ void CBublHelpManager::Idle()
                   MaskHitTest(p.x, p.y, hitPicture, hitPosition.x, hitPosition.y, true);
         } else {
             lastPoint = p;
-            restStart = now;
+            restStart = TickCount();
+            rested = false;
         }
     } else {
-        if (now - restStart >= kRestTicks)
+        // A rest long enough stays so until the pointer moves: the clock is
+        // left alone meanwhile, so the program can rest with it.
+        if (!rested)
+            rested = TickCount() - restStart >= kRestTicks;
+        if (rested)
             hitAnim = Find(p, &hitPicture, &hitState, &hitPosition, &hitClip);
-        hit = hitAnim && now - restStart >= kRestTicks;
+        hit = hitAnim && rested;
     }
     if (showing && !hit)
         Hide();

@@ -43,6 +43,8 @@ private:
 
     int16_t tracking = 0;
     uint32_t restStart = 0;
+    // The pointer has rested kRestTicks since restStart.
+    bool rested = false;
     CPoint16 lastPoint = CPoint16(-1, -1);
     int16_t hitPicture = -1;
     int16_t hitState = -1;

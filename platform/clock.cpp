@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 SystemClock g_systemClock;
 Clock* g_clock = nullptr;
+thread_local uint64_t t_looks = 0;
 } // namespace
 
 uint32_t SystemClock::Milliseconds()
@@ -25,7 +26,13 @@ void SystemClock::Sleep(uint32_t ms)
 
 Clock& GetClock()
 {
+    ++t_looks;
     return g_clock ? *g_clock : g_systemClock;
+}
+
+uint64_t ClockLooks()
+{
+    return t_looks;
 }
 
 void SetClock(Clock* clock)

@@ -40,6 +40,9 @@ private:
 // The clock every module reads. Tests install a FakeClock and restore the
 // previous one with ScopedClock.
 Clock& GetClock();
+// How many times this thread has asked for the clock: a caller tells by it
+// whether the code it ran looked at the time.
+uint64_t ClockLooks();
 void SetClock(Clock* clock); // null restores the system clock
 
 class ScopedClock

@@ -128,6 +128,21 @@ bool MessageQueue::WaitMessage()
     }
 }
 
+int32_t MessageQueue::NextTimerIn(WindowId exceptWindow, uintptr_t exceptId) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint32_t now = GetClock().Milliseconds();
+    int32_t next = -1;
+    for (const auto& [key, timer] : m_timers) {
+        if (key.first == exceptWindow && key.second == exceptId)
+            continue;
+        const int32_t left = std::max(Until(timer.due, now), 0);
+        if (next < 0 || left < next)
+            next = left;
+    }
+    return next;
+}
+
 bool MessageQueue::WaitForPost(int32_t ms)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -37,6 +37,9 @@ public:
 
     // Messages waiting (timers not counted).
     size_t PendingCount() const;
+    // Milliseconds until the first timer other than the one named is due (0
+    // when one is due now); -1 when no other timer runs.
+    int32_t NextTimerIn(WindowId exceptWindow, uintptr_t exceptId) const;
 
 protected:
     // Posts what the native side has delivered; called before every look.

@@ -138,6 +138,21 @@ void CSoundMgr::ServiceSounds()
     StartPending();
 }
 
+bool CSoundMgr::HasWork() const
+{
+    if (!Active())
+        return false;
+    if ((!m_released && m_retryReacquire) || m_reportsLost.load())
+        return true;
+    if (std::any_of(m_busy, m_busy + kHandles, [](uint8_t b) { return b != 0; }))
+        return true;
+    for (const CFinishedSample& entry : m_finished)
+        if (entry.used.load(std::memory_order_acquire))
+            return true;
+    return std::any_of(m_sounds.begin(), m_sounds.end(),
+                       [](const std::unique_ptr<CSoundRec>& rec) { return rec->pending != 0; });
+}
+
 void CSoundMgr::DrainFinished()
 {
     for (CFinishedSample& entry : m_finished) {

@@ -122,6 +122,10 @@ public:
     bool IsReleased() const { return m_released != 0; }
 
     void ServiceSounds();
+    // Something for ServiceSounds to follow: a sound plays (or is paused), waits
+    // to start, has its end still to be reported, or the device is to be
+    // taken back.
+    bool HasWork() const;
 
     int16_t PlaySound(int16_t id, int16_t channel, uint32_t loop, uint32_t rate, int16_t volume);
     int16_t PlayConsecutiveSound(int16_t id, int16_t channel, uint32_t loop, uint32_t rate,

@@ -123,6 +123,24 @@ public:
     void OnScanSwitch(CPoint32 pt);
     void DrawScreen(void* dc);
 
+    // --- resting between turns -----------------------------------------------
+    // Whether the host has to run the idle task again on its next tick. It
+    // may rest instead, until input, a posted message or the queue's next
+    // timer, only when no turn would find anything new before one of those:
+    // no animation has steps to take (one waiting for a signal waits for
+    // code), no sound plays, waits to start or has its end to be reported,
+    // the scanner is off, no movie is open, no deferred call waits, no quit,
+    // module change or start is under way, nothing waits to be drawn, no
+    // message or due timer waits in the queue, and the module's idle entry
+    // has run kQuietIdlesBeforeRest times in a row without looking at the
+    // clock (an entry that looks at it waits for time to pass) since any of
+    // these last held and since the last WakeIdle or input.
+    bool NeedsIdleTick() const;
+    // Something came from outside (input, a message, a call of the host)
+    // that the module's idle entry may follow: the quiet turns count again.
+    void WakeIdle() { m_nQuietIdles = 0; }
+    static constexpr int kQuietIdlesBeforeRest = 30;
+
     // --- modules -----------------------------------------------------------
     void EnterModule(int module, BOOL notify);
     void LeaveModule(BOOL waitForAnimations);
@@ -399,6 +417,11 @@ private:
     BOOL m_bEngineFailed = 0;
     bool m_bNewHandlerInstalled = false;
     void RestoreNewHandler();
+    // The part of NeedsIdleTick that the engine's own state decides.
+    bool HasTickWork() const;
+    // Module idle entries in a row that left the clock alone, at most
+    // kQuietIdlesBeforeRest.
+    int m_nQuietIdles = 0;
     class Hosts;
     std::unique_ptr<Hosts> m_hosts;
     // The empty table a module number without a table gets.

@@ -48,6 +48,7 @@ bool InRect(const CRect32& r, CPoint32 p)
 
 void CCoreApp::HandleKeyDown(int key)
 {
+    WakeIdle();
     if (m_nBusyCount != 0)
         return;
     corescreen::EngineDepthGuard depth;
@@ -135,6 +136,7 @@ void CCoreApp::EnterAdultSection()
 
 void CCoreApp::HandleMouseDown(CPoint32 pt)
 {
+    WakeIdle();
     if (m_nBusyCount != 0)
         return;
     corescreen::EngineDepthGuard depth;
@@ -194,6 +196,7 @@ void CCoreApp::HandleMouseDown(CPoint32 pt)
 
 void CCoreApp::OnScanSwitch(CPoint32)
 {
+    WakeIdle();
     if (m_nBusyCount == 0 && m_pScanMgr && m_pScanMgr->IsOn())
         m_pScanMgr->SelectCurrent();
 }

@@ -148,6 +148,7 @@ void CCoreApp::PlaceModule()
 
 void CCoreApp::EnterModule(int module, BOOL notify)
 {
+    WakeIdle();
     CreateScreenObjects();
     // The count as the caller had it: whatever the module's entries do with
     // it, the caller gets it back, so input is accepted after every entry
@@ -253,6 +254,7 @@ void CCoreApp::EnterModule(int module, BOOL notify)
 
 void CCoreApp::LeaveModule(BOOL waitForAnimations)
 {
+    WakeIdle();
     m_bLeavingModule = 1;
     ModuleJumpTable* table = m_pJumpTable;
     if (table && table->QueryLeave && waitForAnimations && table->QueryLeave() != 0 &&

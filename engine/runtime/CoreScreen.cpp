@@ -343,6 +343,9 @@ void CCoreApp::IdleTask()
     if (!m_bStarted || IsEngineFailed())
         return;
     EngineDepthGuard depth;
+    // Work that this turn may end (a sound whose end it reports, a picture
+    // it draws) is seen by the module's entry in the turns after it.
+    const bool workAtStart = HasTickWork();
 
     if (platform::EventQueue* queue = platform::GetEventQueue()) {
         using namespace platform;
@@ -374,9 +377,12 @@ void CCoreApp::IdleTask()
         if (!m_bInModuleIdle && m_nLastIdleTick != t) {
             m_nLastIdleTick = t;
             m_bInModuleIdle = 1;
+            const uint64_t looks = platform::ClockLooks();
             if (m_pJumpTable && m_pJumpTable->Idle)
                 m_pJumpTable->Idle();
+            const bool lookedAtClock = platform::ClockLooks() != looks;
             m_bInModuleIdle = 0;
+            m_nQuietIdles = lookedAtClock ? 0 : std::min(m_nQuietIdles + 1, kQuietIdlesBeforeRest);
         }
         if (m_pScanMgr && m_pScanMgr->IsActive())
             m_pScanMgr->Tick();
@@ -388,6 +394,7 @@ void CCoreApp::IdleTask()
 
     if (m_bQuitRequested) {
         m_bQuitRequested = 0;
+        m_nQuietIdles = 0;
         DoQuitRequest();
         return;
     }
@@ -396,6 +403,41 @@ void CCoreApp::IdleTask()
     if (m_bMoviesOpen)
         ServiceMovies();
     RunAnimations();
+    if (workAtStart || HasTickWork())
+        m_nQuietIdles = 0;
+}
+
+bool CCoreApp::HasTickWork() const
+{
+    if (!m_bStarted || IsEngineFailed() || !m_pJumpTable || m_bLeavingModule || m_bQuitRequested ||
+        m_bInModuleInit || m_bInAdultSection || m_bInModuleIdle)
+        return true;
+    if (m_pScanMgr && m_pScanMgr->IsActive())
+        return true;
+    if (m_pIdleList && !m_pIdleList->IsEmpty())
+        return true;
+    if (m_SoundMgr && m_SoundMgr->HasWork())
+        return true;
+    if (m_bMoviesOpen)
+        return true;
+    if (m_pDirtyRects && !m_pDirtyRects->IsEmpty())
+        return true;
+    if (m_pAnimList)
+        for (const CCorAnim* anim : m_pAnimList->Anims()) {
+            const int16_t status = anim->GetStatus();
+            if (status == CCorAnim::kRunning || status == CCorAnim::kEndless)
+                return true;
+        }
+    return false;
+}
+
+bool CCoreApp::NeedsIdleTick() const
+{
+    if (m_nQuietIdles < kQuietIdlesBeforeRest || HasTickWork())
+        return true;
+    platform::Message waiting;
+    platform::EventQueue* queue = platform::GetEventQueue();
+    return queue && queue->Peek(waiting, platform::kAnyWindow, 0, 0, platform::PM_NOREMOVE);
 }
 
 void CCoreApp::RunAnimations()

@@ -110,6 +110,21 @@ constexpr int64_t kPumpSpacingMs = 2;
 
 } // namespace
 
+void QtEventQueue::Post(const Message& message)
+{
+    MessageQueue::Post(message);
+    // Under the lock, so that a handler being taken away is not called after.
+    std::lock_guard<std::mutex> lock(m_handlerMutex);
+    if (m_posted)
+        m_posted();
+}
+
+void QtEventQueue::SetPostedHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(m_handlerMutex);
+    m_posted = std::move(handler);
+}
+
 void QtEventQueue::NoteNativePumped()
 {
     m_lastPumpMs = SteadyMs();

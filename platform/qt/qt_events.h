@@ -11,6 +11,8 @@
 #include <QPoint>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 
 class QKeyEvent;
 
@@ -24,6 +26,12 @@ class QtEventQueue final : public MessageQueue
 {
 public:
     QtEventQueue() = default;
+
+    using MessageQueue::Post;
+    void Post(const Message& message) override;
+    // Called after every post, from the posting thread, once the message is
+    // in the queue: lets a host that rests know. Null: none.
+    void SetPostedHandler(std::function<void()> handler);
 
     // --- from the window -------------------------------------------------
     // A key went down or up in the window; `window` gets the messages.
@@ -58,6 +66,8 @@ protected:
     bool WaitNative(int32_t timeoutMs) override;
 
 private:
+    std::mutex m_handlerMutex;
+    std::function<void()> m_posted;
     WindowId m_capture = 0;
     int m_engineDepth = 0;
     bool m_pumping = false;

@@ -23,6 +23,7 @@ public:
     }
     ~SdlWaveDevice()
     {
+        auto calls = SdlAudioCalls();
         if (m_device)
             SDL_CloseAudioDevice(m_device);
         if (m_initialised)
@@ -35,6 +36,7 @@ public:
             (format.channels != 1 && format.channels != 2) || format.rate == 0)
             return WaveResult::BadFormat;
         QuietSoundLibraries();
+        auto calls = SdlAudioCalls();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
             return WaveResult::BadDevice;
         m_initialised = true;

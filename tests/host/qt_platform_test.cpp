@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +140,29 @@ TEST(QtKeys, LockStatesAndTheExtendedFlag)
     press(Qt::Key_Left, Qt::NoModifier, true);
     take();
     EXPECT_EQ(queue.LastKeyData() & kKeyExtended, kKeyExtended);
+}
+
+// A host that rests hears of every post, input of the window or a post of
+// another thread alike, once the message is in the queue; a handler taken
+// away hears nothing more.
+TEST(QtPosts, EveryPostIsToldOnceItIsQueued)
+{
+    App();
+    QtEventQueue queue;
+    std::atomic<int> told{0};
+    std::atomic<bool> queued{true};
+    queue.SetPostedHandler([&] {
+        queued = queued && queue.PendingCount() > 0;
+        ++told;
+    });
+    queue.FeedMouse(QtEventQueue::MouseKind::Move, 0, QPoint(3, 4), kViewWindow);
+    std::thread other([&] { queue.Post(kViewWindow, 0x0400); });
+    other.join();
+    EXPECT_EQ(told.load(), 2);
+    EXPECT_TRUE(queued.load());
+    queue.SetPostedHandler({});
+    queue.Post(kViewWindow, 0x0400);
+    EXPECT_EQ(told.load(), 2);
 }
 
 TEST(QtMouse, DoubleClickAndCapture)

@@ -151,6 +151,24 @@ TEST_F(MessageQueueTest, TimerOnlyWhenNothingPostedMatches)
     EXPECT_FALSE(queue.Peek(m, kAnyWindow, 0, 0, PM_NOREMOVE));
 }
 
+TEST_F(MessageQueueTest, NextTimerLeavesOutTheOneNamed)
+{
+    EXPECT_EQ(queue.NextTimerIn(kViewWindow, 1), -1) << "no timer runs";
+    queue.SetTimer(kViewWindow, 1, 55);
+    EXPECT_EQ(queue.NextTimerIn(kViewWindow, 1), -1) << "only the one left out runs";
+    EXPECT_EQ(queue.NextTimerIn(kFrameWindow, 1), 55) << "the same id of another window";
+    queue.SetTimer(kFrameWindow, 2, 200);
+    queue.SetTimer(kViewWindow, 3, 80);
+    clock.Advance(30);
+    EXPECT_EQ(queue.NextTimerIn(kViewWindow, 1), 50);
+    clock.Advance(100);
+    EXPECT_EQ(queue.NextTimerIn(kViewWindow, 1), 0) << "overdue: due now";
+    queue.KillTimer(kViewWindow, 3);
+    EXPECT_EQ(queue.NextTimerIn(kViewWindow, 1), 70);
+    queue.KillTimer(kFrameWindow, 2);
+    queue.KillTimer(kViewWindow, 1);
+}
+
 TEST(MessageQueueWait, WaitsUntilTheNextTimerOrAPostFromAnotherThread)
 {
     SystemClock real;
