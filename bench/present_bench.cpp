@@ -89,12 +89,12 @@ struct Scene
 };
 
 // The floor's pictures: background, work page, the sprite, the frame in
-// 32-bit colour and the table.
+// 32-bit colour and the table (the window's colours, given before it runs).
 struct Floor
 {
     Floor()
         : background(size_t(kW) * kH, 20), work(size_t(kW) * kH), sprite(size_t(kSide) * kSide),
-          frame(size_t(kW) * kH), places(SpritePlaces())
+          frame(size_t(kW) * kH), home(SpritePlaces()), places(home)
     {
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x)
@@ -110,6 +110,8 @@ struct Floor
         for (const DibPoint& p : places) {
             const int x0 = std::max(p.x, l), x1 = std::min(p.x + kSide, r);
             const int y0 = std::max(p.y, t), y1 = std::min(p.y + kSide, b);
+            if (x0 >= x1 || y0 >= y1)
+                continue;
             for (int y = y0; y < y1; ++y) {
                 const uint8_t* s = &sprite[size_t(y - p.y) * kSide + (x0 - p.x)];
                 uint8_t* d = &work[size_t(y) * kW + x0];
@@ -128,6 +130,7 @@ struct Floor
     std::vector<uint8_t> background, work, sprite;
     std::vector<uint32_t> frame;
     std::array<uint32_t, 256> table{};
+    const std::vector<DibPoint> home; // where the sprites start
     std::vector<DibPoint> places;
 };
 
@@ -160,7 +163,7 @@ void OneMoves(Scene& scene, int dx)
 
 void OneMoves(Floor& floor, int dx)
 {
-    const DibPoint home = SpritePlaces()[0];
+    const DibPoint home = floor.home[0];
     floor.places[0].x = home.x + dx;
     floor.Compose(home.x, home.y, std::min(home.x + 3 + kSide, kW), home.y + kSide);
 }
@@ -181,7 +184,7 @@ void AllMove(Scene& scene, int dx)
 // The plain program redraws the box around the old and new places.
 void AllMove(Floor& floor, int dx)
 {
-    static const std::vector<DibPoint> home = SpritePlaces();
+    const std::vector<DibPoint>& home = floor.home;
     int l = kW, t = kH, r = 0, b = 0;
     for (size_t i = 0; i < home.size(); ++i) {
         floor.places[i].x = home[i].x + dx;
