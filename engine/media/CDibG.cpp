@@ -629,9 +629,10 @@ void CDibG::CopyRect(const CDibG& source, DibPoint sp, DibPoint dp, DibSize size
     if (!ClipBlock(source, *this, sp, dp, size))
         return;
     const int w = size.cx;
-    if (Aligned4(dp.x) && Aligned4(sp.x) && Aligned4(w)) {
-        // Whole 32-bit words per row, from the last row (lowest in memory)
-        // up, so that a copy within one surface goes the same way as before.
+    // Whole 32-bit words per row, or any row from another surface (two
+    // never share a byte), from the last row (lowest in memory) up, so that
+    // a copy within one surface goes the same way as before.
+    if ((Aligned4(dp.x) && Aligned4(sp.x) && Aligned4(w)) || &source != this) {
         for (int y = size.cy - 1; y >= 0; --y)
             std::memmove(GetRowPtr(dp.y + y) + dp.x, source.GetRowPtr(sp.y + y) + sp.x, size_t(w));
         return;

@@ -37,38 +37,68 @@ namespace {
 #ifdef __SSE2__
 // Sixteen pixels of a transparent sprite over the page: a byte mask of the
 // zero source bytes keeps the page there and takes the source elsewhere.
-inline void Blend16(uint8_t* d, const uint8_t* s)
+inline __m128i Blended16(const uint8_t* d, const uint8_t* s)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i page = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
     const __m128i clear = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(_mm_and_si128(clear, page), v));
+    return _mm_or_si128(_mm_and_si128(clear, page), v);
+}
+
+inline void Blend16(uint8_t* d, const uint8_t* s)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Blended16(d, s));
 }
 #endif
 
-// One row of any width: sixteen, eight (a byte mask built in a 64-bit word)
-// or one pixel at a time.
+// Eight pixels the same way, in a 64-bit word: the mask is built from the
+// zero bytes of the source.
+inline uint64_t Blended8(const uint8_t* d, const uint8_t* s)
+{
+    uint64_t v, page;
+    std::memcpy(&v, s, 8);
+    std::memcpy(&page, d, 8);
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;
+    const uint64_t mask = (high >> 7) * 0xFF;
+    return (page & ~mask) | (v & mask);
+}
+
+inline void Blend8(uint8_t* d, const uint8_t* s)
+{
+    const uint64_t blended = Blended8(d, s);
+    std::memcpy(d, &blended, 8);
+}
+
+// One row of any width. A row that does not end on a whole block ends with
+// a block that reaches back over pixels of the last whole one: it is blended
+// from the page as it was, before anything is stored (a load of bytes just
+// stored at another offset would wait for the store), and stored last. Its
+// pixels over the last whole block come out the same as that block made
+// them, as a see-through pixel keeps the page's old byte, so narrow and
+// odd-width cuts need no pixel-by-pixel tail. Rows under eight pixels go one
+// pixel at a time.
 inline void BlendRow(uint8_t* d, const uint8_t* s, int width)
 {
-    int x = 0;
 #ifdef __SSE2__
-    for (; x + 16 <= width; x += 16)
-        Blend16(d + x, s + x);
-#endif
-    for (; x + 8 <= width; x += 8) {
-        uint64_t v;
-        std::memcpy(&v, s + x, 8);
-        if (v == 0)
-            continue;
-        constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-        const uint64_t high = (((v & kLow7) + kLow7) | v) & ~kLow7;
-        const uint64_t mask = (high >> 7) * 0xFF;
-        uint64_t page;
-        std::memcpy(&page, d + x, 8);
-        page = (page & ~mask) | (v & mask);
-        std::memcpy(d + x, &page, 8);
+    if (width >= 16) {
+        const int last = width - 16;
+        const __m128i tail = Blended16(d + last, s + last);
+        for (int x = 0; x < last; x += 16)
+            Blend16(d + x, s + x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + last), tail);
+        return;
     }
-    for (; x < width; ++x) {
+#endif
+    if (width >= 8) {
+        const int last = width - 8;
+        const uint64_t tail = Blended8(d + last, s + last);
+        for (int x = 0; x < last; x += 8)
+            Blend8(d + x, s + x);
+        std::memcpy(d + last, &tail, 8);
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
         const uint8_t v = s[x];
         d[x] = v ? v : d[x];
     }
@@ -135,15 +165,6 @@ void COffScreen::Blt(CSprite& sprite, DibPoint dest, const DibRect* clip, const 
             }
         return;
     }
-#ifdef __SSE2__
-    // Whole blocks of sixteen (the usual sprite widths): no tail to look at.
-    if (width % 16 == 0) {
-        for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep)
-            for (int x = 0; x < width; x += 16)
-                Blend16(d + x, s + x);
-        return;
-    }
-#endif
     for (int y = 0; y < rows; ++y, s += spriteStride, d += pageStep)
         BlendRow(d, s, width);
 }

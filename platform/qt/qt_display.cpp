@@ -73,26 +73,50 @@ void QtDisplay::Present(const IndexedPixels& source, int srcX, int srcY, int wid
     Changed(QRect(dstX, dstY, width, height));
 }
 
+namespace {
+
+// One row of indexes through the table. Eight indexes are read at once: the
+// stores that follow cannot be taken for writes to them, so the loads need
+// not wait.
+inline void ConvertRow(const uint8_t* from, uint32_t* to, int width, const uint32_t* table)
+{
+    int i = 0;
+    for (; i + 8 <= width; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, from + i, 8);
+        for (int k = 0; k < 8; ++k)
+            to[i + k] = table[(eight >> (8 * k)) & 0xFF];
+    }
+    for (; i < width; ++i)
+        to[i] = table[from[i]];
+}
+
+// The rows of an image written in place: the non-const scanLine would detach
+// it first (on every row), and a copy made by detaching would never reach
+// the pixels shown.
+class RowsInPlace
+{
+public:
+    explicit RowsInPlace(const QImage& image)
+        : m_first(const_cast<uchar*>(image.constBits())), m_step(image.bytesPerLine())
+    {
+    }
+    uint32_t* operator[](int y) const { return reinterpret_cast<uint32_t*>(m_first + y * m_step); }
+
+private:
+    uchar* m_first;
+    qsizetype m_step;
+};
+
+} // namespace
+
 void QtDisplay::Convert(int x, int y, int width, int height) const
 {
     const uint8_t* indexes = m_state.Picture().data();
     const size_t pitch = static_cast<size_t>(Width());
-    const uint32_t* table = m_table.data();
-    for (int row = y; row < y + height; ++row) {
-        const uint8_t* from = indexes + row * pitch + x;
-        auto* to = reinterpret_cast<uint32_t*>(m_picture.scanLine(row)) + x;
-        // Eight indexes read at once: the stores that follow cannot be
-        // taken for writes to them, so the loads need not wait.
-        int i = 0;
-        for (; i + 8 <= width; i += 8) {
-            uint64_t eight;
-            std::memcpy(&eight, from + i, 8);
-            for (int k = 0; k < 8; ++k)
-                to[i + k] = table[(eight >> (8 * k)) & 0xFF];
-        }
-        for (; i < width; ++i)
-            to[i] = table[from[i]];
-    }
+    const RowsInPlace rows(m_picture);
+    for (int row = y; row < y + height; ++row)
+        ConvertRow(indexes + row * pitch + x, rows[row] + x, width, m_table.data());
 }
 
 const QImage& QtDisplay::Picture() const
@@ -192,23 +216,20 @@ QImage* DirectStore(QPainter& painter, QPoint& offset)
     return image;
 }
 
-// A row of the store the painter paints into, written in place: a copy made
-// by detaching would never reach the window.
-uint32_t* StoreRow(QImage& store, int y)
-{
-    return reinterpret_cast<uint32_t*>(const_cast<uchar*>(store.constBits()) +
-                                       static_cast<qsizetype>(y) * store.bytesPerLine());
-}
-
 // Writes the indexes' block (sx, sy, w, h) through the table, scaled by f,
 // to (dx, dy) of store: the first row of each f is made, the others copy it.
 void PutScaled(const uint8_t* indexes, size_t pitch, const uint32_t* table, int sx, int sy, int w,
                int h, int f, QImage& store, int dx, int dy)
 {
     const size_t rowBytes = static_cast<size_t>(w) * f * sizeof(uint32_t);
+    const RowsInPlace rows(store);
     for (int row = 0; row < h; ++row) {
         const uint8_t* from = indexes + static_cast<size_t>(sy + row) * pitch + sx;
-        uint32_t* to = StoreRow(store, dy + row * f) + dx;
+        uint32_t* to = rows[dy + row * f] + dx;
+        if (f == 1) {
+            ConvertRow(from, to, w, table);
+            continue;
+        }
         if (f == 2) {
             for (int i = 0; i < w; ++i) {
                 const uint32_t colour = table[from[i]];
@@ -220,7 +241,7 @@ void PutScaled(const uint8_t* indexes, size_t pitch, const uint32_t* table, int 
                 std::fill_n(to + i * f, f, table[from[i]]);
         }
         for (int k = 1; k < f; ++k)
-            std::memcpy(StoreRow(store, dy + row * f + k) + dx, to, rowBytes);
+            std::memcpy(rows[dy + row * f + k] + dx, to, rowBytes);
     }
 }
 
@@ -249,12 +270,9 @@ void QtDisplay::Paint(QPainter& painter, const QRect& area, const QRect& exposed
     const int sr = ScaleUp(shown.left() + shown.width() - target.left(), w, tw);
     const int sb = ScaleUp(shown.top() + shown.height() - target.top(), h, th);
     const QRect source(sl, st, sr - sl, sb - st);
-    if (tw == w && th == h) {
-        painter.drawImage(target.topLeft() + source.topLeft(), Picture(), source);
-        return;
-    }
-    // A whole factor: the painter's scaling is slow, so the pixels go into
-    // the window's store directly where it can be reached.
+    // A whole factor: the pixels go from the indexes into the window's store
+    // directly where it can be reached, with no 32-bit picture between (and
+    // no painter's scaling, which is slow).
     const int f = tw / w;
     QPoint offset;
     if (tw == f * w && th == f * h) {
@@ -267,6 +285,10 @@ void QtDisplay::Paint(QPainter& painter, const QRect& area, const QRect& exposed
                 return;
             }
         }
+    }
+    if (tw == w && th == h) {
+        painter.drawImage(target.topLeft() + source.topLeft(), Picture(), source);
+        return;
     }
     const QRectF to(target.left() + double(sl) * tw / w, target.top() + double(st) * th / h,
                     double(source.width()) * tw / w, double(source.height()) * th / h);

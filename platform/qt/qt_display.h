@@ -4,8 +4,9 @@
 // palette are kept as on a palette device (a palette change recolours what is
 // shown). Next to the indexes the display keeps the picture in 32-bit colour,
 // brought up to date through a 256-entry table only where it is asked for
-// and older than the indexes: a paint at a whole factor writes the window
-// straight from the indexes and needs no 32-bit picture at all.
+// and older than the indexes: a paint at a whole factor (unscaled too) into
+// a 32-bit store writes the window straight from the indexes and needs no
+// 32-bit picture at all; other paints draw the picture.
 
 #include "platform/display.h"
 #include "platform/picture_display.h"

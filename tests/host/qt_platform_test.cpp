@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -390,6 +391,82 @@ TEST(QtDisplayPaint, EachWindowShowsTheLatestPictureWhateverItMissed)
                         << step.what << ", window x" << f << " at " << x << "," << y;
                 }
         }
+    }
+}
+
+// Random scenes of presented blocks and palette changes, painted unscaled
+// the two ways the display paints: straight from the indexes into a 32-bit
+// window (kept up to date, as a window is, by painting only what changed,
+// some of it through a moved painter) and through the 32-bit picture into a
+// window of another format. After every change both show every pixel
+// through the latest palette.
+TEST(QtDisplayPaint, UnscaledPaintsFromTheIndexesShowWhatThePictureShows)
+{
+    App();
+    constexpr int kW = 96, kH = 64;
+    QtDisplay display(kW, kH);
+    QRect changed;
+    display.SetChangedHandler([&](const QRect& part) { changed |= part; });
+    std::mt19937 rng(11);
+    auto random = [&](int n) { return int(rng() % uint32_t(n)); };
+    PaletteEntry palette[kPaletteSize] = {};
+    auto newPalette = [&] {
+        for (PaletteEntry& e : palette)
+            e = {uint8_t(random(256)), uint8_t(random(256)), uint8_t(random(256)), 0};
+        display.RealizePalette(palette);
+    };
+    newPalette();
+
+    QImage direct(kW, kH, QImage::Format_RGB32);
+    direct.fill(Qt::white);
+    QImage moved(kW + 9, kH + 5, QImage::Format_ARGB32_Premultiplied);
+    moved.fill(Qt::white);
+    for (int step = 0; step < 80; ++step) {
+        const int what = random(10);
+        if (what == 0) {
+            newPalette();
+        } else if (what == 1) {
+            const int first = random(kPaletteSize - 8), count = 1 + random(8);
+            std::vector<PaletteEntry> entries(static_cast<size_t>(count));
+            for (PaletteEntry& e : entries)
+                e = {uint8_t(random(256)), uint8_t(random(256)), uint8_t(random(256)), 0};
+            display.AnimatePalette(first, count, entries.data());
+        } else {
+            // Blocks of any width and place, partly off the picture too.
+            const int w = 1 + random(40), h = 1 + random(30);
+            std::vector<uint8_t> block(size_t(w) * h);
+            for (uint8_t& b : block)
+                b = uint8_t(random(256));
+            display.Present(IndexedPixels{block.data(), w, h, w}, 0, 0, w, h, random(kW + 20) - 10,
+                            random(kH + 20) - 10);
+        }
+        {
+            QPainter painter(&direct);
+            display.Paint(painter, direct.rect(), display.AreaOf(direct.rect(), changed));
+        }
+        {
+            QPainter painter(&moved);
+            painter.translate(9, 5);
+            const QRect area(0, 0, kW, kH);
+            display.Paint(painter, area, display.AreaOf(area, changed));
+        }
+        changed = QRect();
+        QImage viaPicture(kW, kH, QImage::Format_RGB888);
+        {
+            QPainter painter(&viaPicture);
+            display.Paint(painter, viaPicture.rect());
+        }
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const PaletteEntry e = display.State().ColourAt(x, y);
+                const QRgb expected = qRgb(e.red, e.green, e.blue);
+                ASSERT_EQ(direct.pixel(x, y), expected)
+                    << "step " << step << " at " << x << "," << y;
+                ASSERT_EQ(moved.pixel(x + 9, y + 5), expected)
+                    << "step " << step << " at " << x << "," << y;
+                ASSERT_EQ(viaPicture.pixel(x, y), expected)
+                    << "step " << step << " at " << x << "," << y;
+            }
     }
 }
 

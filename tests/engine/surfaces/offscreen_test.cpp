@@ -150,3 +150,41 @@ TEST(WorkPage, WideTransparentRowsMatchPixelModel)
             }
     }
 }
+
+// Cuts of a transparent sprite at every start and width, over a page whose
+// every byte differs: rows of a width that is not a whole block end with a
+// block reaching back over pixels done already, and the page must come out
+// as the pixel-by-pixel blend, with nothing written outside the cut.
+TEST(WorkPage, TransparentCutsOfEveryWidthMatchPixelModel)
+{
+    constexpr int kWidth = 70, kRows = 3, kPageW = 90, kPageH = 5;
+    auto sprite = std::make_unique<CSprite>(4601);
+    const int stride = (kWidth + 3) & ~3;
+    std::vector<uint8_t> bits(size_t(stride) * kRows);
+    for (size_t i = 0; i < bits.size(); ++i)
+        bits[i] = (i % 5 == 0 || i % 11 == 4) ? 0 : uint8_t(i * 37 + 128);
+    sprite->CreateFromBits(bits.data(), kWidth, kRows);
+    sprite->SetTransparent(true);
+    auto pageByte = [](int x, int y) { return uint8_t(1 + x * 7 + y * 13); };
+    COffScreen page;
+    page.Create(kPageW, kPageH, nullptr);
+    const DibPoint at{3, 1};
+    for (int start = 0; start < 9; ++start)
+        for (int width = 1; start + width <= kWidth; ++width) {
+            for (int y = 0; y < kPageH; ++y)
+                for (int x = 0; x < kPageW; ++x)
+                    page.SetPixel(x, y, pageByte(x, y));
+            const DibRect cut{at.x + start, 0, at.x + start + width, kPageH};
+            page.BltSprite(*sprite, at, cut, false);
+            for (int y = 0; y < kPageH; ++y)
+                for (int x = 0; x < kPageW; ++x) {
+                    uint8_t expected = pageByte(x, y);
+                    const int sx = x - at.x, sy = y - at.y;
+                    if (x >= cut.left && x < cut.right && sy >= 0 && sy < kRows &&
+                        bits[size_t(sy) * stride + sx])
+                        expected = bits[size_t(sy) * stride + sx];
+                    ASSERT_EQ(page.GetPixel(x, y), expected)
+                        << "cut from " << start << ", " << width << " wide: " << x << "," << y;
+                }
+        }
+}
