@@ -20,6 +20,13 @@ class CTxtFont;
 class CBublHelp
 {
 public:
+    struct HelpRow
+    {
+        int16_t picture;
+        int16_t state;
+        int16_t stringIndex;
+    };
+
     // With a colour other than -1, the bubble's fill (index 16 of the
     // module's colours) is shown in that colour.
     CBublHelp(int16_t helpTableId, int16_t stringListId, int16_t pictureBase, int16_t fontId,
@@ -37,15 +44,9 @@ public:
     int16_t GetBubblePicture() const { return bubblePicture; }
     CCorAnim* GetBubbleAnim() const { return bubbleAnim; }
     const CTextBox* GetTextBox() const { return textBox.get(); }
+    const std::vector<HelpRow>& GetHelpTable() const { return helpTable; }
 
 protected:
-    struct HelpRow
-    {
-        int16_t picture;
-        int16_t state;
-        int16_t stringIndex;
-    };
-
     CCorAnim* bubbleAnim = nullptr;
     int16_t bubblePicture = 2;
     int16_t showing = 0;

@@ -108,6 +108,7 @@ public:
     int16_t GetLineSpacing() const { return m_nLineSpacing; }
     int16_t GetLastLineWidth() const { return m_nLastLineWidth; }
     CTxtFont* GetFont() const { return m_pFont; }
+    const CEmbedableString* GetText() const { return m_pText; }
 
     // Where character `index` lies in a fixed box, relative to its top left
     // (the y of a line is its baseline less the first visible one's); a

@@ -1,16 +1,22 @@
 // The book's own content, built from content/block5 as the build builds it,
 // read through the real book screen: every page of every section by the
-// page buttons, every link, every contents entry and every demonstration.
+// page buttons, every link, every contents entry and every demonstration,
+// and every help text in the book's bubble.
 
 #include "book/BookFormat.h"
+#include "book/FBButtons.h"
 #include "book/FBDemoFrame.h"
 #include "book/FBModule.h"
 #include "book/FBNotesFrame.h"
 #include "book/FBScrollTOCList.h"
 #include "book/FBook.h"
 #include "engine/runtime/CoreApi.h"
+#include "framework/CString2.h"
+#include "framework/CTextBox.h"
 #include "framework/EObjectCORE.h"
 #include "framework/GlyphFont.h"
+#include "framework/PeMouseOverHelp.h"
+#include "support/bubble_fit.h"
 #include "support/engine_app.h"
 #include "tools/resbuild/Builder.h"
 #include "tools/resbuild/Manifest.h"
@@ -202,6 +208,39 @@ TEST_F(BookContentTest, EveryPageLinkContentsEntryAndDemonstrationOfEverySection
         ExpectOnPage(section, 1);
         EXPECT_GT(reached.size(), size_t(pages / 2)) << "most pages are linked from another";
     }
+}
+
+TEST_F(BookContentTest, EveryHelpTextShowsWholeInTheBooksBubble)
+{
+    auto* book = dynamic_cast<FBook*>(GetCurrentModule());
+    ASSERT_NE(book, nullptr);
+    auto* help = dynamic_cast<PeMouseOverHelp*>(book->GetHelpHandler());
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(items.count({"SPR", 5072})) << "the bubble's font is the content's own";
+    // The print button stands in for each item that has help: the bubble
+    // reads the hovered item's help id.
+    EVisualItem* item = Screen()->GetPrintButton();
+    ASSERT_NE(item, nullptr);
+    uint16_t ownId = 0;
+    ASSERT_TRUE(item->GetHelpId(&ownId));
+    int shown = 0;
+    for (uint16_t id = 1; id < 256; ++id) {
+        item->SetHelpId(id);
+        help->MouseEnter(item, CPoint16(100, 100));
+        CString2 text;
+        help->GetHelpText(text);
+        if (text.GetLength() == 0)
+            continue;
+        SCOPED_TRACE("help id " + std::to_string(id) + ": \"" + text.GetBuffer() + "\"");
+        help->ShowBubble(CPoint16(100, 100));
+        ASSERT_NE(help->GetText(), nullptr);
+        EXPECT_EQ(kvtest::BubbleTextOverflow(help->GetText()->GetTextBox()), "");
+        help->HideBubble();
+        help->MouseLeave(item);
+        ++shown;
+    }
+    item->SetHelpId(ownId);
+    EXPECT_GE(shown, 38) << "the texts of the book's buttons and title pictures";
 }
 
 } // namespace
