@@ -35,27 +35,10 @@ namespace {
 
 using namespace opticstest;
 
-class OpticsContentTest : public kvtest::AppTest
+class OpticsContentTest : public ShippedOpticsTest
 {
 protected:
-    OpticsContentTest()
-    {
-        SetTableGeometry(kLabTableSize, kLabTableOrigin);
-        app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
-        app.SetCurrentModule(4);
-        loaded = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) &&
-                 app.OpenResourceFile(6, 0) && app.OpenResourceFile(8, 0);
-        // Sprites and animations, so that pictures have their sizes.
-        app.CreateScreenObjects();
-        if (loaded)
-            loaded = LoadObstacleShapes(&error) && LoadTargetDotTable(&error);
-    }
-    ~OpticsContentTest() override
-    {
-        FreeObstacleShapes();
-        FreeTargetDotTable();
-        app.DestroyScreenObjects();
-    }
+    OpticsContentTest() : ShippedOpticsTest(KV_DATA_DIR) {}
 
     // An element of the type as the layout factory makes it.
     std::unique_ptr<CObstacle> Make(int32_t type, float angle)
@@ -96,8 +79,6 @@ protected:
         return e;
     }
 
-    bool loaded = false;
-    std::string error;
     RayLog log;
 };
 

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace opticstest {
@@ -216,6 +217,35 @@ protected:
         if (m_screen)
             app.DestroyScreenObjects();
     }
+};
+
+// The lab's module over the content the builder wrote into a data folder:
+// its resource files open, the screen objects made (so pictures have their
+// sizes), and the obstacle shapes and target dots loaded from it.
+class ShippedOpticsTest : public kvtest::AppTest
+{
+protected:
+    explicit ShippedOpticsTest(const std::string& dataDir)
+    {
+        SetTableGeometry(kLabTableSize, kLabTableOrigin);
+        app.SetResourcePath(dataDir + "/");
+        app.SetProgramDir(dataDir + "/");
+        app.SetCurrentModule(4);
+        loaded = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) &&
+                 app.OpenResourceFile(6, 0) && app.OpenResourceFile(8, 0);
+        app.CreateScreenObjects();
+        if (loaded)
+            loaded = LoadObstacleShapes(&error) && LoadTargetDotTable(&error);
+    }
+    ~ShippedOpticsTest() override
+    {
+        FreeObstacleShapes();
+        FreeTargetDotTable();
+        app.DestroyScreenObjects();
+    }
+
+    bool loaded = false;
+    std::string error;
 };
 
 } // namespace opticstest

@@ -1,3 +1,4 @@
+#include "../../../bench/tracer_tables.h"
 #include "screen_fixture.h"
 
 #include "engine/media/CDibG.h"
@@ -25,19 +26,7 @@ namespace {
 using namespace opticstest;
 using screentest::TickingClock;
 
-CLayoutRecord Rec(int16_t type, int16_t kind, int16_t angle, int16_t x, int16_t y,
-                  uint16_t colour = 0, uint16_t hits = 0)
-{
-    CLayoutRecord r;
-    r.type = type;
-    r.classKind = kind;
-    r.angle = angle;
-    r.x = x;
-    r.y = y;
-    r.colour = colour;
-    r.requiredHits = hits;
-    return r;
-}
+using tracertables::Rec;
 
 CLayout Sample()
 {

@@ -37,30 +37,10 @@ using namespace opticstest;
 
 const std::string kGoldenFile = std::string(KV_TRACER_GOLDEN_DIR) + "/tracer_traces.txt";
 
-class TracerGoldenTest : public kvtest::AppTest
+class TracerGoldenTest : public ShippedOpticsTest
 {
 protected:
-    TracerGoldenTest()
-    {
-        SetTableGeometry(kLabTableSize, kLabTableOrigin);
-        app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
-        app.SetProgramDir(std::string(KV_DATA_DIR) + "/");
-        app.SetCurrentModule(4);
-        loaded = app.OpenResourceFile(0, 0) && app.OpenResourceFile(4, 0) &&
-                 app.OpenResourceFile(6, 0) && app.OpenResourceFile(8, 0);
-        app.CreateScreenObjects();
-        if (loaded)
-            loaded = LoadObstacleShapes(&error) && LoadTargetDotTable(&error);
-    }
-    ~TracerGoldenTest() override
-    {
-        FreeObstacleShapes();
-        FreeTargetDotTable();
-        app.DestroyScreenObjects();
-    }
-
-    bool loaded = false;
-    std::string error;
+    TracerGoldenTest() : ShippedOpticsTest(KV_DATA_DIR) {}
 };
 
 std::string Hex(double v)
