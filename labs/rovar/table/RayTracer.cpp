@@ -460,8 +460,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 target->AddWrongHit(h);
         }
 
-        auto segment = std::make_unique<CBeamSegment>(in, best.out1, best.out2, start, best.end,
-                                                      met, best.side, best.entered);
+        auto segment =
+            NewSegment(in, best.out1, best.out2, start, best.end, met, best.side, best.entered);
         in = best.out1;
         entered = best.entered ? met : nullptr;
         bool repeated = false;
@@ -476,6 +476,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             if (mSurfaceSprite >= 0)
                 segment->Draw(mSurfaceSprite);
             AddSegment(std::move(segment));
+        } else {
+            mSpareSegments.push_back(std::move(segment));
         }
         // The estimate is checked after every kept segment, the last of a ray
         // included, so that a table of short rays cannot run past the limit.
