@@ -152,19 +152,6 @@ void CTableWizard::ClearRays()
     mSegments.clear();
 }
 
-std::unique_ptr<CBeamSegment> CTableWizard::NewSegment(const CRay& in, const CRay& out1,
-                                                       const CRay& out2, CPoint16 start,
-                                                       CPoint16 end, CObstacle* element,
-                                                       int16_t side, int16_t entered)
-{
-    if (mSpareSegments.empty())
-        return std::make_unique<CBeamSegment>(in, out1, out2, start, end, element, side, entered);
-    std::unique_ptr<CBeamSegment> segment = std::move(mSpareSegments.back());
-    mSpareSegments.pop_back();
-    *segment = CBeamSegment(in, out1, out2, start, end, element, side, entered);
-    return segment;
-}
-
 void CTableWizard::UpdateTargets()
 {
     for (CObstacle* e : mObjects) {
