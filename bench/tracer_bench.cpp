@@ -1,6 +1,7 @@
 // The ray tracer on the lab's own element content: a whole trace (clear,
 // trace, draw) of a crowded table, a busy one and a small one, and the
-// geometry of the crowded and the busy table alone, per kept segment and per traced step.
+// geometry of the crowded and the busy table alone, per kept segment and per traced step,
+// the busy table's also when traced again.
 #include "lab_engine.h"
 #include "tracer_tables.h"
 
@@ -100,6 +101,27 @@ void BM_TraceGeometry_Busy(benchmark::State& state)
 {
     RunTrace(state, Busy(), false);
 }
+
+// The busy table traced again as it stands, as when a child traces twice:
+// its grid is kept and the caches are warm, unlike a trace of a table just
+// built in a freshly made engine above.
+void BM_TraceGeometry_BusyAgain(benchmark::State& state)
+{
+    bench::LabEngine engine;
+    if (!engine.ok) {
+        state.SkipWithError("lab content missing");
+        return;
+    }
+    Table table(false);
+    table.BuildFromLayout(Busy(), 0, nullptr, 0);
+    table.ShowAllPlaced();
+    for (auto _ : state) {
+        table.ClearRays();
+        table.TraceRays(0);
+    }
+    Report(state, table);
+}
+BENCHMARK(BM_TraceGeometry_BusyAgain)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 // One trace per repetition, so that the median and p95 are of single traces.
 double P95(const std::vector<double>& v)

@@ -9,27 +9,6 @@
 
 const CRay kNoRay;
 
-int16_t RoundToInt16(double v)
-{
-    // The two-decimal rounding below works in 32 bits; outside the 16-bit range
-    // the result is clamped instead of wrapping, and NaN gives 0.
-    if (std::isnan(v))
-        return 0;
-    if (v >= 32767.0)
-        return 32767;
-    if (v <= -32768.0)
-        return -32768;
-    int32_t t = static_cast<int32_t>(v * 100.0);
-    int32_t q = t / 100;
-    int32_t r = t % 100;
-    int32_t result = r < 50 ? q : q + 1;
-    return static_cast<int16_t>(std::clamp<int32_t>(result, -32768, 32767));
-}
-
-CPoint16::CPoint16(const CVector& v) : x(RoundToInt16(v.x)), y(RoundToInt16(v.y))
-{
-}
-
 const char* CPoint16::DebugString() const
 {
     static char buffer[40];
@@ -164,23 +143,6 @@ CPoint16 CRect16::Size() const
 
 CRay::CRay() : CRay(CVector(-10000.0, -10000.0), CVector(-10000.0, -10000.0), 0)
 {
-}
-
-CRay::CRay(CVector o, CVector d, int32_t t) : origin(o), direction(d), tag(t)
-{
-    UpdateProducts();
-}
-
-void CRay::UpdateProducts()
-{
-    originSquared = origin;
-    originSquared.SquareComponents();
-    directionSquared = direction;
-    directionSquared.SquareComponents();
-    originTimesDirection = origin * direction;
-    originXY = origin.x * origin.y;
-    directionXY = direction.x * direction.y;
-    crossXY = origin.x * direction.y + direction.x * origin.y;
 }
 
 CRandomPicker::CRandomPicker() : low(0), high(0), depth(0), range(0), isSet(0)

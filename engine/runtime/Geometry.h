@@ -5,11 +5,30 @@
 // the optics model, rounding to 16 bits, and the shared layout constants.
 // All arithmetic on CPoint16 and CRect16 is 16-bit and wraps on overflow.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 class CVector;
 
-int16_t RoundToInt16(double v);
+// Kept in the header: the tracer rounds every hit it considers.
+inline int16_t RoundToInt16(double v)
+{
+    // The two-decimal rounding below works in 32 bits; outside the 16-bit range
+    // the result is clamped instead of wrapping, and NaN gives 0.
+    if (std::isnan(v))
+        return 0;
+    if (v >= 32767.0)
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    const int32_t t = static_cast<int32_t>(v * 100.0);
+    const int32_t q = t / 100;
+    const int32_t r = t % 100;
+    const int32_t result = r < 50 ? q : q + 1;
+    return static_cast<int16_t>(std::clamp<int32_t>(result, -32768, 32767));
+}
 
 struct CPoint16
 {
@@ -160,7 +179,8 @@ public:
     CVector(double px, double py) : x(px), y(py) {}
     CVector(const CVector& o) = default;
     explicit CVector(CPoint16 p) : x(p.x), y(p.y) {}
-    virtual ~CVector() = default;
+    // No virtual destructor: nothing derives from a vector, and a plain
+    // value copies as bytes (a ray holds five).
 
     CVector& operator=(const CVector& o) = default;
     // The component-wise product.
@@ -196,6 +216,30 @@ public:
 
     void UpdateProducts();
 };
+
+static_assert(std::is_trivially_copyable_v<CVector> && std::is_trivially_copyable_v<CRay>,
+              "vectors and rays copy as bytes");
+
+inline CRay::CRay(CVector o, CVector d, int32_t t) : origin(o), direction(d), tag(t)
+{
+    UpdateProducts();
+}
+
+inline void CRay::UpdateProducts()
+{
+    originSquared = origin;
+    originSquared.SquareComponents();
+    directionSquared = direction;
+    directionSquared.SquareComponents();
+    originTimesDirection = origin * direction;
+    originXY = origin.x * origin.y;
+    directionXY = direction.x * direction.y;
+    crossXY = origin.x * direction.y + direction.x * origin.y;
+}
+
+inline CPoint16::CPoint16(const CVector& v) : x(RoundToInt16(v.x)), y(RoundToInt16(v.y))
+{
+}
 
 // Model coordinates, where y grows upward: a normal box has top >= bottom.
 struct CDoubleRect

@@ -263,6 +263,19 @@ void CTableWizard::MixerPass(int16_t draw)
     DeleteQueue();
 }
 
+std::unique_ptr<CBeamSegment> CTableWizard::NewSegment(const CRay& in, const CRay& out1,
+                                                       const CRay& out2, CPoint16 start,
+                                                       CPoint16 end, CObstacle* element,
+                                                       int16_t side, int16_t entered)
+{
+    if (mSpareSegments.empty())
+        return std::make_unique<CBeamSegment>(in, out1, out2, start, end, element, side, entered);
+    std::unique_ptr<CBeamSegment> segment = std::move(mSpareSegments.back());
+    mSpareSegments.pop_back();
+    *segment = CBeamSegment(in, out1, out2, start, end, element, side, entered);
+    return segment;
+}
+
 void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
 {
     if (!ray || IsNoRay(*ray))
@@ -460,8 +473,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 target->AddWrongHit(h);
         }
 
-        auto segment = std::make_unique<CBeamSegment>(in, best.out1, best.out2, start, best.end,
-                                                      met, best.side, best.entered);
+        auto segment =
+            NewSegment(in, best.out1, best.out2, start, best.end, met, best.side, best.entered);
         in = best.out1;
         entered = best.entered ? met : nullptr;
         bool repeated = false;
@@ -476,6 +489,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             if (mSurfaceSprite >= 0)
                 segment->Draw(mSurfaceSprite);
             AddSegment(std::move(segment));
+        } else {
+            mSpareSegments.push_back(std::move(segment));
         }
         // The estimate is checked after every kept segment, the last of a ray
         // included, so that a table of short rays cannot run past the limit.

@@ -147,6 +147,8 @@ void CTableWizard::ClearRays()
     InvalidateScreenRect(&kTableRect);
     const uint32_t drawn = kSegmentStorage * uint32_t(mSegments.size());
     mStorageBytes -= std::min(mStorageBytes, drawn);
+    for (std::unique_ptr<CBeamSegment>& segment : mSegments)
+        mSpareSegments.push_back(std::move(segment));
     mSegments.clear();
 }
 

@@ -117,6 +117,12 @@ protected:
     std::vector<CObstacle*> mSources;
     std::vector<CObstacle*> mWalls;
     std::vector<std::unique_ptr<CBeamSegment>> mSegments;
+    // Segments cleared away, kept to be filled again by the next trace
+    // rather than allocated anew at every step.
+    std::vector<std::unique_ptr<CBeamSegment>> mSpareSegments;
+    std::unique_ptr<CBeamSegment> NewSegment(const CRay& in, const CRay& out1, const CRay& out2,
+                                             CPoint16 start, CPoint16 end, CObstacle* element,
+                                             int16_t side, int16_t entered);
     std::deque<std::unique_ptr<CRay>> mPendingRays;
     // Per element, the box its hits can lie in, rounded as the tracer rounds
     // a hit: an element whose box is farther than the nearest hit found so
