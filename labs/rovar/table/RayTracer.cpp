@@ -15,6 +15,12 @@
 
 namespace {
 
+// Nothing has stopped the trace: no overflow, no missing source.
+bool StillTracing()
+{
+    return g_TraceStatus == int32_t(TraceStatus::Normal);
+}
+
 constexpr int16_t kTraceDoneSound = 900;
 // The grid's cell, and how far beyond its box an element is filed: far more
 // than the rounding of a hit point and the drift of walking the cells.
@@ -208,10 +214,10 @@ void CTableWizard::TraceRays(int16_t playSound)
     }
     const auto overflow = [] { return g_TraceStatus == int32_t(TraceStatus::Overflow); };
     for (CObstacle* source : mSources) {
-        if (g_TraceStatus != 0)
+        if (!StillTracing())
             break;
         static_cast<CSourceObstacle*>(source)->EmitRays();
-        while (!mPendingRays.empty() && g_TraceStatus == 0) {
+        while (!mPendingRays.empty() && StillTracing()) {
             if (mPendingRays.size() > kMaxPendingRays) {
                 g_TraceStatus = static_cast<int32_t>(TraceStatus::Overflow);
                 DeleteQueue();
@@ -226,17 +232,17 @@ void CTableWizard::TraceRays(int16_t playSound)
         DeleteQueue();
         return;
     }
-    for (int pass = 0; pass < mMixerCount - 1 && g_TraceStatus == 0; ++pass)
+    for (int pass = 0; pass < mMixerCount - 1 && StillTracing(); ++pass)
         MixerPass(0);
     if (overflow()) {
         DeleteQueue();
         return;
     }
-    if (mMixerCount != 0 && g_TraceStatus == 0)
+    if (mMixerCount != 0 && StillTracing())
         MixerPass(1);
     if (overflow())
         DeleteQueue();
-    if (g_TraceStatus == 0) {
+    if (StillTracing()) {
         if (playSound)
             PlayConsecutiveSound(kTraceDoneSound, -1, 0);
         UpdateTargets();
@@ -257,7 +263,7 @@ void CTableWizard::MixerPass(int16_t draw)
             break;
         }
         TraceRay(mPendingRays[i].get(), draw, nullptr);
-        if (g_TraceStatus != 0)
+        if (!StillTracing())
             break;
     }
     DeleteQueue();
@@ -457,7 +463,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
 
         CObstacle* met = best.element;
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter) &&
-            met->GetType() == 17 && !IsNoRay(best.out2))
+            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(best.out2))
             QueueRay(std::make_unique<CRay>(best.out2));
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Mixer))
             static_cast<CMixerObstacle*>(met)->AddColour(ColourOf(in));
