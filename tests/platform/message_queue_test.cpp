@@ -174,10 +174,12 @@ TEST(MessageQueueWait, WaitsUntilTheNextTimerOrAPostFromAnotherThread)
     SystemClock real;
     ScopedClock useReal(real);
     PlainQueue queue;
-    queue.SetTimer(kViewWindow, 1, 30);
+    // The clock is read before the timer is set: a thread put aside between
+    // the two would otherwise make the wait look short.
     const uint32_t start = real.Milliseconds();
+    queue.SetTimer(kViewWindow, 1, 30);
     EXPECT_TRUE(queue.WaitMessage());
-    EXPECT_GE(real.Milliseconds() - start, 29u) << "the wait lasts to the timer";
+    EXPECT_GE(real.Milliseconds() - start, 30u) << "the wait lasts to the timer";
     EXPECT_GE(queue.waits, 1);
     Message m;
     ASSERT_TRUE(queue.Peek(m, kAnyWindow, 0, 0, PM_REMOVE));
