@@ -594,12 +594,12 @@ int32_t CObstacle::ActOnHit(int32_t b, const CRay* ray, CRay* out1, CRay* out2, 
     }
 }
 
-int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit,
-                                   int16_t* side, int16_t inside)
+int CObstacle::FindHit(const CRay* ray, CVector* hit, int16_t inside)
 {
     const int16_t b = GetParam1();
     if (!optics::IsBehaviour(b))
-        return static_cast<int32_t>(RayResult::NoHit);
+        return -1;
+    const bool absorber = b == int16_t(optics::Behaviour::Absorb);
     int slots[kMaxSides];
     CVector hits[kMaxSides];
     int count = 0;
@@ -609,16 +609,20 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
             continue;
         int16_t facing = 0;
         CVector p;
-        const int32_t met = s->Intersect(ray, &p, &facing);
-        const bool quadric = s->GetKind() == static_cast<int32_t>(SideKind::Quadric);
+        const int32_t kind = s->GetKind();
+        const bool quadric = kind == static_cast<int32_t>(SideKind::Quadric);
+        // Only a plane side says it is one.
+        const int32_t met = kind == static_cast<int32_t>(SideKind::Plane)
+                                ? static_cast<const CPlaneSide*>(s)->Meet(ray, &p, &facing)
+                                : s->Intersect(ray, &p, &facing);
+        if (!met)
+            continue;
         bool accepted = false;
-        const bool absorber = b == int16_t(optics::Behaviour::Absorb);
-        if (m_type != optics::kWallType && met && absorber && !quadric && inside == 0 &&
-            facing != 0) {
+        if (m_type != optics::kWallType && absorber && !quadric && inside == 0 && facing != 0) {
             accepted =
                 FartherThan(p, s->StartOnTable(), 1.0) && FartherThan(p, s->EndOnTable(), 1.0);
-        } else if (met && (quadric || (inside == 0 && facing == 0) ||
-                           (inside == 1 && facing != 0) || (inside != 0 && inside != 1))) {
+        } else if (quadric || (inside == 0 && facing == 0) || (inside == 1 && facing != 0) ||
+                   (inside != 0 && inside != 1)) {
             accepted = FartherThan(p, ray->origin, 0.000001);
         }
         if (accepted) {
@@ -629,11 +633,19 @@ int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVec
     }
     const int best = NearestHit(ray, slots, hits, count);
     if (best < 0)
-        return static_cast<int32_t>(RayResult::NoHit);
+        return -1;
     *hit = hits[best];
-    *side = static_cast<int16_t>(slots[best]);
-    *out2 = kNoRay;
-    return ActOnHit(b, ray, out1, out2, *hit, slots[best], inside);
+    return slots[best];
+}
+
+int32_t CObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit,
+                                   int16_t* side, int16_t inside)
+{
+    const int slot = FindHit(ray, hit, inside);
+    if (slot < 0)
+        return static_cast<int32_t>(RayResult::NoHit);
+    *side = static_cast<int16_t>(slot);
+    return AnswerHit(ray, out1, out2, *hit, slot, inside);
 }
 
 // --- drag loops ---------------------------------------------------------------------------

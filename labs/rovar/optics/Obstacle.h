@@ -72,6 +72,19 @@ public:
     virtual void DrawSides(int16_t mode);
     virtual int32_t InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit,
                                     int16_t* side, int16_t inside);
+    // The first half of InteractWithRay: the slot of the side the ray meets
+    // and the hit, or -1 (and `hit` untouched) where InteractWithRay answers
+    // no hit. The tracer asks every element on a ray's way this and makes
+    // the rays sent on only for the nearest, by AnswerHit.
+    virtual int FindHit(const CRay* ray, CVector* hit, int16_t inside);
+    // The second half: what InteractWithRay answers, and the rays it sends
+    // on, for the hit FindHit found.
+    int32_t AnswerHit(const CRay* ray, CRay* out1, CRay* out2, CVector hit, int slot,
+                      int16_t inside)
+    {
+        *out2 = kNoRay;
+        return ActOnHit(GetParam1(), ray, out1, out2, hit, slot, inside);
+    }
     virtual void ShowPlaced();
     virtual void ShowInBin();
     virtual void MoveSpriteBy(CPoint16 delta);

@@ -70,15 +70,8 @@ void CQdraticObstacle::BuildSides()
         rim2->Reverse(k);
 }
 
-int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit,
-                                          int16_t* side, int16_t inside)
+int CQdraticObstacle::RoundLensHit(const CRay* ray, int16_t inside, CVector* hit)
 {
-    if (!optics::IsRoundLensType(m_type) || inside == 1)
-        return CObstacle::InteractWithRay(ray, out1, out2, hit, side, inside);
-    *out2 = kNoRay;
-    const int16_t b = GetParam1();
-    if (!optics::IsBehaviour(b))
-        return static_cast<int32_t>(RayResult::NoHit);
     auto accept = [&](int slot, CVector& p) {
         CSide* s = m_sides[slot];
         if (!s)
@@ -92,34 +85,44 @@ int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out
         return d > 0.000001f;
     };
     // A flat rim that is met wins at once, before any curved face.
-    int winner = -1;
-    CVector best;
     for (int slot : {2, 3}) {
         CVector p;
         if (accept(slot, p)) {
-            winner = slot;
-            best = p;
-            break;
+            *hit = p;
+            return slot;
         }
     }
-    if (winner < 0) {
-        int slots[2];
-        CVector hits[2];
-        int count = 0;
-        for (int slot : {0, 1}) {
-            CVector p;
-            if (accept(slot, p)) {
-                slots[count] = slot;
-                hits[count] = p;
-                ++count;
-            }
+    int slots[2];
+    CVector hits[2];
+    int count = 0;
+    for (int slot : {0, 1}) {
+        CVector p;
+        if (accept(slot, p)) {
+            slots[count] = slot;
+            hits[count] = p;
+            ++count;
         }
-        const int i = NearestHit(ray, slots, hits, count);
-        if (i < 0)
-            return static_cast<int32_t>(RayResult::NoHit);
-        winner = slots[i];
-        best = hits[i];
     }
+    const int i = NearestHit(ray, slots, hits, count);
+    if (i < 0)
+        return -1;
+    *hit = hits[i];
+    return slots[i];
+}
+
+int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit,
+                                          int16_t* side, int16_t inside)
+{
+    if (!optics::IsRoundLensType(m_type) || inside == 1)
+        return CObstacle::InteractWithRay(ray, out1, out2, hit, side, inside);
+    *out2 = kNoRay;
+    const int16_t b = GetParam1();
+    if (!optics::IsBehaviour(b))
+        return static_cast<int32_t>(RayResult::NoHit);
+    CVector best;
+    const int winner = RoundLensHit(ray, inside, &best);
+    if (winner < 0)
+        return static_cast<int32_t>(RayResult::NoHit);
     *hit = best;
     *side = static_cast<int16_t>(winner);
     // A round lens that lets light through unbent answers a ray from outside
@@ -127,4 +130,15 @@ int32_t CQdraticObstacle::InteractWithRay(const CRay* ray, CRay* out1, CRay* out
     if (b == int16_t(optics::Behaviour::Pass) || b == int16_t(optics::Behaviour::ColourFilter))
         return static_cast<int32_t>(RayResult::NoHit);
     return ActOnHit(b, ray, out1, out2, best, winner, inside);
+}
+
+int CQdraticObstacle::FindHit(const CRay* ray, CVector* hit, int16_t inside)
+{
+    if (!optics::IsRoundLensType(m_type) || inside == 1)
+        return CObstacle::FindHit(ray, hit, inside);
+    const int16_t b = GetParam1();
+    if (!optics::IsBehaviour(b) || b == int16_t(optics::Behaviour::Pass) ||
+        b == int16_t(optics::Behaviour::ColourFilter))
+        return -1;
+    return RoundLensHit(ray, inside, hit);
 }

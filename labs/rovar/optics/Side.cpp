@@ -148,10 +148,7 @@ CVector CSide::GetNormal(CVector)
 
 int16_t CSide::ContainsPoint(CVector p)
 {
-    return m_bounds.left <= p.x && p.x <= m_bounds.right && m_bounds.bottom <= p.y &&
-                   p.y <= m_bounds.top
-               ? 1
-               : 0;
+    return InBounds(p) ? 1 : 0;
 }
 
 int16_t CSide::RotationIndex() const
@@ -338,25 +335,7 @@ void CPlaneSide::ComputeBounds()
 
 int32_t CPlaneSide::Intersect(const CRay* ray, CVector* hit, int16_t* facing)
 {
-    CVector n = m_normal;
-    double d = m_lineConstant;
-    const CVector o = ray->origin;
-    const CVector v = ray->direction;
-    if (Dot(n, v) < 0.0) {
-        n = Scale(n, -1.0);
-        d = -d;
-        *facing = 1;
-    } else {
-        *facing = 0;
-    }
-    const double den = Dot(n, v);
-    if (den <= 0.000001)
-        return 0;
-    const double t = -(Dot(n, o) + d) / den;
-    if (t < -0.1)
-        return 0;
-    *hit = Add(o, Scale(v, t));
-    return ContainsPoint(*hit);
+    return Meet(ray, hit, facing);
 }
 
 CVector CPlaneSide::GetNormal(CVector)

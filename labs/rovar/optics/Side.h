@@ -37,6 +37,12 @@ public:
     virtual CVector GetNormal(CVector point);
     virtual void IntersectCurve(const CRay*, const CRay*, CVector) {}
     virtual int16_t ContainsPoint(CVector point);
+    // ContainsPoint of the box itself, for the sides that keep it.
+    bool InBounds(CVector p) const
+    {
+        return m_bounds.left <= p.x && p.x <= m_bounds.right && m_bounds.bottom <= p.y &&
+               p.y <= m_bounds.top;
+    }
     virtual CVector GetAnchor();
     virtual void ComputeBounds();
 
@@ -83,6 +89,30 @@ public:
     void Place(CPoint16 point, float angle) override;
     void Draw(int16_t mode) override;
     int32_t Intersect(const CRay* ray, CVector* hit, int16_t* facing) override;
+    // Intersect without the virtual call, for an element's own plane sides:
+    // the tracer asks it about a thousand times a trace.
+    int32_t Meet(const CRay* ray, CVector* hit, int16_t* facing) const
+    {
+        CVector n = m_normal;
+        double d = m_lineConstant;
+        const CVector o = ray->origin;
+        const CVector v = ray->direction;
+        if (n.x * v.x + n.y * v.y < 0.0) {
+            n = CVector(n.x * -1.0, n.y * -1.0);
+            d = -d;
+            *facing = 1;
+        } else {
+            *facing = 0;
+        }
+        const double den = n.x * v.x + n.y * v.y;
+        if (den <= 0.000001)
+            return 0;
+        const double t = -((n.x * o.x + n.y * o.y) + d) / den;
+        if (t < -0.1)
+            return 0;
+        *hit = CVector(o.x + v.x * t, o.y + v.y * t);
+        return InBounds(*hit) ? 1 : 0;
+    }
     CVector GetNormal(CVector point) override;
     void ComputeBounds() override;
 

@@ -20,6 +20,7 @@ public:
 
     int32_t InteractWithRay(const CRay* ray, CRay* out1, CRay* out2, CVector* hit, int16_t* side,
                             int16_t inside) override;
+    int FindHit(const CRay*, CVector*, int16_t) override { return -1; }
     int16_t MoveTo(CPoint16 point) override;
     int16_t SetAngle(float angle) override;
     void DragMove() override;

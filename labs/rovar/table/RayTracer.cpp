@@ -28,20 +28,19 @@ constexpr int kGridCell = 32;
 constexpr int kGridMargin = 3;
 constexpr int kGridMaxSpan = 2048;
 
-// The element met nearest at one step: what it answered, and the rays it
-// sends on, copied only when it is the nearest so far.
+// The wall or element met nearest at one step, as FindHit found it: the
+// rays it sends on are made once it has won.
 struct Candidate
 {
     bool valid = false;
-    CRay out1;
-    CRay out2;
     CVector hit{0.0, 0.0};
     CPoint16 end{0, 0};
     int16_t side = 0;
     CObstacle* element = nullptr;
     int64_t index = -1;
-    int16_t entered = 0;
     double lengthSquared = 0.0;
+    // An element's hit rather than a wall's.
+    bool isElement = false;
 };
 
 double LengthSquared(CPoint16 a, CPoint16 b)
@@ -294,25 +293,30 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
     // The element the ray entered at the previous step, whatever was kept.
     CObstacle* entered = nullptr;
     CRay out1, out2;
+    // The rays the step sends on.
+    CRay next, second;
     CVector hit;
     Candidate best;
     for (int step = 0; step < kMaxRaySteps; ++step) {
         ++mTracedSteps;
         const CPoint16 start(in.origin);
         best.valid = false;
-        int16_t side = 0;
+        int16_t enters = 0;
+        bool answered = false;
         if (entered) {
+            int16_t side = 0;
             const int32_t r = entered->InteractWithRay(&in, &out1, &out2, &hit, &side, 1);
             if (!Is(r, RayResult::NoHit) && Differs(hit, in.origin, 0.0)) {
                 best.valid = true;
-                best.out1 = out1;
-                best.out2 = kNoRay;
+                next = out1;
+                second = kNoRay;
                 best.hit = hit;
                 best.end = CPoint16(hit);
                 best.side = side;
                 best.element = entered;
-                best.entered = int16_t(Is(r, RayResult::Inside) ? 1 : 0);
+                enters = int16_t(Is(r, RayResult::Inside) ? 1 : 0);
                 best.lengthSquared = LengthSquared(start, best.end);
+                answered = true;
             }
         }
         if (!best.valid) {
@@ -322,9 +326,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             const auto consider = [&](const std::vector<CObstacle*>& filed, uint32_t i,
                                       int16_t inside, double apart, bool elements) {
                 CObstacle* e = filed[i];
-                out2 = kNoRay;
-                const int32_t r = e->InteractWithRay(&in, &out1, &out2, &hit, &side, inside);
-                if (Is(r, RayResult::NoHit) || !Differs(hit, in.origin, apart))
+                const int slot = e->FindHit(&in, &hit, inside);
+                if (slot < 0 || !Differs(hit, in.origin, apart))
                     return;
                 const CPoint16 end(hit);
                 const double len = LengthSquared(start, end);
@@ -332,30 +335,13 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                                     (len == best.lengthSquared && int64_t(i) < best.index)))
                     return;
                 best.valid = true;
-                best.out1 = out1;
-                best.out2 = kNoRay;
                 best.hit = hit;
                 best.end = end;
-                best.side = side;
+                best.side = int16_t(slot);
                 best.element = e;
                 best.index = int64_t(i);
-                best.entered = 0;
                 best.lengthSquared = len;
-                if (!elements)
-                    return;
-                if (Is(r, RayResult::Inside)) {
-                    best.entered = 1;
-                } else if (Is(r, RayResult::Passed)) {
-                    best.out2 = out2;
-                    if (e->GetClassCode() == static_cast<int32_t>(ClassCode::Filter)) {
-                        const uint8_t passed =
-                            static_cast<CFilterObstacle*>(e)->Passes(ColourOf(in));
-                        if (passed == 0)
-                            best.out1 = kNoRay;
-                        else
-                            best.out1.tag = passed;
-                    }
-                }
+                best.isElement = elements;
             };
             // Nearest box first; the asking ends at the first box farther
             // than the hit in hand.
@@ -462,9 +448,26 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
         }
 
         CObstacle* met = best.element;
+        if (!answered) {
+            const int32_t r = met->AnswerHit(&in, &out1, &out2, best.hit, best.side, 0);
+            next = out1;
+            second = kNoRay;
+            if (best.isElement && Is(r, RayResult::Inside)) {
+                enters = 1;
+            } else if (best.isElement && Is(r, RayResult::Passed)) {
+                second = out2;
+                if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter)) {
+                    const uint8_t passed = static_cast<CFilterObstacle*>(met)->Passes(ColourOf(in));
+                    if (passed == 0)
+                        next = kNoRay;
+                    else
+                        next.tag = passed;
+                }
+            }
+        }
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter) &&
-            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(best.out2))
-            QueueRay(std::make_unique<CRay>(best.out2));
+            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(second))
+            QueueRay(std::make_unique<CRay>(second));
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Mixer))
             static_cast<CMixerObstacle*>(met)->AddColour(ColourOf(in));
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Target) && draw) {
@@ -479,10 +482,9 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 target->AddWrongHit(h);
         }
 
-        auto segment =
-            NewSegment(in, best.out1, best.out2, start, best.end, met, best.side, best.entered);
-        in = best.out1;
-        entered = best.entered ? met : nullptr;
+        auto segment = NewSegment(in, next, second, start, best.end, met, best.side, enters);
+        in = next;
+        entered = enters ? met : nullptr;
         bool repeated = false;
         if (draw && pointSource) {
             const auto ends = std::make_pair(segment->GetStart(), segment->GetEnd());
