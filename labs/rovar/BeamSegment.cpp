@@ -5,15 +5,41 @@
 
 #include <utility>
 
+namespace {
+
+double LengthSquared(CPoint16 start, CPoint16 end)
+{
+    const double dx = double(start.x) - end.x;
+    const double dy = double(start.y) - end.y;
+    return dx * dx + dy * dy;
+}
+
+} // namespace
+
 CBeamSegment::CBeamSegment(const CRay& rayIn, const CRay& rayContinuing, const CRay& raySecond,
                            CPoint16 start, CPoint16 end, CObstacle* element, int16_t sideCode,
                            int16_t entered)
     : m_rayIn(rayIn), m_rayContinuing(rayContinuing), m_raySecond(raySecond), m_start(start),
-      m_end(end), m_element(element), m_hitPoint(end), m_sideCode(sideCode), m_entered(entered)
+      m_end(end), m_element(element), m_hitPoint(end), m_sideCode(sideCode), m_entered(entered),
+      m_lengthSquared(LengthSquared(start, end))
 {
-    const double dx = double(start.x) - end.x;
-    const double dy = double(start.y) - end.y;
-    m_lengthSquared = dx * dx + dy * dy;
+    Normalize();
+}
+
+void CBeamSegment::Reset(const CRay& rayIn, const CRay& rayContinuing, const CRay& raySecond,
+                         CPoint16 start, CPoint16 end, CObstacle* element, int16_t sideCode,
+                         int16_t entered)
+{
+    m_rayIn = rayIn;
+    m_rayContinuing = rayContinuing;
+    m_raySecond = raySecond;
+    m_start = start;
+    m_end = end;
+    m_element = element;
+    m_hitPoint = end;
+    m_sideCode = sideCode;
+    m_entered = entered;
+    m_lengthSquared = LengthSquared(start, end);
     Normalize();
 }
 

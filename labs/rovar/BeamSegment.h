@@ -16,6 +16,10 @@ public:
                  CPoint16 start, CPoint16 end, CObstacle* element, int16_t sideCode,
                  int16_t entered);
     virtual ~CBeamSegment() = default;
+    // Made again in place, as the constructor makes it: the table fills
+    // its spare segments so.
+    void Reset(const CRay& rayIn, const CRay& rayContinuing, const CRay& raySecond, CPoint16 start,
+               CPoint16 end, CObstacle* element, int16_t sideCode, int16_t entered);
 
     // Left to right; bottom to top when vertical.
     void Normalize();

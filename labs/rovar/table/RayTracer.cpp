@@ -65,6 +65,20 @@ bool Is(int32_t result, RayResult what)
     return result == static_cast<int32_t>(what);
 }
 
+// Nearest box first. The walls' few are put in order by hand; no two
+// candidates are equal (each names another element), so any sort gives the
+// one order.
+void SortCandidates(std::vector<std::pair<double, uint32_t>>& candidates)
+{
+    if (candidates.size() > 8) {
+        std::sort(candidates.begin(), candidates.end());
+        return;
+    }
+    for (size_t n = 1; n < candidates.size(); ++n)
+        for (size_t k = n; k > 0 && candidates[k] < candidates[k - 1]; --k)
+            std::swap(candidates[k], candidates[k - 1]);
+}
+
 } // namespace
 
 CTableWizard::HitBox CTableWizard::BoxOf(const CObstacle& element)
@@ -277,7 +291,7 @@ std::unique_ptr<CBeamSegment> CTableWizard::NewSegment(const CRay& in, const CRa
         return std::make_unique<CBeamSegment>(in, out1, out2, start, end, element, side, entered);
     std::unique_ptr<CBeamSegment> segment = std::move(mSpareSegments.back());
     mSpareSegments.pop_back();
-    *segment = CBeamSegment(in, out1, out2, start, end, element, side, entered);
+    segment->Reset(in, out1, out2, start, end, element, side, entered);
     return segment;
 }
 
@@ -347,7 +361,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             // than the hit in hand.
             const auto ask = [&](const std::vector<CObstacle*>& filed, int16_t inside, double apart,
                                  bool elements) {
-                std::sort(mStepCandidates.begin(), mStepCandidates.end());
+                SortCandidates(mStepCandidates);
                 for (const auto& [least, i] : mStepCandidates) {
                     if (best.valid && least > best.lengthSquared)
                         break;
