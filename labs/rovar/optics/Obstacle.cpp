@@ -600,6 +600,11 @@ int CObstacle::FindHit(const CRay* ray, CVector* hit, int16_t inside)
     if (!optics::IsBehaviour(b))
         return -1;
     const bool absorber = b == int16_t(optics::Behaviour::Absorb);
+    // Of a flat side, the rule below takes no hit crossed against its normal
+    // (facing 1) from outside unless the element absorbs, and none crossed
+    // along it (facing 0) from inside.
+    const bool refusesAgainst = inside == 0 && (m_type == optics::kWallType || !absorber);
+    const bool refusesAlong = inside == 1;
     int slots[kMaxSides];
     CVector hits[kMaxSides];
     int count = 0;
@@ -611,10 +616,21 @@ int CObstacle::FindHit(const CRay* ray, CVector* hit, int16_t inside)
         CVector p;
         const int32_t kind = s->GetKind();
         const bool quadric = kind == static_cast<int32_t>(SideKind::Quadric);
+        int32_t met;
         // Only a plane side says it is one.
-        const int32_t met = kind == static_cast<int32_t>(SideKind::Plane)
-                                ? static_cast<const CPlaneSide*>(s)->Meet(ray, &p, &facing)
-                                : s->Intersect(ray, &p, &facing);
+        if (kind == static_cast<int32_t>(SideKind::Plane)) {
+            const auto* plane = static_cast<const CPlaneSide*>(s);
+            // A plane side crossed the way the rule below turns down is not
+            // met at all: the facing Meet would find, by the same product.
+            const CVector& n = plane->Normal();
+            const CVector& v = ray->direction;
+            const bool against = n.x * v.x + n.y * v.y < 0.0;
+            if (against ? refusesAgainst : refusesAlong)
+                continue;
+            met = plane->Meet(ray, &p, &facing);
+        } else {
+            met = s->Intersect(ray, &p, &facing);
+        }
         if (!met)
             continue;
         bool accepted = false;

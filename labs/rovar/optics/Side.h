@@ -91,6 +91,7 @@ public:
     int32_t Intersect(const CRay* ray, CVector* hit, int16_t* facing) override;
     // Intersect without the virtual call, for an element's own plane sides:
     // the tracer asks it about a thousand times a trace.
+    const CVector& Normal() const { return m_normal; }
     int32_t Meet(const CRay* ray, CVector* hit, int16_t* facing) const
     {
         CVector n = m_normal;
