@@ -75,7 +75,8 @@ public:
     // The first half of InteractWithRay: the slot of the side the ray meets
     // and the hit, or -1 (and `hit` untouched) where InteractWithRay answers
     // no hit. The tracer asks every element on a ray's way this and makes
-    // the rays sent on only for the nearest, by AnswerHit.
+    // the rays sent on only for the nearest, by AnswerHit. An element that
+    // answers by a rule of its own overrides both.
     virtual int FindHit(const CRay* ray, CVector* hit, int16_t inside);
     // The second half: what InteractWithRay answers, and the rays it sends
     // on, for the hit FindHit found.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -66,6 +68,59 @@ TEST_F(ElementsTest, NormalsPointInwardAtEveryAngle)
             }
         }
     }
+}
+
+// The tracer asks FindHit of every element on a ray's way and AnswerHit of
+// the nearest alone: the two halves answer what InteractWithRay answers,
+// bit for bit, from outside and from inside, at every angle.
+TEST_F(ElementsTest, FindHitAndAnswerHitAnswerAsInteractWithRay)
+{
+    LoadStandard();
+    int met = 0;
+    for (int32_t type : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 16, 17, 18, 19}) {
+        for (int k = 0; k < 8; ++k) {
+            std::unique_ptr<CObstacle> e;
+            if (type <= 7)
+                e = std::make_unique<CQdraticObstacle>();
+            else
+                e = std::make_unique<CPlaneObstacle>();
+            e->Init(type, CPoint16(200, 200), 22.5f * k, 22.5f, 0);
+            for (int16_t inside : {0, 1}) {
+                for (int n = 0; n < 24; ++n) {
+                    // From a ring round the element, or from near its middle
+                    // outward, a little off the centre line.
+                    const double a = n * 0.2618 + 0.05 * k;
+                    const double r = inside ? 3.0 : 70.0;
+                    const CVector from(200 + r * std::cos(a), 200 + r * std::sin(a));
+                    const double sign = inside ? 1.0 : -1.0;
+                    const CRay ray = Ray(from.x, from.y, sign * std::cos(a + 0.1 * (n % 5 - 2)),
+                                         sign * std::sin(a + 0.1 * (n % 5 - 2)), 1 + n % 7);
+                    const Answer whole = Ask(*e, ray, inside);
+                    Answer halves;
+                    const int slot = e->FindHit(&ray, &halves.hit, inside);
+                    const std::string where = "type " + std::to_string(type) + " index " +
+                                              std::to_string(k) + " inside " +
+                                              std::to_string(inside) + " ray " + std::to_string(n);
+                    if (slot < 0) {
+                        EXPECT_EQ(whole.result, 0) << where;
+                        continue;
+                    }
+                    ++met;
+                    halves.result =
+                        e->AnswerHit(&ray, &halves.out1, &halves.out2, halves.hit, slot, inside);
+                    EXPECT_EQ(halves.result, whole.result) << where;
+                    EXPECT_EQ(slot, whole.side) << where;
+                    EXPECT_EQ(halves.hit.x, whole.hit.x) << where;
+                    EXPECT_EQ(halves.hit.y, whole.hit.y) << where;
+                    EXPECT_TRUE(SameRay(halves.out1, whole.out1)) << where;
+                    EXPECT_EQ(halves.out1.tag, whole.out1.tag) << where;
+                    EXPECT_TRUE(SameRay(halves.out2, whole.out2)) << where;
+                    EXPECT_EQ(halves.out2.tag, whole.out2.tag) << where;
+                }
+            }
+        }
+    }
+    EXPECT_GT(met, 500) << "the rays meet the elements";
 }
 
 TEST_F(ElementsTest, FilterRows)
