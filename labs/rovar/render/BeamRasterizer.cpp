@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -194,10 +196,18 @@ template <class Plot> void Walk(const LineSetup& s, int w, Plot plot)
 }
 
 // Ends up to this far from the surface's corner are drawn by DrawUsualBeam:
-// every figure it needs fits in 32 bits and a walk fits on the stack.
+// every e it meets fits in 32 bits and a walk (at most 2 * 2000 + 1
+// positions) fits on the stack.
 constexpr int kNearBeamEnd = 2000;
 constexpr int kMaxWalk = 2 * kNearBeamEnd + 1;
 constexpr int kBeamColours = kBeamLastIndex - kBeamFirstIndex + 1;
+
+// Runs from this long on go by sixteen pixels at once.
+constexpr int kVectorRun = 5;
+// Sixteen pixels, or eight 16-bit figures, at once (plain SSE2 on x86-64).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words8 = uint16_t __attribute__((vector_size(16)));
+using Shorts8 = int16_t __attribute__((vector_size(16)));
 
 // A beam pixel (its index less kBeamFirstIndex) under a beam of another
 // mask: the masks added, at shade 0.
@@ -227,9 +237,9 @@ constexpr MixTables kMixTables = MakeMixTables();
 
 // What the pixels of one beam become. The usual profile's shade is
 // min(5, 6 e^2 / 5D) for e = A x + B y + C, the number of the thresholds
-// t1..t5 that |e| reaches. Copied into the loops by value, so that it stays
-// in registers: the pixels they write could be any byte for all the
-// compiler knows.
+// t1..t5 that |e| reaches. The loops read it from a local that nothing
+// points to, so it can stay in registers although the pixels they write
+// could be any byte for all the compiler knows.
 struct BeamPixels
 {
     int32_t t1, t2, t3, t4, t5;
@@ -295,6 +305,72 @@ BeamPixels PixelsOf(int32_t D, int colourIndex)
                       kMixTables.colour[colourIndex + 1]};
 }
 
+// What BeamPixels holds, spread over the lanes for Run16, for a beam whose
+// e grows by de along a row.
+struct BeamLanes
+{
+    Shorts8 below[kBeamShades - 1]; // the thresholds less one
+    Shorts8 evenSteps;              // e from a run's first pixel to its even ones
+    int16_t de;
+    Bytes16 newMask;
+    Bytes16 base;
+};
+
+BeamLanes LanesOf(const BeamPixels& pixels, int32_t de)
+{
+    BeamLanes lanes;
+    const int32_t t[] = {pixels.t1, pixels.t2, pixels.t3, pixels.t4, pixels.t5};
+    for (int k = 0; k < kBeamShades - 1; ++k)
+        lanes.below[k] = Shorts8{} + static_cast<int16_t>(std::min<int32_t>(t[k] - 1, INT16_MAX));
+    const Shorts8 evens = {0, 2, 4, 6, 8, 10, 12, 14};
+    lanes.evenSteps = evens * static_cast<int16_t>(de);
+    lanes.de = static_cast<int16_t>(de);
+    lanes.newMask = Bytes16{} + pixels.newMask;
+    lanes.base = Bytes16{} + pixels.base;
+    return lanes;
+}
+
+// Sixteen bytes from 16 - count on: the first count lanes set.
+alignas(16) constexpr uint8_t kRunMaskBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The shades 0 to 5 of eight pixels from their e.
+inline Words8 ShadesOf(const BeamLanes& lanes, Shorts8 e)
+{
+    const Shorts8 negated = -e;
+    const Shorts8 a = e > negated ? e : negated;
+    const Shorts8 reached = (a > lanes.below[0]) + (a > lanes.below[1]) + (a > lanes.below[2]) +
+                            (a > lanes.below[3]) + (a > lanes.below[4]);
+    return reinterpret_cast<Words8>(-reached);
+}
+
+// Up to 16 pixels of a row from p, e at the first and growing by de, with
+// the 16 bytes from p on the row: the pixels past count are read and
+// written back as they were. Every e on the way within 16 bits.
+inline void Run16(const BeamLanes& lanes, uint8_t* p, int count, int32_t e)
+{
+    Bytes16 pixels;
+    std::memcpy(&pixels, p, sizeof pixels);
+    const Bytes16 inBeams = pixels - kBeamFirstIndex;
+    const Bytes16 isBeam = inBeams < kBeamColours;
+    // inBeams / 6 by halves: (inBeams * 43) >> 8 is that below 43.
+    const Words8 pairs = reinterpret_cast<Words8>(inBeams);
+    const Words8 sixths = (((pairs & 0xFF) * 43) >> 8) | (((pairs >> 8) * 43) & 0xFF00);
+    const Bytes16 masks = (reinterpret_cast<Bytes16>(sixths) + 1) | lanes.newMask;
+    const Bytes16 mixedHere = masks * kBeamShades + (kBeamFirstIndex - kBeamShades);
+    // The shades of the even pixels in the low bytes, the odd ones in the
+    // high bytes.
+    const Shorts8 even = static_cast<int16_t>(e) + lanes.evenSteps;
+    const Shorts8 odd = even + lanes.de;
+    const Words8 shades = ShadesOf(lanes, even) | (ShadesOf(lanes, odd) << 8);
+    const Bytes16 shaded = reinterpret_cast<Bytes16>(shades) + lanes.base;
+    const Bytes16 drawn = isBeam ? mixedHere : shaded;
+    Bytes16 inRun;
+    std::memcpy(&inRun, kRunMaskBytes + 16 - count, sizeof inRun);
+    pixels = (drawn & inRun) | (pixels & ~inRun);
+    std::memcpy(p, &pixels, sizeof pixels);
+}
+
 // The usual profile, D > 0 and every end within kNearBeamEnd. The walk is
 // taken first, then the spans go as runs along the rows; a pixel lies in
 // one span of a beam only, so the order does not matter.
@@ -351,10 +427,11 @@ void DrawUsualBeam(const LineSetup& ls, int w, int A, int B, int32_t C, int32_t 
     // a row are those with row - w < key <= row.
     const int sign = ls.step;
     const int firstKey = sign * loMinor;
-    // By key - firstKey + w: the first column of each key, with the keys
-    // before the first taken as its first column and those after the last
-    // as the column after the beam, all clipped to the surface; the
-    // columns of row key are then [column[key], column[key + w]).
+    const BeamLanes lanes = LanesOf(pixels, A);
+    // The first column of each key by key - firstKey, after w entries for
+    // the keys before the first (its first column) and before w entries for
+    // those after the last (the column after the beam), all clipped to the
+    // surface: the columns of row key are [column[key + 1], column[key + w + 1]).
     int16_t column[kMaxWalk + 2 * kMaxSpan];
     const int keys = ls.dy + 1;
     int16_t* const firstColumn = column + w;
@@ -385,9 +462,19 @@ void DrawUsualBeam(const LineSetup& ls, int w, int A, int B, int32_t C, int32_t 
     const ptrdiff_t rowStep = sign * pitch;
     const int32_t eStep = sign * B;
     for (int key = first; key <= last; ++key, row += rowStep, e += eStep) {
-        const int x0 = column[key + 1], x1 = column[key + w + 1];
-        if (x0 < x1)
-            pixels.Run(row + x0, x1 - x0, e + A * x0, A);
+        int x = column[key + 1];
+        const int x1 = column[key + w + 1];
+        int32_t eHere = e + A * x;
+        // Runs of a few pixels go one by one; longer ones by sixteen where
+        // sixteen bytes fit on the row and e in 16 bits.
+        while (x1 - x >= kVectorRun && x + 16 <= width && std::abs(eHere) <= INT16_MAX &&
+               std::abs(eHere + 15 * A) <= INT16_MAX) {
+            Run16(lanes, row + x, std::min(x1 - x, 16), eHere);
+            x += 16;
+            eHere += 16 * A;
+        }
+        if (x < x1)
+            pixels.Run(row + x, x1 - x, eHere, A);
     }
 }
 
