@@ -310,8 +310,8 @@ BeamPixels PixelsOf(int32_t D, int colourIndex)
 struct BeamLanes
 {
     Shorts8 below[kBeamShades - 1]; // the thresholds less one
-    Shorts8 evenSteps;              // e from a run's first pixel to its even ones
-    int16_t de;
+    Words8 evenSteps;               // e from a run's first pixel to its even ones, modulo 2^16
+    uint16_t de;
     Bytes16 newMask;
     Bytes16 base;
 };
@@ -322,9 +322,9 @@ BeamLanes LanesOf(const BeamPixels& pixels, int32_t de)
     const int32_t t[] = {pixels.t1, pixels.t2, pixels.t3, pixels.t4, pixels.t5};
     for (int k = 0; k < kBeamShades - 1; ++k)
         lanes.below[k] = Shorts8{} + static_cast<int16_t>(std::min<int32_t>(t[k] - 1, INT16_MAX));
-    const Shorts8 evens = {0, 2, 4, 6, 8, 10, 12, 14};
-    lanes.evenSteps = evens * static_cast<int16_t>(de);
-    lanes.de = static_cast<int16_t>(de);
+    const Words8 evens = {0, 2, 4, 6, 8, 10, 12, 14};
+    lanes.evenSteps = evens * static_cast<uint16_t>(de);
+    lanes.de = static_cast<uint16_t>(de);
     lanes.newMask = Bytes16{} + pixels.newMask;
     lanes.base = Bytes16{} + pixels.base;
     return lanes;
@@ -359,9 +359,10 @@ inline void Run16(const BeamLanes& lanes, uint8_t* p, int count, int32_t e)
     const Bytes16 masks = (reinterpret_cast<Bytes16>(sixths) + 1) | lanes.newMask;
     const Bytes16 mixedHere = masks * kBeamShades + (kBeamFirstIndex - kBeamShades);
     // The shades of the even pixels in the low bytes, the odd ones in the
-    // high bytes.
-    const Shorts8 even = static_cast<int16_t>(e) + lanes.evenSteps;
-    const Shorts8 odd = even + lanes.de;
+    // high bytes. The sums are taken modulo 2^16: each e is within 16 bits.
+    const Words8 evenSums = static_cast<uint16_t>(e) + lanes.evenSteps;
+    const Shorts8 even = reinterpret_cast<Shorts8>(evenSums);
+    const Shorts8 odd = reinterpret_cast<Shorts8>(evenSums + lanes.de);
     const Words8 shades = ShadesOf(lanes, even) | (ShadesOf(lanes, odd) << 8);
     const Bytes16 shaded = reinterpret_cast<Bytes16>(shades) + lanes.base;
     const Bytes16 drawn = isBeam ? mixedHere : shaded;
