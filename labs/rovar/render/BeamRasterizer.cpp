@@ -202,12 +202,14 @@ constexpr int kNearBeamEnd = 2000;
 constexpr int kMaxWalk = 2 * kNearBeamEnd + 1;
 constexpr int kBeamColours = kBeamLastIndex - kBeamFirstIndex + 1;
 
-// Runs from this long on go by sixteen pixels at once.
-constexpr int kVectorRun = 5;
+// Runs from this long on go by sixteen pixels at once; below it the lanes
+// cost more than they save where every pixel is a mix.
+constexpr int kVectorRun = 7;
 // Sixteen pixels, or eight 16-bit figures, at once (plain SSE2 on x86-64).
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 using Words8 = uint16_t __attribute__((vector_size(16)));
 using Shorts8 = int16_t __attribute__((vector_size(16)));
+using Halves2 = uint64_t __attribute__((vector_size(16)));
 
 // A beam pixel (its index less kBeamFirstIndex) under a beam of another
 // mask: the masks added, at shade 0.
@@ -358,6 +360,15 @@ inline void Run16(const BeamLanes& lanes, uint8_t* p, int count, int32_t e)
     const Words8 sixths = (((pairs & 0xFF) * 43) >> 8) | (((pairs >> 8) * 43) & 0xFF00);
     const Bytes16 masks = (reinterpret_cast<Bytes16>(sixths) + 1) | lanes.newMask;
     const Bytes16 mixedHere = masks * kBeamShades + (kBeamFirstIndex - kBeamShades);
+    Bytes16 inRun;
+    std::memcpy(&inRun, kRunMaskBytes + 16 - count, sizeof inRun);
+    // Over beams drawn before (every pixel a mix) the shades are not needed.
+    const Halves2 allMixed = reinterpret_cast<Halves2>(isBeam | ~inRun);
+    if ((allMixed[0] & allMixed[1]) == ~uint64_t(0)) {
+        pixels = (mixedHere & inRun) | (pixels & ~inRun);
+        std::memcpy(p, &pixels, sizeof pixels);
+        return;
+    }
     // The shades of the even pixels in the low bytes, the odd ones in the
     // high bytes. The sums are taken modulo 2^16: each e is within 16 bits.
     const Words8 evenSums = static_cast<uint16_t>(e) + lanes.evenSteps;
@@ -366,8 +377,6 @@ inline void Run16(const BeamLanes& lanes, uint8_t* p, int count, int32_t e)
     const Words8 shades = ShadesOf(lanes, even) | (ShadesOf(lanes, odd) << 8);
     const Bytes16 shaded = reinterpret_cast<Bytes16>(shades) + lanes.base;
     const Bytes16 drawn = isBeam ? mixedHere : shaded;
-    Bytes16 inRun;
-    std::memcpy(&inRun, kRunMaskBytes + 16 - count, sizeof inRun);
     pixels = (drawn & inRun) | (pixels & ~inRun);
     std::memcpy(p, &pixels, sizeof pixels);
 }
