@@ -1,6 +1,8 @@
 // The beam rasterizer: one beam on the table surface per iteration, by
 // length and slope, beside a plain fill of the same number of pixels and a
-// plain fill, row by row, of the very pixels the beam covers.
+// plain fill, row by row, of the very pixels the beam covers. BM_DrawBeam
+// draws each beam over the one before it (every pixel a mix);
+// BM_DrawBeamOnFreshPixels over pixels of no beam.
 #include "labs/rovar/render/BeamRasterizer.h"
 
 #include <benchmark/benchmark.h>
@@ -115,8 +117,34 @@ void BM_FillSameSpans(benchmark::State& state)
     state.SetLabel(std::string("slope ") + slope.name);
 }
 
+// The same beam over pixels of no beam, as on a freshly cleared table,
+// where every pixel takes its shade instead of a mix. The pixels are
+// cleared before each beam by the very fill BM_FillSameSpans times, so
+// this figure less that one is the beam's own cost.
+void BM_DrawBeamOnFreshPixels(benchmark::State& state)
+{
+    const int length = int(state.range(0));
+    const Slope& slope = kSlopes[state.range(1)];
+    const auto runs = RunsOfBeam(length, slope);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight, 0);
+    BeamSurface surface{pixels.data(), kWidth, kWidth, kHeight};
+    const auto [from, to] = BeamOf(length, slope);
+    int colour = 0;
+    for (auto _ : state) {
+        for (const auto& [at, count] : runs)
+            std::memset(pixels.data() + at, 0, count);
+        DrawBeam(BeamShadeProfile, BeamWidthForSlope, CPoint16(0, 0), from, to, surface, colour,
+                 nullptr);
+        colour = (colour + 1) % 7;
+        benchmark::DoNotOptimize(pixels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string("slope ") + slope.name + ", with the fill");
+}
+
 BENCHMARK(BM_DrawBeam)->ArgsProduct({{10, 100, 400}, {0, 1, 2, 3, 4, 5}});
 BENCHMARK(BM_FillSameSpans)->ArgsProduct({{10, 100, 400}, {0, 1, 2, 3, 4, 5}});
+BENCHMARK(BM_DrawBeamOnFreshPixels)->ArgsProduct({{100, 400}, {0, 1, 2, 3, 4, 5}});
 BENCHMARK(BM_FillSamePixels)->Arg(10)->Arg(100)->Arg(400);
 
 } // namespace

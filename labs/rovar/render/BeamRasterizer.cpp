@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -193,6 +195,299 @@ template <class Plot> void Walk(const LineSetup& s, int w, Plot plot)
     DoubleStepWalk(a1, a2, b1, b2, s.dx, s.dy, s.step, plot);
 }
 
+// Ends up to this far from the surface's corner are drawn by DrawUsualBeam:
+// every e it meets fits in 32 bits and a walk (at most 2 * 2000 + 1
+// positions) fits on the stack.
+constexpr int kNearBeamEnd = 2000;
+constexpr int kMaxWalk = 2 * kNearBeamEnd + 1;
+constexpr int kBeamColours = kBeamLastIndex - kBeamFirstIndex + 1;
+
+// Runs from this long on go by sixteen pixels at once; below it the lanes
+// cost more than they save where every pixel is a mix.
+constexpr int kVectorRun = 7;
+// Sixteen pixels, or eight 16-bit figures, at once (plain SSE2 on x86-64).
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words8 = uint16_t __attribute__((vector_size(16)));
+using Shorts8 = int16_t __attribute__((vector_size(16)));
+using Halves2 = uint64_t __attribute__((vector_size(16)));
+
+// A beam pixel (its index less kBeamFirstIndex) under a beam of another
+// mask: the masks added, at shade 0.
+constexpr uint8_t MixedBeamColour(int inBeams, int newMask)
+{
+    return static_cast<uint8_t>(kBeamFirstIndex +
+                                kBeamShades * (((inBeams / kBeamShades + 1) | newMask) - 1));
+}
+
+// By mask and any pixel: what a beam pixel becomes under a beam of that
+// mask, 0 (no beam colour) for any other pixel.
+struct MixTables
+{
+    uint8_t colour[8][256];
+};
+
+constexpr MixTables MakeMixTables()
+{
+    MixTables t{};
+    for (int mask = 1; mask <= 7; ++mask)
+        for (int i = 0; i < kBeamColours; ++i)
+            t.colour[mask][kBeamFirstIndex + i] = MixedBeamColour(i, mask);
+    return t;
+}
+
+constexpr MixTables kMixTables = MakeMixTables();
+
+// What the pixels of one beam become. The usual profile's shade is
+// min(5, 6 e^2 / 5D) for e = A x + B y + C, the number of the thresholds
+// t1..t5 that |e| reaches. The loops read it from a local that nothing
+// points to, so it can stay in registers although the pixels they write
+// could be any byte for all the compiler knows.
+struct BeamPixels
+{
+    int32_t t1, t2, t3, t4, t5;
+    uint8_t base;
+    uint8_t newMask;
+    const uint8_t* mixed; // by pixel; 0 for a pixel in no beam
+
+    uint8_t Shaded(int32_t e) const
+    {
+        const int32_t a = e < 0 ? -e : e;
+        return static_cast<uint8_t>(base + (a >= t1) + (a >= t2) + (a >= t3) + (a >= t4) +
+                                    (a >= t5));
+    }
+
+    // A run along a row whose e grows by de from pixel to pixel.
+    void Run(uint8_t* p, int count, int32_t e, int32_t de) const
+    {
+#pragma GCC unroll 4
+        for (int i = 0; i < count; ++i) {
+            const uint8_t mixedHere = mixed[p[i]];
+            p[i] = mixedHere ? mixedHere : Shaded(e + i * de);
+        }
+    }
+
+    // A run along a row all at one shade (a beam along the row): without a
+    // branch or a table, so that it goes by whole vectors.
+    void FlatRun(uint8_t* p, int count, int32_t e) const
+    {
+        const uint8_t shaded = Shaded(e);
+        const uint8_t mask = newMask;
+        for (int i = 0; i < count; ++i) {
+            const auto inBeams = static_cast<uint8_t>(p[i] - kBeamFirstIndex);
+            // inBeams / 6 for inBeams below 43, which is all a beam pixel has.
+            const auto oldMask = static_cast<uint8_t>(((inBeams * 43) >> 8) + 1);
+            const auto mixedHere = static_cast<uint8_t>(kBeamFirstIndex - kBeamShades +
+                                                        kBeamShades * (oldMask | mask));
+            p[i] = inBeams < kBeamColours ? mixedHere : shaded;
+        }
+    }
+};
+
+BeamPixels PixelsOf(int32_t D, int colourIndex)
+{
+    int32_t t[kBeamShades - 1];
+    const double root = std::sqrt(double(D));
+    for (int k = 1; k < kBeamShades; ++k) {
+        // The least t with 6 t^2 >= 5 k D: the estimate is within one.
+        const int64_t bound = 5 * int64_t(k) * D;
+        auto v = static_cast<int64_t>(root * std::sqrt(5.0 * k / 6.0));
+        while (6 * v * v < bound)
+            ++v;
+        while (v > 0 && 6 * (v - 1) * (v - 1) >= bound)
+            --v;
+        t[k - 1] = static_cast<int32_t>(v);
+    }
+    return BeamPixels{t[0],
+                      t[1],
+                      t[2],
+                      t[3],
+                      t[4],
+                      static_cast<uint8_t>(kBeamFirstIndex + kBeamShades * colourIndex),
+                      static_cast<uint8_t>(colourIndex + 1),
+                      kMixTables.colour[colourIndex + 1]};
+}
+
+// What BeamPixels holds, spread over the lanes for Run16, for a beam whose
+// e grows by de along a row.
+struct BeamLanes
+{
+    Shorts8 below[kBeamShades - 1]; // the thresholds less one
+    Words8 evenSteps;               // e from a run's first pixel to its even ones, modulo 2^16
+    uint16_t de;
+    Bytes16 newMask;
+    Bytes16 base;
+};
+
+BeamLanes LanesOf(const BeamPixels& pixels, int32_t de)
+{
+    BeamLanes lanes;
+    const int32_t t[] = {pixels.t1, pixels.t2, pixels.t3, pixels.t4, pixels.t5};
+    for (int k = 0; k < kBeamShades - 1; ++k)
+        lanes.below[k] = Shorts8{} + static_cast<int16_t>(std::min<int32_t>(t[k] - 1, INT16_MAX));
+    const Words8 evens = {0, 2, 4, 6, 8, 10, 12, 14};
+    lanes.evenSteps = evens * static_cast<uint16_t>(de);
+    lanes.de = static_cast<uint16_t>(de);
+    lanes.newMask = Bytes16{} + pixels.newMask;
+    lanes.base = Bytes16{} + pixels.base;
+    return lanes;
+}
+
+// Sixteen bytes from 16 - count on: the first count lanes set.
+alignas(16) constexpr uint8_t kRunMaskBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                   0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The shades 0 to 5 of eight pixels from their e.
+inline Words8 ShadesOf(const BeamLanes& lanes, Shorts8 e)
+{
+    const Shorts8 negated = -e;
+    const Shorts8 a = e > negated ? e : negated;
+    const Shorts8 reached = (a > lanes.below[0]) + (a > lanes.below[1]) + (a > lanes.below[2]) +
+                            (a > lanes.below[3]) + (a > lanes.below[4]);
+    return reinterpret_cast<Words8>(-reached);
+}
+
+// Up to 16 pixels of a row from p, e at the first and growing by de, with
+// the 16 bytes from p on the row: the pixels past count are read and
+// written back as they were. Every e on the way within 16 bits.
+inline void Run16(const BeamLanes& lanes, uint8_t* p, int count, int32_t e)
+{
+    Bytes16 pixels;
+    std::memcpy(&pixels, p, sizeof pixels);
+    const Bytes16 inBeams = pixels - kBeamFirstIndex;
+    const Bytes16 isBeam = inBeams < kBeamColours;
+    // inBeams / 6 by halves: (inBeams * 43) >> 8 is that below 43.
+    const Words8 pairs = reinterpret_cast<Words8>(inBeams);
+    const Words8 sixths = (((pairs & 0xFF) * 43) >> 8) | (((pairs >> 8) * 43) & 0xFF00);
+    const Bytes16 masks = (reinterpret_cast<Bytes16>(sixths) + 1) | lanes.newMask;
+    const Bytes16 mixedHere = masks * kBeamShades + (kBeamFirstIndex - kBeamShades);
+    Bytes16 inRun;
+    std::memcpy(&inRun, kRunMaskBytes + 16 - count, sizeof inRun);
+    // Over beams drawn before (every pixel a mix) the shades are not needed.
+    const Halves2 allMixed = reinterpret_cast<Halves2>(isBeam | ~inRun);
+    if ((allMixed[0] & allMixed[1]) == ~uint64_t(0)) {
+        pixels = (mixedHere & inRun) | (pixels & ~inRun);
+        std::memcpy(p, &pixels, sizeof pixels);
+        return;
+    }
+    // The shades of the even pixels in the low bytes, the odd ones in the
+    // high bytes. The sums are taken modulo 2^16: each e is within 16 bits.
+    const Words8 evenSums = static_cast<uint16_t>(e) + lanes.evenSteps;
+    const Shorts8 even = reinterpret_cast<Shorts8>(evenSums);
+    const Shorts8 odd = reinterpret_cast<Shorts8>(evenSums + lanes.de);
+    const Words8 shades = ShadesOf(lanes, even) | (ShadesOf(lanes, odd) << 8);
+    const Bytes16 shaded = reinterpret_cast<Bytes16>(shades) + lanes.base;
+    const Bytes16 drawn = isBeam ? mixedHere : shaded;
+    pixels = (drawn & inRun) | (pixels & ~inRun);
+    std::memcpy(p, &pixels, sizeof pixels);
+}
+
+// The usual profile, D > 0 and every end within kNearBeamEnd. The walk is
+// taken first, then the spans go as runs along the rows; a pixel lies in
+// one span of a beam only, so the order does not matter.
+void DrawUsualBeam(const LineSetup& ls, int w, int A, int B, int32_t C, int32_t D, int colourIndex,
+                   const BeamSurface& surface)
+{
+    // The ends in (major, minor) terms, the one with the smaller major
+    // first, the minor at the first pixel of the span as the walk has it.
+    int lo = ls.steep ? ls.ay : ls.ax, loMinor = ls.steep ? ls.ax : ls.ay;
+    int hi = ls.steep ? ls.by : ls.bx, hiMinor = ls.steep ? ls.bx : ls.by;
+    if (hi < lo) {
+        std::swap(lo, hi);
+        std::swap(loMinor, hiMinor);
+    }
+    loMinor -= w / 2;
+    if (hi - lo + 1 > kMaxWalk)
+        return;
+    const BeamPixels pixels = PixelsOf(D, colourIndex);
+    uint8_t* const bits = surface.bits;
+    const ptrdiff_t pitch = surface.pitch;
+    const int width = surface.width, height = surface.height;
+    if (ls.dy == 0 && !ls.steep) {
+        // Level: one run a row, each at one shade.
+        const int x0 = std::max(lo, 0), x1 = std::min(hi + 1, width);
+        if (x0 >= x1)
+            return;
+        for (int y = std::max(loMinor, 0); y < std::min(loMinor + w, height); ++y)
+            pixels.FlatRun(bits + y * pitch + x0, x1 - x0, B * y + C);
+        return;
+    }
+    if (ls.steep) {
+        // Each span is a run along its row.
+        const int first = std::max(lo, 0), last = std::min(hi, height - 1);
+        if (first > last)
+            return;
+        int16_t minors[kMaxWalk];
+        if (ls.dy == 0)
+            std::fill_n(minors, hi - lo + 1, static_cast<int16_t>(loMinor));
+        else
+            Walk(ls, w, [&](int major, int minor) { minors[major - lo] = int16_t(minor); });
+        uint8_t* row = bits + first * pitch;
+        int32_t e = B * first + C;
+        for (int y = first; y <= last; ++y, row += pitch, e += B) {
+            const int minor = minors[y - lo];
+            const int x0 = std::max(minor, 0), x1 = std::min(minor + w, width);
+            if (x0 < x1)
+                pixels.Run(row + x0, x1 - x0, e + A * x0, A);
+        }
+        return;
+    }
+    // The spans run down the columns. The walk's minor moves one way only,
+    // by dy in all, so with key = minor (or -minor where the beam rises)
+    // each key's columns are consecutive, and the columns whose spans reach
+    // a row are those with row - w < key <= row.
+    const int sign = ls.step;
+    const int firstKey = sign * loMinor;
+    const BeamLanes lanes = LanesOf(pixels, A);
+    // The first column of each key by key - firstKey, after w entries for
+    // the keys before the first (its first column) and before w entries for
+    // those after the last (the column after the beam), all clipped to the
+    // surface: the columns of row key are [column[key + 1], column[key + w + 1]).
+    int16_t column[kMaxWalk + 2 * kMaxSpan];
+    const int keys = ls.dy + 1;
+    int16_t* const firstColumn = column + w;
+    std::fill_n(column, w, static_cast<int16_t>(lo));
+    std::fill_n(firstColumn, keys, static_cast<int16_t>(hi));
+    std::fill_n(firstColumn + keys, w, static_cast<int16_t>(hi + 1));
+    Walk(ls, w, [&](int major, int minor) {
+        int16_t& c = firstColumn[sign * minor - firstKey];
+        c = std::min(c, static_cast<int16_t>(major));
+    });
+    for (int i = 0; i < keys + 2 * w; ++i)
+        column[i] = static_cast<int16_t>(std::clamp<int>(column[i], 0, width));
+    // Row y = firstKey + key where the beam falls, w - 1 - firstKey - key
+    // where it rises; only the rows on the surface.
+    int first = 0, last = ls.dy + w - 1;
+    if (sign > 0) {
+        first = std::max(first, -firstKey);
+        last = std::min(last, height - 1 - firstKey);
+    } else {
+        first = std::max(first, w - firstKey - height);
+        last = std::min(last, w - 1 - firstKey);
+    }
+    if (first > last)
+        return;
+    int y = sign > 0 ? firstKey + first : w - 1 - firstKey - first;
+    uint8_t* row = bits + y * pitch;
+    int32_t e = B * y + C;
+    const ptrdiff_t rowStep = sign * pitch;
+    const int32_t eStep = sign * B;
+    for (int key = first; key <= last; ++key, row += rowStep, e += eStep) {
+        int x = column[key + 1];
+        const int x1 = column[key + w + 1];
+        int32_t eHere = e + A * x;
+        // Runs of a few pixels go one by one; longer ones by sixteen where
+        // sixteen bytes fit on the row and e in 16 bits.
+        while (x1 - x >= kVectorRun && x + 16 <= width && std::abs(eHere) <= INT16_MAX &&
+               std::abs(eHere + 15 * A) <= INT16_MAX) {
+            Run16(lanes, row + x, std::min(x1 - x, 16), eHere);
+            x += 16;
+            eHere += 16 * A;
+        }
+        if (x < x1)
+            pixels.Run(row + x, x1 - x, eHere, A);
+    }
+}
+
 } // namespace
 
 int16_t AbsDiffSign(int16_t a, int16_t b, int16_t* sign)
@@ -289,43 +584,12 @@ void DrawBeam(BeamShadeFn profile, BeamWidthFn width, CPoint16 surfaceOrigin, CP
     const int32_t C = (s.bx - s.ax) * s.ay - (s.by - s.ay) * s.ax;
     const int32_t D = A * A + B * B;
     const int16_t base = static_cast<int16_t>(kBeamFirstIndex + kBeamShades * colourIndex);
-    // The usual profile on a surface of ordinary size: the shades step along
-    // the span, each span is clipped once, and the thresholds of the shades
-    // stand in for the division. Far-off ends go the general way.
-    constexpr int kNear = 2000;
+    // The usual profile on a surface of ordinary size goes row by row (see
+    // DrawUsualBeam); far-off ends go the general way.
+    constexpr int kNear = kNearBeamEnd;
     if (profile == &BeamShadeProfile && D > 0 && std::abs(s.ax) <= kNear &&
         std::abs(s.ay) <= kNear && std::abs(s.bx) <= kNear && std::abs(s.by) <= kNear) {
-        const int newMask = colourIndex + 1;
-        const int64_t unit = 5 * int64_t(D);
-        const int64_t step = s.steep ? A : B;
-        const ptrdiff_t next = s.steep ? 1 : surface.pitch;
-        const int across = s.steep ? surface.width : surface.height;
-        const int along = s.steep ? surface.height : surface.width;
-        Walk(s, w, [&](int major, int minor) {
-            if (major < 0 || major >= along)
-                return;
-            const int first = std::max(0, -minor);
-            const int last = std::min<int>(w, across - minor);
-            if (first >= last)
-                return;
-            const int x = s.steep ? minor + first : major;
-            const int y = s.steep ? major : minor + first;
-            int64_t e = int64_t(A) * x + int64_t(B) * y + C;
-            uint8_t* p = surface.bits + size_t(y) * surface.pitch + x;
-            for (int i = first; i < last; ++i, p += next, e += step) {
-                const unsigned inBeams = unsigned(*p) - kBeamFirstIndex;
-                if (inBeams < unsigned(kBeamLastIndex - kBeamFirstIndex + 1)) {
-                    const int oldMask = int(inBeams) / kBeamShades + 1;
-                    *p = static_cast<uint8_t>(kBeamFirstIndex +
-                                              kBeamShades * ((oldMask | newMask) - 1));
-                } else {
-                    const int64_t v = e * e * 6;
-                    const int shade = (v >= unit) + (v >= 2 * unit) + (v >= 3 * unit) +
-                                      (v >= 4 * unit) + (v >= 5 * unit);
-                    *p = static_cast<uint8_t>(base + shade);
-                }
-            }
-        });
+        DrawUsualBeam(s, w, A, B, C, D, colourIndex, surface);
         return;
     }
     int16_t shades[kMaxSpan];
