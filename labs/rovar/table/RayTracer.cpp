@@ -241,20 +241,30 @@ void CTableWizard::TraceRays(int16_t playSound)
             TraceRay(ray.get(), 1, source);
         }
     }
+    // The table is marked for redrawing once, when the rays are traced, and
+    // before anything shows it.
+    const auto showRays = [&] {
+        if (mRaysUnshown)
+            InvalidateScreenRect(&kTableRect);
+        mRaysUnshown = false;
+    };
     if (overflow()) {
         DeleteQueue();
+        showRays();
         return;
     }
     for (int pass = 0; pass < mMixerCount - 1 && StillTracing(); ++pass)
         MixerPass(0);
     if (overflow()) {
         DeleteQueue();
+        showRays();
         return;
     }
     if (mMixerCount != 0 && StillTracing())
         MixerPass(1);
     if (overflow())
         DeleteQueue();
+    showRays();
     if (StillTracing()) {
         if (playSound)
             PlayConsecutiveSound(kTraceDoneSound, -1, 0);
@@ -368,9 +378,10 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                     consider(filed, i, inside, apart, elements);
                 }
             };
+            const BackReach back(in);
             mStepCandidates.clear();
             for (size_t i = 0; i < mWallBoxes.size(); ++i)
-                if (!mWallBoxes[i].Behind(in))
+                if (!mWallBoxes[i].Behind(back))
                     mStepCandidates.emplace_back(mWallBoxes[i].LeastLengthSquared(start),
                                                  uint32_t(i));
             ask(mWalls, 0, 0.5, false);
@@ -386,7 +397,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             const auto worth = [&](uint32_t i) {
                 const HitBox& box = mHitBoxes[i];
                 return box.LeastLengthSquared(start) <= best.lengthSquared &&
-                       MayCrossBounds(from, to, box.grown) && !box.Behind(in);
+                       MayCrossBounds(from, to, box.grown) && !box.Behind(back);
             };
             // Along the ray through the grid's cells: an element not met in
             // the cells walked so far has every hit beyond them, so the walk
@@ -523,5 +534,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
         if (repeated || IsNoRay(in))
             break;
     }
-    InvalidateScreenRect(&kTableRect);
+    if (mHitBoxesTaken)
+        mRaysUnshown = true;
+    else
+        InvalidateScreenRect(&kTableRect);
 }
