@@ -316,9 +316,10 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
     const bool pointSource = source && source->GetType() == optics::kPointSourceType;
     // The element the ray entered at the previous step, whatever was kept.
     CObstacle* entered = nullptr;
+    // The rays the step sends on: the first is kept in out1, the second is
+    // out2 or none.
     CRay out1, out2;
-    // The rays the step sends on.
-    CRay next, second;
+    const CRay* second = &kNoRay;
     CVector hit;
     Candidate best;
     for (int step = 0; step < kMaxRaySteps; ++step) {
@@ -332,8 +333,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             const int32_t r = entered->InteractWithRay(&in, &out1, &out2, &hit, &side, 1);
             if (!Is(r, RayResult::NoHit) && Differs(hit, in.origin, 0.0)) {
                 best.valid = true;
-                next = out1;
-                second = kNoRay;
+                second = &kNoRay;
                 best.hit = hit;
                 best.end = CPoint16(hit);
                 best.side = side;
@@ -475,24 +475,23 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
         CObstacle* met = best.element;
         if (!answered) {
             const int32_t r = met->AnswerHit(&in, &out1, &out2, best.hit, best.side, 0);
-            next = out1;
-            second = kNoRay;
+            second = &kNoRay;
             if (best.isElement && Is(r, RayResult::Inside)) {
                 enters = 1;
             } else if (best.isElement && Is(r, RayResult::Passed)) {
-                second = out2;
+                second = &out2;
                 if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter)) {
                     const uint8_t passed = static_cast<CFilterObstacle*>(met)->Passes(ColourOf(in));
                     if (passed == 0)
-                        next = kNoRay;
+                        out1 = kNoRay;
                     else
-                        next.tag = passed;
+                        out1.tag = passed;
                 }
             }
         }
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter) &&
-            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(second))
-            QueueRay(std::make_unique<CRay>(second));
+            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(*second))
+            QueueRay(std::make_unique<CRay>(*second));
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Mixer))
             static_cast<CMixerObstacle*>(met)->AddColour(ColourOf(in));
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Target) && draw) {
@@ -507,8 +506,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 target->AddWrongHit(h);
         }
 
-        auto segment = NewSegment(in, next, second, start, best.end, met, best.side, enters);
-        in = next;
+        auto segment = NewSegment(in, out1, *second, start, best.end, met, best.side, enters);
+        in = out1;
         entered = enters ? met : nullptr;
         bool repeated = false;
         if (draw && pointSource) {
