@@ -68,15 +68,19 @@ bool Is(int32_t result, RayResult what)
 // Nearest box first. The walls' few are put in order by hand; no two
 // candidates are equal (each names another element), so any sort gives the
 // one order.
-void SortCandidates(std::vector<std::pair<double, uint32_t>>& candidates)
+using StepCandidate = std::pair<double, uint32_t>;
+// The table's four walls, and a few more, are put in order on the stack.
+constexpr size_t kFewCandidates = 8;
+
+void SortCandidates(StepCandidate* first, size_t count)
 {
-    if (candidates.size() > 8) {
-        std::sort(candidates.begin(), candidates.end());
+    if (count > kFewCandidates) {
+        std::sort(first, first + count);
         return;
     }
-    for (size_t n = 1; n < candidates.size(); ++n)
-        for (size_t k = n; k > 0 && candidates[k] < candidates[k - 1]; --k)
-            std::swap(candidates[k], candidates[k - 1]);
+    for (size_t n = 1; n < count; ++n)
+        for (size_t k = n; k > 0 && first[k] < first[k - 1]; --k)
+            std::swap(first[k], first[k - 1]);
 }
 
 } // namespace
@@ -369,22 +373,33 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             };
             // Nearest box first; the asking ends at the first box farther
             // than the hit in hand.
-            const auto ask = [&](const std::vector<CObstacle*>& filed, int16_t inside, double apart,
+            const auto ask = [&](StepCandidate* first, size_t count,
+                                 const std::vector<CObstacle*>& filed, int16_t inside, double apart,
                                  bool elements) {
-                SortCandidates(mStepCandidates);
-                for (const auto& [least, i] : mStepCandidates) {
-                    if (best.valid && least > best.lengthSquared)
+                SortCandidates(first, count);
+                for (size_t n = 0; n < count; ++n) {
+                    if (best.valid && first[n].first > best.lengthSquared)
                         break;
-                    consider(filed, i, inside, apart, elements);
+                    consider(filed, first[n].second, inside, apart, elements);
                 }
             };
             const BackReach back(in);
-            mStepCandidates.clear();
-            for (size_t i = 0; i < mWallBoxes.size(); ++i)
-                if (!mWallBoxes[i].Behind(back))
-                    mStepCandidates.emplace_back(mWallBoxes[i].LeastLengthSquared(start),
-                                                 uint32_t(i));
-            ask(mWalls, 0, 0.5, false);
+            const size_t wallCount = mWallBoxes.size();
+            if (wallCount <= kFewCandidates) {
+                StepCandidate walls[kFewCandidates];
+                size_t count = 0;
+                for (size_t i = 0; i < wallCount; ++i)
+                    if (!mWallBoxes[i].Behind(back))
+                        walls[count++] = {mWallBoxes[i].LeastLengthSquared(start), uint32_t(i)};
+                ask(walls, count, mWalls, 0, 0.5, false);
+            } else {
+                mStepCandidates.clear();
+                for (size_t i = 0; i < wallCount; ++i)
+                    if (!mWallBoxes[i].Behind(back))
+                        mStepCandidates.emplace_back(mWallBoxes[i].LeastLengthSquared(start),
+                                                     uint32_t(i));
+                ask(mStepCandidates.data(), mStepCandidates.size(), mWalls, 0, 0.5, false);
+            }
             if (!best.valid)
                 break;
             // Any element hit as near as the wall's beats it only by being nearer.
@@ -468,7 +483,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 for (uint32_t i = 0; i < mHitBoxes.size(); ++i)
                     if (worth(i))
                         mStepCandidates.emplace_back(mHitBoxes[i].LeastLengthSquared(start), i);
-                ask(mObjects, 0, 0.000001, true);
+                ask(mStepCandidates.data(), mStepCandidates.size(), mObjects, 0, 0.000001, true);
             }
         }
 
