@@ -411,8 +411,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             // in hand.
             const auto worth = [&](uint32_t i) {
                 const HitBox& box = mHitBoxes[i];
-                return box.LeastLengthSquared(start) <= best.lengthSquared &&
-                       MayCrossBounds(from, to, box.grown) && !box.Behind(back);
+                return MayCrossBounds(from, to, box.grown) && !box.Behind(back) &&
+                       box.LeastLengthSquared(start) <= best.lengthSquared;
             };
             // Along the ray through the grid's cells: an element not met in
             // the cells walked so far has every hit beyond them, so the walk
