@@ -85,12 +85,13 @@ void SortCandidates(StepCandidate* first, size_t count)
 
 } // namespace
 
-CTableWizard::HitBox CTableWizard::BoxOf(const CObstacle& element)
+CTableWizard::BoxSource CTableWizard::SourceOf(const CObstacle& element)
 {
-    HitBox box;
-    box.grown = CrossingBounds(element.GetBounds());
-    CDoubleRect all;
-    bool any = false;
+    BoxSource source;
+    source.taken = true;
+    source.bounds = element.GetBounds();
+    CDoubleRect& all = source.sides;
+    bool& any = source.any;
     for (int slot = 0; slot < kMaxSides; ++slot) {
         const CSide* side = element.GetSide(slot);
         if (!side)
@@ -106,8 +107,25 @@ CTableWizard::HitBox CTableWizard::BoxOf(const CObstacle& element)
         all.bottom = std::min(all.bottom, b.bottom);
         all.top = std::max(all.top, b.top);
     }
+    return source;
+}
+
+bool CTableWizard::BoxSource::operator==(const BoxSource& o) const
+{
+    // A NaN is never equal, so its box is always worked out again.
+    const auto same = [](const CDoubleRect& a, const CDoubleRect& b) {
+        return a.left == b.left && a.right == b.right && a.bottom == b.bottom && a.top == b.top;
+    };
+    return taken && o.taken && bounds == o.bounds && any == o.any && (!any || same(sides, o.sides));
+}
+
+CTableWizard::HitBox CTableWizard::BoxFrom(const BoxSource& source)
+{
+    HitBox box;
+    box.grown = CrossingBounds(source.bounds);
+    const CDoubleRect& all = source.sides;
     // An element without sides answers by its own rule: it is always asked.
-    if (!any || std::isnan(all.left) || std::isnan(all.right) || std::isnan(all.bottom) ||
+    if (!source.any || std::isnan(all.left) || std::isnan(all.right) || std::isnan(all.bottom) ||
         std::isnan(all.top))
         return box;
     box.left = RoundToInt16(all.left);
@@ -131,12 +149,21 @@ double CTableWizard::HitBox::LeastLengthSquared(CPoint16 start) const
 
 void CTableWizard::TakeHitBoxes()
 {
-    mHitBoxes.clear();
-    for (const CObstacle* e : mObjects)
-        mHitBoxes.push_back(BoxOf(*e));
-    mWallBoxes.clear();
-    for (const CObstacle* w : mWalls)
-        mWallBoxes.push_back(BoxOf(*w));
+    // A box is worked out again only where what it is made of has changed.
+    const auto take = [](const std::vector<CObstacle*>& filed, std::vector<HitBox>& boxes,
+                         std::vector<BoxSource>& sources) {
+        boxes.resize(filed.size());
+        sources.resize(filed.size());
+        for (size_t i = 0; i < filed.size(); ++i) {
+            const BoxSource now = SourceOf(*filed[i]);
+            if (now == sources[i])
+                continue;
+            boxes[i] = BoxFrom(now);
+            sources[i] = now;
+        }
+    };
+    take(mObjects, mHitBoxes, mElementBoxSources);
+    take(mWalls, mWallBoxes, mWallBoxSources);
     // A table traced again as it stands keeps its grid.
     if (mHitBoxes == mGrid.elementBoxes && mWallBoxes == mGrid.wallBoxes)
         return;

@@ -174,7 +174,20 @@ protected:
         }
         bool operator==(const HitBox&) const = default;
     };
-    static HitBox BoxOf(const CObstacle& element);
+    // What an element's box is worked out from: its screen bounds and the
+    // union of its sides' bounds.
+    struct BoxSource
+    {
+        CRect16 bounds;
+        CDoubleRect sides;
+        bool any = false;
+        bool taken = false;
+        bool operator==(const BoxSource& o) const;
+    };
+    static BoxSource SourceOf(const CObstacle& element);
+    static HitBox BoxFrom(const BoxSource& source);
+    std::vector<BoxSource> mElementBoxSources;
+    std::vector<BoxSource> mWallBoxSources;
     void TakeHitBoxes();
     std::vector<HitBox> mHitBoxes;
     std::vector<HitBox> mWallBoxes;
