@@ -124,11 +124,6 @@ void CObstacle::DeleteSides()
     }
 }
 
-CSide* CObstacle::GetSide(int slot) const
-{
-    return slot >= 0 && slot < kMaxSides ? m_sides[slot] : nullptr;
-}
-
 void CObstacle::LoadParams(int32_t type)
 {
     m_shapeError.clear();

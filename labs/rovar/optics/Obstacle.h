@@ -130,7 +130,10 @@ public:
     CCorAnim* GetMainAnim() const { return m_mainAnim; }
     CCorAnim* GetLabelAnim() const { return m_labelAnim; }
     CPoint16 GetHandle(int which) const { return which == 0 ? m_handle1 : m_handle2; }
-    CSide* GetSide(int slot) const;
+    CSide* GetSide(int slot) const
+    {
+        return slot >= 0 && slot < kMaxSides ? m_sides[slot] : nullptr;
+    }
     bool IsInBinLook() const { return m_binLook != 0; }
     bool IsCreatedInBin() const { return m_createdInBin != 0; }
     bool IsDragging() const { return m_dragging != 0; }

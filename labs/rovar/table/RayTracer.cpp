@@ -68,25 +68,30 @@ bool Is(int32_t result, RayResult what)
 // Nearest box first. The walls' few are put in order by hand; no two
 // candidates are equal (each names another element), so any sort gives the
 // one order.
-void SortCandidates(std::vector<std::pair<double, uint32_t>>& candidates)
+using StepCandidate = std::pair<double, uint32_t>;
+// The table's four walls, and a few more, are put in order on the stack.
+constexpr size_t kFewCandidates = 8;
+
+void SortCandidates(StepCandidate* first, size_t count)
 {
-    if (candidates.size() > 8) {
-        std::sort(candidates.begin(), candidates.end());
+    if (count > kFewCandidates) {
+        std::sort(first, first + count);
         return;
     }
-    for (size_t n = 1; n < candidates.size(); ++n)
-        for (size_t k = n; k > 0 && candidates[k] < candidates[k - 1]; --k)
-            std::swap(candidates[k], candidates[k - 1]);
+    for (size_t n = 1; n < count; ++n)
+        for (size_t k = n; k > 0 && first[k] < first[k - 1]; --k)
+            std::swap(first[k], first[k - 1]);
 }
 
 } // namespace
 
-CTableWizard::HitBox CTableWizard::BoxOf(const CObstacle& element)
+CTableWizard::BoxSource CTableWizard::SourceOf(const CObstacle& element)
 {
-    HitBox box;
-    box.grown = CrossingBounds(element.GetBounds());
-    CDoubleRect all;
-    bool any = false;
+    BoxSource source;
+    source.taken = true;
+    source.bounds = element.GetBounds();
+    CDoubleRect& all = source.sides;
+    bool& any = source.any;
     for (int slot = 0; slot < kMaxSides; ++slot) {
         const CSide* side = element.GetSide(slot);
         if (!side)
@@ -102,8 +107,25 @@ CTableWizard::HitBox CTableWizard::BoxOf(const CObstacle& element)
         all.bottom = std::min(all.bottom, b.bottom);
         all.top = std::max(all.top, b.top);
     }
+    return source;
+}
+
+bool CTableWizard::BoxSource::operator==(const BoxSource& o) const
+{
+    // A NaN is never equal, so its box is always worked out again.
+    const auto same = [](const CDoubleRect& a, const CDoubleRect& b) {
+        return a.left == b.left && a.right == b.right && a.bottom == b.bottom && a.top == b.top;
+    };
+    return taken && o.taken && bounds == o.bounds && any == o.any && (!any || same(sides, o.sides));
+}
+
+CTableWizard::HitBox CTableWizard::BoxFrom(const BoxSource& source)
+{
+    HitBox box;
+    box.grown = CrossingBounds(source.bounds);
+    const CDoubleRect& all = source.sides;
     // An element without sides answers by its own rule: it is always asked.
-    if (!any || std::isnan(all.left) || std::isnan(all.right) || std::isnan(all.bottom) ||
+    if (!source.any || std::isnan(all.left) || std::isnan(all.right) || std::isnan(all.bottom) ||
         std::isnan(all.top))
         return box;
     box.left = RoundToInt16(all.left);
@@ -127,12 +149,21 @@ double CTableWizard::HitBox::LeastLengthSquared(CPoint16 start) const
 
 void CTableWizard::TakeHitBoxes()
 {
-    mHitBoxes.clear();
-    for (const CObstacle* e : mObjects)
-        mHitBoxes.push_back(BoxOf(*e));
-    mWallBoxes.clear();
-    for (const CObstacle* w : mWalls)
-        mWallBoxes.push_back(BoxOf(*w));
+    // A box is worked out again only where what it is made of has changed.
+    const auto take = [](const std::vector<CObstacle*>& filed, std::vector<HitBox>& boxes,
+                         std::vector<BoxSource>& sources) {
+        boxes.resize(filed.size());
+        sources.resize(filed.size());
+        for (size_t i = 0; i < filed.size(); ++i) {
+            const BoxSource now = SourceOf(*filed[i]);
+            if (now == sources[i])
+                continue;
+            boxes[i] = BoxFrom(now);
+            sources[i] = now;
+        }
+    };
+    take(mObjects, mHitBoxes, mElementBoxSources);
+    take(mWalls, mWallBoxes, mWallBoxSources);
     // A table traced again as it stands keeps its grid.
     if (mHitBoxes == mGrid.elementBoxes && mWallBoxes == mGrid.wallBoxes)
         return;
@@ -241,20 +272,30 @@ void CTableWizard::TraceRays(int16_t playSound)
             TraceRay(ray.get(), 1, source);
         }
     }
+    // The table is marked for redrawing once, when the rays are traced, and
+    // before anything shows it.
+    const auto showRays = [&] {
+        if (mRaysUnshown)
+            InvalidateScreenRect(&kTableRect);
+        mRaysUnshown = false;
+    };
     if (overflow()) {
         DeleteQueue();
+        showRays();
         return;
     }
     for (int pass = 0; pass < mMixerCount - 1 && StillTracing(); ++pass)
         MixerPass(0);
     if (overflow()) {
         DeleteQueue();
+        showRays();
         return;
     }
     if (mMixerCount != 0 && StillTracing())
         MixerPass(1);
     if (overflow())
         DeleteQueue();
+    showRays();
     if (StillTracing()) {
         if (playSound)
             PlayConsecutiveSound(kTraceDoneSound, -1, 0);
@@ -306,9 +347,10 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
     const bool pointSource = source && source->GetType() == optics::kPointSourceType;
     // The element the ray entered at the previous step, whatever was kept.
     CObstacle* entered = nullptr;
+    // The rays the step sends on: the first is kept in out1, the second is
+    // out2 or none.
     CRay out1, out2;
-    // The rays the step sends on.
-    CRay next, second;
+    const CRay* second = &kNoRay;
     CVector hit;
     Candidate best;
     for (int step = 0; step < kMaxRaySteps; ++step) {
@@ -322,8 +364,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             const int32_t r = entered->InteractWithRay(&in, &out1, &out2, &hit, &side, 1);
             if (!Is(r, RayResult::NoHit) && Differs(hit, in.origin, 0.0)) {
                 best.valid = true;
-                next = out1;
-                second = kNoRay;
+                second = &kNoRay;
                 best.hit = hit;
                 best.end = CPoint16(hit);
                 best.side = side;
@@ -359,21 +400,33 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             };
             // Nearest box first; the asking ends at the first box farther
             // than the hit in hand.
-            const auto ask = [&](const std::vector<CObstacle*>& filed, int16_t inside, double apart,
+            const auto ask = [&](StepCandidate* first, size_t count,
+                                 const std::vector<CObstacle*>& filed, int16_t inside, double apart,
                                  bool elements) {
-                SortCandidates(mStepCandidates);
-                for (const auto& [least, i] : mStepCandidates) {
-                    if (best.valid && least > best.lengthSquared)
+                SortCandidates(first, count);
+                for (size_t n = 0; n < count; ++n) {
+                    if (best.valid && first[n].first > best.lengthSquared)
                         break;
-                    consider(filed, i, inside, apart, elements);
+                    consider(filed, first[n].second, inside, apart, elements);
                 }
             };
-            mStepCandidates.clear();
-            for (size_t i = 0; i < mWallBoxes.size(); ++i)
-                if (!mWallBoxes[i].Behind(in))
-                    mStepCandidates.emplace_back(mWallBoxes[i].LeastLengthSquared(start),
-                                                 uint32_t(i));
-            ask(mWalls, 0, 0.5, false);
+            const BackReach back(in);
+            const size_t wallCount = mWallBoxes.size();
+            if (wallCount <= kFewCandidates) {
+                StepCandidate walls[kFewCandidates];
+                size_t count = 0;
+                for (size_t i = 0; i < wallCount; ++i)
+                    if (!mWallBoxes[i].Behind(back))
+                        walls[count++] = {mWallBoxes[i].LeastLengthSquared(start), uint32_t(i)};
+                ask(walls, count, mWalls, 0, 0.5, false);
+            } else {
+                mStepCandidates.clear();
+                for (size_t i = 0; i < wallCount; ++i)
+                    if (!mWallBoxes[i].Behind(back))
+                        mStepCandidates.emplace_back(mWallBoxes[i].LeastLengthSquared(start),
+                                                     uint32_t(i));
+                ask(mStepCandidates.data(), mStepCandidates.size(), mWalls, 0, 0.5, false);
+            }
             if (!best.valid)
                 break;
             // Any element hit as near as the wall's beats it only by being nearer.
@@ -385,8 +438,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             // in hand.
             const auto worth = [&](uint32_t i) {
                 const HitBox& box = mHitBoxes[i];
-                return box.LeastLengthSquared(start) <= best.lengthSquared &&
-                       MayCrossBounds(from, to, box.grown) && !box.Behind(in);
+                return MayCrossBounds(from, to, box.grown) && !box.Behind(back) &&
+                       box.LeastLengthSquared(start) <= best.lengthSquared;
             };
             // Along the ray through the grid's cells: an element not met in
             // the cells walked so far has every hit beyond them, so the walk
@@ -457,31 +510,30 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 for (uint32_t i = 0; i < mHitBoxes.size(); ++i)
                     if (worth(i))
                         mStepCandidates.emplace_back(mHitBoxes[i].LeastLengthSquared(start), i);
-                ask(mObjects, 0, 0.000001, true);
+                ask(mStepCandidates.data(), mStepCandidates.size(), mObjects, 0, 0.000001, true);
             }
         }
 
         CObstacle* met = best.element;
         if (!answered) {
             const int32_t r = met->AnswerHit(&in, &out1, &out2, best.hit, best.side, 0);
-            next = out1;
-            second = kNoRay;
+            second = &kNoRay;
             if (best.isElement && Is(r, RayResult::Inside)) {
                 enters = 1;
             } else if (best.isElement && Is(r, RayResult::Passed)) {
-                second = out2;
+                second = &out2;
                 if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter)) {
                     const uint8_t passed = static_cast<CFilterObstacle*>(met)->Passes(ColourOf(in));
                     if (passed == 0)
-                        next = kNoRay;
+                        out1 = kNoRay;
                     else
-                        next.tag = passed;
+                        out1.tag = passed;
                 }
             }
         }
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter) &&
-            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(second))
-            QueueRay(std::make_unique<CRay>(second));
+            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(*second))
+            QueueRay(std::make_unique<CRay>(*second));
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Mixer))
             static_cast<CMixerObstacle*>(met)->AddColour(ColourOf(in));
         if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Target) && draw) {
@@ -496,8 +548,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 target->AddWrongHit(h);
         }
 
-        auto segment = NewSegment(in, next, second, start, best.end, met, best.side, enters);
-        in = next;
+        auto segment = NewSegment(in, out1, *second, start, best.end, met, best.side, enters);
+        in = out1;
         entered = enters ? met : nullptr;
         bool repeated = false;
         if (draw && pointSource) {
@@ -523,5 +575,8 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
         if (repeated || IsNoRay(in))
             break;
     }
-    InvalidateScreenRect(&kTableRect);
+    if (mHitBoxesTaken)
+        mRaysUnshown = true;
+    else
+        InvalidateScreenRect(&kTableRect);
 }

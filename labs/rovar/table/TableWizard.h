@@ -124,6 +124,28 @@ protected:
                                              CPoint16 start, CPoint16 end, CObstacle* element,
                                              int16_t side, int16_t entered);
     std::deque<std::unique_ptr<CRay>> mPendingRays;
+    // How far back along a ray its hits can lie, worked out once a step
+    // rather than once a box.
+    struct BackReach
+    {
+        explicit BackReach(const CRay& ray)
+        {
+            constexpr double kBack = 0.1;
+            constexpr double kSlack = 0.01;
+            const double ox = ray.origin.x, oy = ray.origin.y;
+            const double vx = ray.direction.x, vy = ray.direction.y;
+            alongX = vx >= 0.0;
+            againstX = vx <= 0.0;
+            alongY = vy >= 0.0;
+            againstY = vy <= 0.0;
+            leastRight = ox - kBack * vx - kSlack;
+            mostLeft = ox - kBack * vx + kSlack;
+            leastTop = oy - kBack * vy - kSlack;
+            mostBottom = oy - kBack * vy + kSlack;
+        }
+        bool alongX, againstX, alongY, againstY;
+        double leastRight, mostLeft, leastTop, mostBottom;
+    };
     // Per element, the box its hits can lie in, rounded as the tracer rounds
     // a hit: an element whose box is farther than the nearest hit found so
     // far cannot be met first and is not asked. Taken once a trace, as
@@ -143,24 +165,35 @@ protected:
         // every side's hit lies at o + t v with t >= -0.1, inside the sides'
         // bounds, less than a unit beyond the rounded box; the slack covers
         // the rounding of o + t v. A NaN compares false and culls nothing.
-        bool Behind(const CRay& ray) const
+        bool Behind(const BackReach& b) const
         {
-            constexpr double kBack = 0.1;
-            constexpr double kSlack = 0.01;
-            const double ox = ray.origin.x, oy = ray.origin.y;
-            const double vx = ray.direction.x, vy = ray.direction.y;
-            return bounded && ((vx >= 0.0 && right + 1.0 < ox - kBack * vx - kSlack) ||
-                               (vx <= 0.0 && left - 1.0 > ox - kBack * vx + kSlack) ||
-                               (vy >= 0.0 && top + 1.0 < oy - kBack * vy - kSlack) ||
-                               (vy <= 0.0 && bottom - 1.0 > oy - kBack * vy + kSlack));
+            return bounded && ((b.alongX && right + 1.0 < b.leastRight) ||
+                               (b.againstX && left - 1.0 > b.mostLeft) ||
+                               (b.alongY && top + 1.0 < b.leastTop) ||
+                               (b.againstY && bottom - 1.0 > b.mostBottom));
         }
         bool operator==(const HitBox&) const = default;
     };
-    static HitBox BoxOf(const CObstacle& element);
+    // What an element's box is worked out from: its screen bounds and the
+    // union of its sides' bounds.
+    struct BoxSource
+    {
+        CRect16 bounds;
+        CDoubleRect sides;
+        bool any = false;
+        bool taken = false;
+        bool operator==(const BoxSource& o) const;
+    };
+    static BoxSource SourceOf(const CObstacle& element);
+    static HitBox BoxFrom(const BoxSource& source);
+    std::vector<BoxSource> mElementBoxSources;
+    std::vector<BoxSource> mWallBoxSources;
     void TakeHitBoxes();
     std::vector<HitBox> mHitBoxes;
     std::vector<HitBox> mWallBoxes;
     bool mHitBoxesTaken = false;
+    // Rays traced whose table is not yet marked for redrawing.
+    bool mRaysUnshown = false;
     // The walls or elements worth asking at a step, nearest box first.
     std::vector<std::pair<double, uint32_t>> mStepCandidates;
     // The elements by the cells of a coarse grid their boxes (widened by a

@@ -162,6 +162,42 @@ TEST_F(TracerTest, FiltersPassTheirColoursAndSplittersReflectTheRest)
     }
 }
 
+// A table traced again keeps what it worked out about its parts only while
+// they stand still: a part moved or turned in between is met where it now is.
+TEST_F(TracerTest, APartMovedOrTurnedBetweenTracesIsMetWhereItNowStands)
+{
+    Beam(13, CPoint16(0, 200), 0.0f, 7);
+    CPlaneObstacle* mirror = Plane(19, CPoint16(200, 100), 45.0f);
+    table->TraceRays(0);
+    ASSERT_EQ(Ends().size(), 1u) << "the mirror stands off the beam";
+    EXPECT_EQ(Ends()[0].second, CPoint16(398, 200));
+
+    const auto traceAgain = [&] {
+        table->ClearRays();
+        table->TraceRays(0);
+        return Ends();
+    };
+    mirror->MoveTo(CPoint16(200, 200));
+    const auto moved = traceAgain();
+    ASSERT_EQ(moved.size(), 2u) << "moved into the beam";
+    EXPECT_NEAR(moved[0].second.x, 200, 5);
+    EXPECT_EQ(moved[1].second.y, 398) << "up to the top wall";
+
+    mirror->SetAngle(135.0f);
+    const auto turned = traceAgain();
+    ASSERT_EQ(turned.size(), 2u);
+    EXPECT_EQ(turned[1].first.y, 0) << "down to the bottom wall";
+    EXPECT_EQ(traceAgain(), turned) << "standing still, the same again";
+
+    // As a table laid out so from the start traces it.
+    table = std::make_unique<CTableWizard>();
+    table->Init(kLabTableFrame);
+    Beam(13, CPoint16(0, 200), 0.0f, 7);
+    Plane(19, CPoint16(200, 200), 135.0f);
+    table->TraceRays(0);
+    EXPECT_EQ(Ends(), turned);
+}
+
 // The tracer files the parts by where they can be met; one far off the
 // table must neither be met nor change how the parts on it are found.
 TEST_F(TracerTest, APartFarOffTheTableChangesNothingOnIt)
