@@ -226,16 +226,24 @@ QImage* DirectStore(QPainter& painter, QPoint& offset)
 // table holds every colour twice, so a pixel's pair is one 8-byte load with
 // no shuffling to double it, and both rows are stored from the same blocks:
 // copying the first row to the second would read back what was just
-// written, waiting for it to reach the cache.
-inline void DoubleRow(const uint8_t* from, uint32_t* first, uint32_t* second, int width,
-                      const uint64_t* pairs)
+// written, waiting for it to reach the cache. Kept out of line: inlined,
+// its code moves the unscaled loop beside it, whose speed turned out to
+// depend on where it lies.
+[[gnu::noinline]] void DoubleRow(const uint8_t* from, uint32_t* first, uint32_t* second, int width,
+                                 const uint64_t* pairs)
 {
     int i = 0;
 #if defined(__SSE2__)
     // Eight pairs a step, loaded as the halves of four 16-byte blocks (the
     // loads need no shuffling; one unpack joins two): one cache line of each
-    // row a step.
+    // row a step. A window's store is mostly out of the cache and each line
+    // stored to is read in first: asking for the lines a few steps ahead
+    // overlaps those reads with the work (asking past the rows' end is
+    // harmless).
+    constexpr int kAhead = 256; // bytes
     for (; i + 8 <= width; i += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(first + 2 * i) + kAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(second + 2 * i) + kAhead, _MM_HINT_T0);
         uint64_t eight;
         std::memcpy(&eight, from + i, 8);
         const auto pair = [&](int k) {
