@@ -301,6 +301,41 @@ void BM_Present_FullScreen(benchmark::State& state)
 }
 BENCHMARK(BM_Present_FullScreen);
 
+// The floor of the present: the same pixels of the window picture filled
+// with one colour by a plain loop, as fast as the picture's memory takes
+// them. The scaled present writes four times the bytes of the unscaled one,
+// so its ratio to the unscaled present cannot drop far below the ratio of
+// these two floors.
+void PresentFloor(benchmark::State& state, QSize window)
+{
+    QImage picture(window, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const QRect target = platform::QtDisplay::TargetRect(window, QSize(kW, kH));
+    uchar* bits = picture.bits();
+    uint32_t colour = 0;
+    for (auto _ : state) {
+        ++colour;
+        for (int y = target.top(); y <= target.bottom(); ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bits + y * picture.bytesPerLine());
+            std::fill(row + target.left(), row + target.left() + target.width(), colour);
+        }
+        benchmark::DoNotOptimize(bits);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Present_Window_Fill(benchmark::State& state)
+{
+    PresentFloor(state, QSize(kW, kH));
+}
+BENCHMARK(BM_Present_Window_Fill);
+
+void BM_Present_FullScreen_Fill(benchmark::State& state)
+{
+    PresentFloor(state, QSize(1920, 1080));
+}
+BENCHMARK(BM_Present_FullScreen_Fill);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 QtDisplay::QtDisplay(int width, int height) : m_state(width, height, true)
@@ -59,6 +63,8 @@ void QtDisplay::PaletteChanged()
     if (table == m_table)
         return;
     m_table = table;
+    for (int i = 0; i < kPaletteSize; ++i)
+        m_pairs[i] = table[i] * uint64_t{0x100000001};
     m_pending = QRect(0, 0, Width(), Height());
     Changed(QRect(0, 0, Width(), Height()));
 }
@@ -216,10 +222,52 @@ QImage* DirectStore(QPainter& painter, QPoint& offset)
     return image;
 }
 
+// One row of indexes into two rows at once, each pixel twice. The pairs
+// table holds every colour twice, so a pixel's pair is one 8-byte load with
+// no shuffling to double it, and both rows are stored from the same blocks:
+// copying the first row to the second would read back what was just
+// written, waiting for it to reach the cache. Kept out of line: inlined,
+// its code moves the unscaled loop beside it, whose speed turned out to
+// depend on where it lies.
+[[gnu::noinline]] void DoubleRow(const uint8_t* from, uint32_t* first, uint32_t* second, int width,
+                                 const uint64_t* pairs)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    // Eight pairs a step, loaded as the halves of four 16-byte blocks (the
+    // loads need no shuffling; one unpack joins two): one cache line of each
+    // row a step. A window's store is mostly out of the cache and each line
+    // stored to is read in first: asking for the lines a few steps ahead
+    // overlaps those reads with the work (asking past the rows' end is
+    // harmless).
+    constexpr int kAhead = 256; // bytes
+    for (; i + 8 <= width; i += 8) {
+        _mm_prefetch(reinterpret_cast<const char*>(first + 2 * i) + kAhead, _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(second + 2 * i) + kAhead, _MM_HINT_T0);
+        uint64_t eight;
+        std::memcpy(&eight, from + i, 8);
+        const auto pair = [&](int k) {
+            return _mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(pairs + ((eight >> (8 * k)) & 0xFF)));
+        };
+        for (int k = 0; k < 4; ++k) {
+            const __m128i block = _mm_unpacklo_epi64(pair(2 * k), pair(2 * k + 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(first + 2 * i) + k, block);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(second + 2 * i) + k, block);
+        }
+    }
+#endif
+    for (; i < width; ++i) {
+        std::memcpy(first + 2 * i, &pairs[from[i]], sizeof(uint64_t));
+        std::memcpy(second + 2 * i, &pairs[from[i]], sizeof(uint64_t));
+    }
+}
+
 // Writes the indexes' block (sx, sy, w, h) through the table, scaled by f,
-// to (dx, dy) of store: the first row of each f is made, the others copy it.
-void PutScaled(const uint8_t* indexes, size_t pitch, const uint32_t* table, int sx, int sy, int w,
-               int h, int f, QImage& store, int dx, int dy)
+// to (dx, dy) of store: for f == 2 both rows of a pair are made in one
+// pass; otherwise the first row of each f is made and the others copy it.
+void PutScaled(const uint8_t* indexes, size_t pitch, const uint32_t* table, const uint64_t* pairs,
+               int sx, int sy, int w, int h, int f, QImage& store, int dx, int dy)
 {
     const size_t rowBytes = static_cast<size_t>(w) * f * sizeof(uint32_t);
     const RowsInPlace rows(store);
@@ -231,15 +279,11 @@ void PutScaled(const uint8_t* indexes, size_t pitch, const uint32_t* table, int 
             continue;
         }
         if (f == 2) {
-            for (int i = 0; i < w; ++i) {
-                const uint32_t colour = table[from[i]];
-                to[2 * i] = colour;
-                to[2 * i + 1] = colour;
-            }
-        } else {
-            for (int i = 0; i < w; ++i)
-                std::fill_n(to + i * f, f, table[from[i]]);
+            DoubleRow(from, to, rows[dy + row * f + 1] + dx, w, pairs);
+            continue;
         }
+        for (int i = 0; i < w; ++i)
+            std::fill_n(to + i * f, f, table[from[i]]);
         for (int k = 1; k < f; ++k)
             std::memcpy(rows[dy + row * f + k] + dx, to, rowBytes);
     }
@@ -280,8 +324,9 @@ void QtDisplay::Paint(QPainter& painter, const QRect& area, const QRect& exposed
             const QRect to(target.left() + sl * f + offset.x(), target.top() + st * f + offset.y(),
                            source.width() * f, source.height() * f);
             if (store->rect().contains(to)) {
-                PutScaled(m_state.Picture().data(), static_cast<size_t>(w), m_table.data(), sl, st,
-                          source.width(), source.height(), f, *store, to.left(), to.top());
+                PutScaled(m_state.Picture().data(), static_cast<size_t>(w), m_table.data(),
+                          m_pairs.data(), sl, st, source.width(), source.height(), f, *store,
+                          to.left(), to.top());
                 return;
             }
         }

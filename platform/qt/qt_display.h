@@ -71,7 +71,8 @@ private:
 
     PictureDisplay m_state;
     std::array<uint32_t, kPaletteSize> m_table{};
-    mutable QImage m_picture; // over m_bits
+    std::array<uint64_t, kPaletteSize> m_pairs{}; // each colour of m_table twice
+    mutable QImage m_picture;                     // over m_bits
     std::vector<uint32_t> m_bits;
     // Where m_picture is older than the indexes or the table.
     mutable QRegion m_pending;

@@ -394,16 +394,19 @@ TEST(QtDisplayPaint, EachWindowShowsTheLatestPictureWhateverItMissed)
     }
 }
 
-// Random scenes of presented blocks and palette changes, painted unscaled
-// the two ways the display paints: straight from the indexes into a 32-bit
-// window (kept up to date, as a window is, by painting only what changed,
-// some of it through a moved painter) and through the 32-bit picture into a
-// window of another format. After every change both show every pixel
-// through the latest palette.
-TEST(QtDisplayPaint, UnscaledPaintsFromTheIndexesShowWhatThePictureShows)
+// Random scenes of presented blocks and palette changes on a picture of odd
+// width, painted the ways the display paints: straight from the indexes into
+// 32-bit windows at one, two and three times the size (kept up to date, as a
+// window is, by painting only what changed and any rectangle the window
+// system asks for, some through a moved painter or with black borders
+// around the picture) and through the 32-bit picture into windows of
+// another format. After every change every window shows every pixel through
+// the latest palette, each picture pixel as a square of the scale, black
+// around the picture.
+TEST(QtDisplayPaint, PaintsFromTheIndexesShowWhatThePictureShowsAtEveryScale)
 {
     App();
-    constexpr int kW = 96, kH = 64;
+    constexpr int kW = 97, kH = 64;
     QtDisplay display(kW, kH);
     QRect changed;
     display.SetChangedHandler([&](const QRect& part) { changed |= part; });
@@ -417,10 +420,45 @@ TEST(QtDisplayPaint, UnscaledPaintsFromTheIndexesShowWhatThePictureShows)
     };
     newPalette();
 
-    QImage direct(kW, kH, QImage::Format_RGB32);
-    direct.fill(Qt::white);
-    QImage moved(kW + 9, kH + 5, QImage::Format_ARGB32_Premultiplied);
-    moved.fill(Qt::white);
+    struct Window
+    {
+        QImage image;
+        QPoint origin; // where the painter is moved to
+        QSize area;    // the area painted, from the origin
+        bool whole;    // painted whole after every change (not through the changes)
+    };
+    Window windows[] = {
+        {QImage(kW, kH, QImage::Format_RGB32), {}, {kW, kH}, false},
+        {QImage(kW + 9, kH + 5, QImage::Format_ARGB32_Premultiplied), {9, 5}, {kW, kH}, false},
+        {QImage(2 * kW, 2 * kH, QImage::Format_RGB32), {}, {2 * kW, 2 * kH}, false},
+        {QImage(2 * kW + 7, 2 * kH + 3, QImage::Format_RGB32), {}, {2 * kW + 7, 2 * kH + 3}, false},
+        {QImage(2 * kW + 4, 2 * kH + 3, QImage::Format_ARGB32_Premultiplied),
+         {3, 1},
+         {2 * kW, 2 * kH + 1},
+         false},
+        {QImage(3 * kW + 2, 3 * kH + 1, QImage::Format_RGB32), {}, {3 * kW + 2, 3 * kH + 1}, false},
+        {QImage(kW, kH, QImage::Format_RGB888), {}, {kW, kH}, true},
+        {QImage(2 * kW, 2 * kH, QImage::Format_RGB888), {}, {2 * kW, 2 * kH}, true},
+    };
+    // A window that is kept up to date paints what changed and, as a window
+    // system asks, any rectangle at all.
+    auto paint = [&](Window& window, bool whole) {
+        QPainter painter(&window.image);
+        painter.translate(window.origin);
+        const QRect area(QPoint(0, 0), window.area);
+        if (whole) {
+            display.Paint(painter, area);
+            return;
+        }
+        display.Paint(painter, area, display.AreaOf(area, changed));
+        const int w = 1 + random(area.width()), h = 1 + random(area.height());
+        display.Paint(painter, area,
+                      QRect(random(area.width() - w + 1), random(area.height() - h + 1), w, h));
+    };
+    for (Window& window : windows) {
+        window.image.fill(Qt::white);
+        paint(window, true);
+    }
     for (int step = 0; step < 80; ++step) {
         const int what = random(10);
         if (what == 0) {
@@ -440,33 +478,26 @@ TEST(QtDisplayPaint, UnscaledPaintsFromTheIndexesShowWhatThePictureShows)
             display.Present(IndexedPixels{block.data(), w, h, w}, 0, 0, w, h, random(kW + 20) - 10,
                             random(kH + 20) - 10);
         }
-        {
-            QPainter painter(&direct);
-            display.Paint(painter, direct.rect(), display.AreaOf(direct.rect(), changed));
-        }
-        {
-            QPainter painter(&moved);
-            painter.translate(9, 5);
-            const QRect area(0, 0, kW, kH);
-            display.Paint(painter, area, display.AreaOf(area, changed));
-        }
+        for (Window& window : windows)
+            paint(window, window.whole);
         changed = QRect();
-        QImage viaPicture(kW, kH, QImage::Format_RGB888);
-        {
-            QPainter painter(&viaPicture);
-            display.Paint(painter, viaPicture.rect());
+        for (const Window& window : windows) {
+            const QRect target = QtDisplay::TargetRect(window.area, QSize(kW, kH));
+            const int f = target.width() / kW;
+            ASSERT_EQ(target.size(), QSize(kW, kH) * f);
+            for (int y = 0; y < window.area.height(); ++y)
+                for (int x = 0; x < window.area.width(); ++x) {
+                    QRgb expected = qRgb(0, 0, 0);
+                    if (target.contains(x, y)) {
+                        const PaletteEntry e = display.State().ColourAt((x - target.left()) / f,
+                                                                        (y - target.top()) / f);
+                        expected = qRgb(e.red, e.green, e.blue);
+                    }
+                    ASSERT_EQ(window.image.pixel(window.origin + QPoint(x, y)), expected)
+                        << "step " << step << ", " << window.image.width() << "x"
+                        << window.image.height() << " at " << x << "," << y;
+                }
         }
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const PaletteEntry e = display.State().ColourAt(x, y);
-                const QRgb expected = qRgb(e.red, e.green, e.blue);
-                ASSERT_EQ(direct.pixel(x, y), expected)
-                    << "step " << step << " at " << x << "," << y;
-                ASSERT_EQ(moved.pixel(x + 9, y + 5), expected)
-                    << "step " << step << " at " << x << "," << y;
-                ASSERT_EQ(viaPicture.pixel(x, y), expected)
-                    << "step " << step << " at " << x << "," << y;
-            }
     }
 }
 
