@@ -83,8 +83,11 @@ namespace {
 
 // One row of indexes through the table. Eight indexes are read at once: the
 // stores that follow cannot be taken for writes to them, so the loads need
-// not wait.
-inline void ConvertRow(const uint8_t* from, uint32_t* to, int width, const uint32_t* table)
+// not wait. Kept out of line and aligned: how fast its loop runs depends on
+// where the loop falls against the processor's 32-byte fetch blocks, which
+// would otherwise move with every change to the code around it.
+[[gnu::noinline, gnu::aligned(64)]] void ConvertRow(const uint8_t* from, uint32_t* to, int width,
+                                                    const uint32_t* table)
 {
     int i = 0;
     for (; i + 8 <= width; i += 8) {
