@@ -377,8 +377,9 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
         case State::FileDialog: {
             const QImage lab = Shot();
             ASSERT_TRUE(SendUntil(clickOpen, [&] { return ChangedIn(lab, overTable); }));
-            if (c.state == State::FileDialog)
+            if (c.state == State::FileDialog) {
                 ASSERT_TRUE(SendUntil(clickFile, shown));
+            }
             break;
         }
         case State::Tour:
@@ -399,8 +400,9 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
             << kvtest::TempDir::read(log);
         EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
             << "status " << first->Status();
-        if (c.state == State::Intro)
+        if (c.state == State::Intro) {
             EXPECT_TRUE(traced("movie: the intro is cut short")) << kvtest::TempDir::read(log);
+        }
         ASSERT_TRUE(fs::exists(prefs)) << "the preferences were not written";
         EXPECT_EQ(fs::file_size(prefs), 318u);
         EXPECT_EQ(kvtest::TempDir::read(tables), savedTables);

@@ -108,8 +108,9 @@ TEST_F(MessageQueueTest, PeekByWindowAndRange)
         Message m;
         const bool found = queue.Peek(m, c.window, c.first, c.last, PM_NOREMOVE);
         EXPECT_EQ(found, c.found != WM_NULL) << c.window << " " << c.first << ".." << c.last;
-        if (found)
+        if (found) {
             EXPECT_EQ(m.message, c.found) << c.window << " " << c.first << ".." << c.last;
+        }
     }
     EXPECT_EQ(queue.PendingCount(), 5u) << "looking removes nothing";
 

@@ -283,9 +283,10 @@ TEST_F(ScanTest, TheHighlightFramesItsTargetWithinTheScreen)
         EXPECT_EQ(IntersectDibRect(r, screen), r) << c.name << " within the screen";
         const DibRect target = IntersectDibRect(c.anim->GetScreenRect(), screen);
         EXPECT_EQ(IntersectDibRect(r, target), target) << c.name << " around its target";
-        if (c.neighbour)
+        if (c.neighbour) {
             EXPECT_TRUE(IntersectDibRect(r, c.neighbour->GetScreenRect()).IsEmpty())
                 << c.name << " clear of its neighbour";
+        }
     }
 
     // As drawn: the stroke around OK, OK itself and Cancel untouched.

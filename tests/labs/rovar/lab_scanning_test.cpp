@@ -60,8 +60,9 @@ TEST_F(LabScanningTest, TheTableKeepsTheMouseAndTheSaveDialogTakesTheSwitch)
     for (int step = 0; step < 12 && CurrentTarget() != dialog->GetCancelAnim(); ++step) {
         highlighted.insert(CurrentTarget());
         DibRect r;
-        if (app.GetScanMgr()->GetHighlightRect(r))
+        if (app.GetScanMgr()->GetHighlightRect(r)) {
             EXPECT_EQ(IntersectDibRect(r, screen), r) << "the highlight stays on the screen";
+        }
         Turns(60 * 5);
     }
     EXPECT_GE(highlighted.size(), 1u);

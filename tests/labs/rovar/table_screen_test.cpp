@@ -112,8 +112,9 @@ TEST_F(CommandTest, TheProbeToolFollowsThePointerOrTheGhost)
         EXPECT_FALSE(B(TableButton::Probe)->IsPressed());
         EXPECT_EQ(GetAnimSprite(table.ProbeAnim()), kNoSpriteId);
         EXPECT_EQ(LabCursorShape(), kCursorNormal);
-        if (ghost)
+        if (ghost) {
             EXPECT_EQ(GetAnimSprite(table.GetGhostAnim()), kCursorGhostPointer);
+        }
     }
     table.SetGhost(false);
 }
