@@ -586,9 +586,9 @@ void DrawBeam(BeamShadeFn profile, BeamWidthFn width, CPoint16 surfaceOrigin, CP
     const int16_t base = static_cast<int16_t>(kBeamFirstIndex + kBeamShades * colourIndex);
     // The usual profile on a surface of ordinary size goes row by row (see
     // DrawUsualBeam); far-off ends go the general way.
-    constexpr int kNear = kNearBeamEnd;
-    if (profile == &BeamShadeProfile && D > 0 && std::abs(s.ax) <= kNear &&
-        std::abs(s.ay) <= kNear && std::abs(s.bx) <= kNear && std::abs(s.by) <= kNear) {
+    if (profile == &BeamShadeProfile && D > 0 && std::abs(s.ax) <= kNearBeamEnd &&
+        std::abs(s.ay) <= kNearBeamEnd && std::abs(s.bx) <= kNearBeamEnd &&
+        std::abs(s.by) <= kNearBeamEnd) {
         DrawUsualBeam(s, w, A, B, C, D, colourIndex, surface);
         return;
     }

@@ -412,21 +412,17 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
             };
             const BackReach back(in);
             const size_t wallCount = mWallBoxes.size();
-            if (wallCount <= kFewCandidates) {
-                StepCandidate walls[kFewCandidates];
-                size_t count = 0;
-                for (size_t i = 0; i < wallCount; ++i)
-                    if (!mWallBoxes[i].Behind(back))
-                        walls[count++] = {mWallBoxes[i].LeastLengthSquared(start), uint32_t(i)};
-                ask(walls, count, mWalls, 0, 0.5, false);
-            } else {
-                mStepCandidates.clear();
-                for (size_t i = 0; i < wallCount; ++i)
-                    if (!mWallBoxes[i].Behind(back))
-                        mStepCandidates.emplace_back(mWallBoxes[i].LeastLengthSquared(start),
-                                                     uint32_t(i));
-                ask(mStepCandidates.data(), mStepCandidates.size(), mWalls, 0, 0.5, false);
+            StepCandidate few[kFewCandidates];
+            StepCandidate* walls = few;
+            if (wallCount > kFewCandidates) {
+                mStepCandidates.resize(wallCount);
+                walls = mStepCandidates.data();
             }
+            size_t count = 0;
+            for (size_t i = 0; i < wallCount; ++i)
+                if (!mWallBoxes[i].Behind(back))
+                    walls[count++] = {mWallBoxes[i].LeastLengthSquared(start), uint32_t(i)};
+            ask(walls, count, mWalls, 0, 0.5, false);
             if (!best.valid)
                 break;
             // Any element hit as near as the wall's beats it only by being nearer.

@@ -29,6 +29,18 @@ struct Answer
     int16_t side = -1;
 };
 
+// An element of the type at (200, 200), turned k steps of 22.5 degrees.
+std::unique_ptr<CObstacle> Turned(int32_t type, int k)
+{
+    std::unique_ptr<CObstacle> e;
+    if (optics::IsLensType(type))
+        e = std::make_unique<CQdraticObstacle>();
+    else
+        e = std::make_unique<CPlaneObstacle>();
+    e->Init(type, CPoint16(200, 200), 22.5f * k, 22.5f, 0);
+    return e;
+}
+
 Answer Ask(CObstacle& element, const CRay& ray, int16_t inside = 0)
 {
     Answer a;
@@ -47,12 +59,7 @@ TEST_F(ElementsTest, NormalsPointInwardAtEveryAngle)
     LoadStandard();
     for (int32_t type : {9, 10, 11, 16, 17, 18, 19, 0, 1, 2, 3}) {
         for (int k = 0; k < 8; ++k) {
-            std::unique_ptr<CObstacle> e;
-            if (type <= 7)
-                e = std::make_unique<CQdraticObstacle>();
-            else
-                e = std::make_unique<CPlaneObstacle>();
-            e->Init(type, CPoint16(200, 200), 22.5f * k, 22.5f, 0);
+            const std::unique_ptr<CObstacle> e = Turned(type, k);
             for (int slot = 0; slot < 4; ++slot) {
                 CSide* side = e->GetSide(slot);
                 ASSERT_NE(side, nullptr);
@@ -79,12 +86,7 @@ TEST_F(ElementsTest, FindHitAndAnswerHitAnswerAsInteractWithRay)
     int met = 0;
     for (int32_t type : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 16, 17, 18, 19}) {
         for (int k = 0; k < 8; ++k) {
-            std::unique_ptr<CObstacle> e;
-            if (type <= 7)
-                e = std::make_unique<CQdraticObstacle>();
-            else
-                e = std::make_unique<CPlaneObstacle>();
-            e->Init(type, CPoint16(200, 200), 22.5f * k, 22.5f, 0);
+            const std::unique_ptr<CObstacle> e = Turned(type, k);
             for (int16_t inside : {0, 1}) {
                 for (int n = 0; n < 24; ++n) {
                     // From a ring round the element, or from near its middle
