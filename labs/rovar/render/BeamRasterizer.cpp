@@ -266,12 +266,10 @@ struct BeamPixels
         }
     }
 
-    // A run along a row all at one shade (a beam along the row): without a
-    // branch or a table, so that it goes by whole vectors.
-    void FlatRun(uint8_t* p, int count, int32_t e) const
+    // A run along a row all at one shade (a beam along the row), one pixel
+    // at a time; LevelRun takes the longer ones.
+    static void FlatRun(uint8_t* p, int count, uint8_t shaded, uint8_t mask)
     {
-        const uint8_t shaded = Shaded(e);
-        const uint8_t mask = newMask;
         for (int i = 0; i < count; ++i) {
             const auto inBeams = static_cast<uint8_t>(p[i] - kBeamFirstIndex);
             // inBeams / 6 for inBeams below 43, which is all a beam pixel has.
@@ -336,6 +334,50 @@ BeamLanes LanesOf(const BeamPixels& pixels, int32_t de)
 alignas(16) constexpr uint8_t kRunMaskBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
+// Of sixteen pixels: which hold a beam, and what each becomes under a beam
+// of the mask in every lane (meaningful only where it holds one).
+struct Mix16
+{
+    Bytes16 isBeam;
+    Bytes16 mixed;
+};
+
+inline Mix16 MixOf(Bytes16 pixels, Bytes16 newMask)
+{
+    const Bytes16 inBeams = pixels - kBeamFirstIndex;
+    const Bytes16 isBeam = inBeams < kBeamColours;
+    // inBeams / 6 by halves: (inBeams * 43) >> 8 is that below 43.
+    const Words8 pairs = reinterpret_cast<Words8>(inBeams);
+    const Words8 sixths = (((pairs & 0xFF) * 43) >> 8) | (((pairs >> 8) * 43) & 0xFF00);
+    const Bytes16 masks = (reinterpret_cast<Bytes16>(sixths) + 1) | newMask;
+    return {isBeam, masks * kBeamShades + (kBeamFirstIndex - kBeamShades)};
+}
+
+// A level beam's row: every pixel at one shade or mixed. Sixteen at a time,
+// the last sixteen taken from the row as it was before the others are
+// written, so that the pixels they share with the block before come out
+// the same.
+void LevelRun(uint8_t* p, int count, uint8_t shaded, uint8_t mask)
+{
+    if (count < 16) {
+        BeamPixels::FlatRun(p, count, shaded, mask);
+        return;
+    }
+    const Bytes16 masks = Bytes16{} + mask, shades = Bytes16{} + shaded;
+    const auto drawn = [&](const uint8_t* at) {
+        Bytes16 pixels;
+        std::memcpy(&pixels, at, sizeof pixels);
+        const Mix16 m = MixOf(pixels, masks);
+        return Bytes16(m.isBeam ? m.mixed : shades);
+    };
+    const Bytes16 last = drawn(p + count - 16);
+    for (int i = 0; i < count - 16; i += 16) {
+        const Bytes16 block = drawn(p + i);
+        std::memcpy(p + i, &block, sizeof block);
+    }
+    std::memcpy(p + count - 16, &last, sizeof last);
+}
+
 // The shades 0 to 5 of eight pixels from their e.
 inline Words8 ShadesOf(const BeamLanes& lanes, Shorts8 e)
 {
@@ -353,13 +395,9 @@ inline void Run16(const BeamLanes& lanes, uint8_t* p, int count, int32_t e)
 {
     Bytes16 pixels;
     std::memcpy(&pixels, p, sizeof pixels);
-    const Bytes16 inBeams = pixels - kBeamFirstIndex;
-    const Bytes16 isBeam = inBeams < kBeamColours;
-    // inBeams / 6 by halves: (inBeams * 43) >> 8 is that below 43.
-    const Words8 pairs = reinterpret_cast<Words8>(inBeams);
-    const Words8 sixths = (((pairs & 0xFF) * 43) >> 8) | (((pairs >> 8) * 43) & 0xFF00);
-    const Bytes16 masks = (reinterpret_cast<Bytes16>(sixths) + 1) | lanes.newMask;
-    const Bytes16 mixedHere = masks * kBeamShades + (kBeamFirstIndex - kBeamShades);
+    const Mix16 mix = MixOf(pixels, lanes.newMask);
+    const Bytes16 isBeam = mix.isBeam;
+    const Bytes16 mixedHere = mix.mixed;
     Bytes16 inRun;
     std::memcpy(&inRun, kRunMaskBytes + 16 - count, sizeof inRun);
     // Over beams drawn before (every pixel a mix) the shades are not needed.
@@ -398,19 +436,25 @@ void DrawUsualBeam(const LineSetup& ls, int w, int A, int B, int32_t C, int32_t 
     loMinor -= w / 2;
     if (hi - lo + 1 > kMaxWalk)
         return;
-    const BeamPixels pixels = PixelsOf(D, colourIndex);
     uint8_t* const bits = surface.bits;
     const ptrdiff_t pitch = surface.pitch;
     const int width = surface.width, height = surface.height;
     if (ls.dy == 0 && !ls.steep) {
-        // Level: one run a row, each at one shade.
+        // Level: one run a row, each at one shade, the profile's own
+        // min(5, 6 e^2 / 5D) (the thresholds count just that).
         const int x0 = std::max(lo, 0), x1 = std::min(hi + 1, width);
         if (x0 >= x1)
             return;
-        for (int y = std::max(loMinor, 0); y < std::min(loMinor + w, height); ++y)
-            pixels.FlatRun(bits + y * pitch + x0, x1 - x0, B * y + C);
+        const auto base = static_cast<uint8_t>(kBeamFirstIndex + kBeamShades * colourIndex);
+        const auto mask = static_cast<uint8_t>(colourIndex + 1);
+        for (int y = std::max(loMinor, 0); y < std::min(loMinor + w, height); ++y) {
+            const int64_t e = int64_t(B) * y + C;
+            const int64_t shade = std::min<int64_t>(kBeamShades - 1, e * e * 6 / (5 * int64_t(D)));
+            LevelRun(bits + y * pitch + x0, x1 - x0, static_cast<uint8_t>(base + shade), mask);
+        }
         return;
     }
+    const BeamPixels pixels = PixelsOf(D, colourIndex);
     if (ls.steep) {
         // Each span is a run along its row.
         const int first = std::max(lo, 0), last = std::min(hi, height - 1);
