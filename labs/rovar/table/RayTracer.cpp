@@ -68,7 +68,7 @@ bool Is(int32_t result, RayResult what)
 // Nearest box first. The walls' few are put in order by hand; no two
 // candidates are equal (each names another element), so any sort gives the
 // one order.
-using StepCandidate = std::pair<double, uint32_t>;
+using StepCandidate = CTableWizard::StepCandidate;
 // The table's four walls, and a few more, are put in order on the stack.
 constexpr size_t kFewCandidates = 8;
 
@@ -405,9 +405,9 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                                  bool elements) {
                 SortCandidates(first, count);
                 for (size_t n = 0; n < count; ++n) {
-                    if (best.valid && first[n].first > best.lengthSquared)
+                    if (best.valid && first[n].distance > best.lengthSquared)
                         break;
-                    consider(filed, first[n].second, inside, apart, elements);
+                    consider(filed, first[n].index, inside, apart, elements);
                 }
             };
             const BackReach back(in);
@@ -505,7 +505,7 @@ void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
                 mStepCandidates.clear();
                 for (uint32_t i = 0; i < mHitBoxes.size(); ++i)
                     if (worth(i))
-                        mStepCandidates.emplace_back(mHitBoxes[i].LeastLengthSquared(start), i);
+                        mStepCandidates.push_back({mHitBoxes[i].LeastLengthSquared(start), i});
                 ask(mStepCandidates.data(), mStepCandidates.size(), mObjects, 0, 0.000001, true);
             }
         }

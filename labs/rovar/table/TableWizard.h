@@ -124,6 +124,21 @@ protected:
                                              CPoint16 start, CPoint16 end, CObstacle* element,
                                              int16_t side, int16_t entered);
     std::deque<std::unique_ptr<CRay>> mPendingRays;
+
+public:
+    // A box to ask at one step: its least squared distance and its index.
+    // Left unset where made, as a step fills only the few it uses.
+    struct StepCandidate
+    {
+        double distance;
+        uint32_t index;
+        bool operator<(const StepCandidate& o) const
+        {
+            return distance < o.distance || (distance == o.distance && index < o.index);
+        }
+    };
+
+protected:
     // How far back along a ray its hits can lie, worked out once a step
     // rather than once a box.
     struct BackReach
@@ -195,7 +210,7 @@ protected:
     // Rays traced whose table is not yet marked for redrawing.
     bool mRaysUnshown = false;
     // The walls or elements worth asking at a step, nearest box first.
-    std::vector<std::pair<double, uint32_t>> mStepCandidates;
+    std::vector<StepCandidate> mStepCandidates;
     // The elements by the cells of a coarse grid their boxes (widened by a
     // margin) cover, so that a step asks only the elements along its ray.
     struct HitGrid
