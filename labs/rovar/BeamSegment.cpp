@@ -19,11 +19,8 @@ double LengthSquared(CPoint16 start, CPoint16 end)
 CBeamSegment::CBeamSegment(const CRay& rayIn, const CRay& rayContinuing, const CRay& raySecond,
                            CPoint16 start, CPoint16 end, CObstacle* element, int16_t sideCode,
                            int16_t entered)
-    : m_rayIn(rayIn), m_rayContinuing(rayContinuing), m_raySecond(raySecond), m_start(start),
-      m_end(end), m_element(element), m_hitPoint(end), m_sideCode(sideCode), m_entered(entered),
-      m_lengthSquared(LengthSquared(start, end))
 {
-    Normalize();
+    Reset(rayIn, rayContinuing, raySecond, start, end, element, sideCode, entered);
 }
 
 void CBeamSegment::Reset(const CRay& rayIn, const CRay& rayContinuing, const CRay& raySecond,

@@ -265,20 +265,6 @@ struct BeamPixels
             p[i] = mixedHere ? mixedHere : Shaded(e + i * de);
         }
     }
-
-    // A run along a row all at one shade (a beam along the row), one pixel
-    // at a time; LevelRun takes the longer ones.
-    static void FlatRun(uint8_t* p, int count, uint8_t shaded, uint8_t mask)
-    {
-        for (int i = 0; i < count; ++i) {
-            const auto inBeams = static_cast<uint8_t>(p[i] - kBeamFirstIndex);
-            // inBeams / 6 for inBeams below 43, which is all a beam pixel has.
-            const auto oldMask = static_cast<uint8_t>(((inBeams * 43) >> 8) + 1);
-            const auto mixedHere = static_cast<uint8_t>(kBeamFirstIndex - kBeamShades +
-                                                        kBeamShades * (oldMask | mask));
-            p[i] = inBeams < kBeamColours ? mixedHere : shaded;
-        }
-    }
 };
 
 BeamPixels PixelsOf(int32_t D, int colourIndex)
@@ -353,14 +339,22 @@ inline Mix16 MixOf(Bytes16 pixels, Bytes16 newMask)
     return {isBeam, masks * kBeamShades + (kBeamFirstIndex - kBeamShades)};
 }
 
-// A level beam's row: every pixel at one shade or mixed. Sixteen at a time,
+// A level beam's row: every pixel at one shade or mixed. A short row goes
+// pixel by pixel; a longer one sixteen at a time,
 // the last sixteen taken from the row as it was before the others are
 // written, so that the pixels they share with the block before come out
 // the same.
 void LevelRun(uint8_t* p, int count, uint8_t shaded, uint8_t mask)
 {
     if (count < 16) {
-        BeamPixels::FlatRun(p, count, shaded, mask);
+        for (int i = 0; i < count; ++i) {
+            const auto inBeams = static_cast<uint8_t>(p[i] - kBeamFirstIndex);
+            // inBeams / 6 for inBeams below 43, which is all a beam pixel has.
+            const auto oldMask = static_cast<uint8_t>(((inBeams * 43) >> 8) + 1);
+            const auto mixedHere = static_cast<uint8_t>(kBeamFirstIndex - kBeamShades +
+                                                        kBeamShades * (oldMask | mask));
+            p[i] = inBeams < kBeamColours ? mixedHere : shaded;
+        }
         return;
     }
     const Bytes16 masks = Bytes16{} + mask, shades = Bytes16{} + shaded;
