@@ -1,4 +1,5 @@
 #include "book/BookFormat.h"
+#include "engine/runtime/IntList.h"
 
 #include "platform/byteorder.h"
 
@@ -260,14 +261,9 @@ FBPageText ParsePageText(const uint8_t* data, size_t size, int16_t pageCount)
 
 std::optional<std::vector<int16_t>> ReadContentsTable(const uint8_t* data, size_t size)
 {
-    if (data == nullptr)
+    const IntList list = ParseIntList(data, size);
+    if (!list.Whole())
         return std::nullopt;
-    platform::ByteReader in(data, size);
-    int16_t count = 0;
-    if (!in.ReadI16LE(count) || count < 0 || in.Remaining() < 2 * static_cast<size_t>(count))
-        return std::nullopt;
-    std::vector<int16_t> pages(static_cast<size_t>(count));
-    for (int16_t& page : pages)
-        in.ReadI16LE(page);
-    return pages;
+    const std::span<const int16_t> pages = list.Counted();
+    return std::vector<int16_t>(pages.begin(), pages.end());
 }

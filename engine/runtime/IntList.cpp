@@ -1,7 +1,5 @@
 #include "engine/runtime/IntList.h"
 
-#include "engine/media/ResTypes.h"
-#include "engine/runtime/CoreApi.h"
 #include "platform/byteorder.h"
 
 #include <algorithm>
@@ -33,17 +31,5 @@ IntList ParseIntList(const uint8_t* data, size_t size)
     list.held.reserve(words);
     for (size_t i = 0; i < words; ++i)
         list.held.push_back(static_cast<int16_t>(platform::LoadU16LE(data + 2 + 2 * i)));
-    return list;
-}
-
-IntList LoadIntList(int16_t id)
-{
-    void* copy = LoadResourceCopy(kResTypeIntList, id);
-    if (!copy)
-        return {};
-    IntList list =
-        ParseIntList(static_cast<const uint8_t*>(copy), GetResourceSize(kResTypeIntList, id));
-    FreeResourceCopy(copy);
-    list.found = true;
     return list;
 }

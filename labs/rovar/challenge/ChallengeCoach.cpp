@@ -16,14 +16,14 @@
 #include "framework/EResources.h"
 #include "framework/ModalPanels.h"
 #include "framework/SpriteGlue.h"
+#include "labs/rovar/ChallengeHost.h"
 #include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/LabShared.h"
-#include "labs/rovar/PartsBin.h"
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/TargetObstacle.h"
-#include "labs/rovar/screen/UserTableWizard.h"
 #include "labs/rovar/table/TableFileCommands.h"
+#include "labs/rovar/table/TableWizard.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -170,7 +170,8 @@ void SetChoicePopupOpener(ChoicePopupOpener opener)
 
 // --- life --------------------------------------------------------------------------------
 
-CChallengeCoach::CChallengeCoach(const SChallengeTables& tables) : m_narrator(tables.clipBank)
+CChallengeCoach::CChallengeCoach(IChallengeHost& host, const SChallengeTables& tables)
+    : m_host(host), m_narrator(tables.clipBank)
 {
     LoadTables(tables);
     for (int i = 0; i < 3; ++i)
@@ -265,8 +266,8 @@ void CChallengeCoach::Start(int16_t withIntro)
 {
     BeginLabBusy();
     m_active = 1;
-    if (g_LabTableScreen)
-        g_LabTableScreen->Reset();
+    if (CTableWizard* table = m_host.GetTable())
+        table->Reset();
     LoadUserPrefs();
     uint16_t words = 0;
     const auto* prefs = static_cast<const int16_t*>(GetAppPrefsRecord(&words));
@@ -281,10 +282,11 @@ void CChallengeCoach::Start(int16_t withIntro)
     }
 
     CrossFadeIn(kIntroFade, kIntroLayout, kLayoutAsStored);
-    if (!Say({kClipIntro}, 1, kScriptIntro, 1, 1) && g_LabTableScreen) {
-        g_LabTableScreen->SetButtonPressed(int16_t(TableButton::Beam), 1);
-        g_LabTableScreen->TraceRays(1);
-        g_LabTableScreen->SetBeamButtons(1);
+    CTableWizard* table = m_host.GetTable();
+    if (!Say({kClipIntro}, 1, kScriptIntro, 1, 1) && table) {
+        m_host.SetBeamSwitch(1);
+        table->TraceRays(1);
+        m_host.SetBeamButtons(1);
         UpdateScreen(0);
         if (!GetMouseClick(1))
             Say({kClipBeam}, 1, kScriptBeam, 1, 1);
@@ -300,23 +302,23 @@ void CChallengeCoach::Stop()
     m_active = 0;
     if (m_panelShown)
         HideHintPanel();
-    if (g_LabTableScreen)
-        g_LabTableScreen->Reset();
-    if (g_PartsBin) {
-        g_PartsBin->CloseDrawer();
+    if (CTableWizard* table = m_host.GetTable())
+        table->Reset();
+    if (m_host.HasPartsBin()) {
+        m_host.CloseDrawer();
         WaitAllAnimations();
-        g_PartsBin->EmptyAll();
-        g_PartsBin->FillDrawers(nullptr);
+        m_host.EmptyAll();
+        m_host.FillDrawers(nullptr);
         Delay(0);
-        g_PartsBin->SelectDrawer(1);
-        g_PartsBin->OpenDrawer();
-        g_PartsBin->ShowDrawerButtonsForChallenge();
+        m_host.SelectDrawer(1);
+        m_host.OpenDrawer();
+        m_host.ShowDrawerButtonsForChallenge();
     }
     if (!Say({kClipStop}, 1, kScriptBeam, 1, 1) && CLabLevels::GetLab4Level() < 2 &&
-        g_LabTableScreen) {
+        m_host.GetTable()) {
         CCorAnim* anim = nullptr;
         int16_t picture = -1;
-        if (CCoreBtn* tour = g_LabTableScreen->GetButton(TableButton::Tour))
+        if (CCoreBtn* tour = m_host.GetTourButton())
             BlinkButton(*tour, anim, picture);
         if (!Say({kClipTour}, 1, kScriptIntro, 1, 1))
             WaitAnimationsAndSoundsOrClick();
@@ -369,10 +371,11 @@ void CChallengeCoach::SaveProgress()
 void CChallengeCoach::ReloadLayout()
 {
     const SChallengeRecord* r = m_series.Current();
-    if (!r || !g_LabTableScreen)
+    CTableWizard* table = m_host.GetTable();
+    if (!r || !table)
         return;
-    g_LabTableScreen->LoadLayoutResource(r->id, int16_t(m_series.Transform()), nullptr, 0);
-    g_LabTableScreen->ShowAllPlaced();
+    table->LoadLayoutResource(r->id, int16_t(m_series.Transform()), nullptr, 0);
+    table->ShowAllPlaced();
     UpdateScreen(0);
 }
 
@@ -395,7 +398,7 @@ int16_t CChallengeCoach::CountHints() const
 // dissolves in from its snapshot.
 void CChallengeCoach::CrossFadeIn(int16_t mode, int16_t layout, int16_t transform)
 {
-    CUserTableWizard* table = g_LabTableScreen;
+    CTableWizard* table = m_host.GetTable();
     if (!table)
         return;
     int16_t w = 0, h = 0;
@@ -434,29 +437,29 @@ void CChallengeCoach::CrossFadeIn(int16_t mode, int16_t layout, int16_t transfor
 
 void CChallengeCoach::RunChallenge(int16_t mode)
 {
-    CUserTableWizard* table = g_LabTableScreen;
+    CTableWizard* table = m_host.GetTable();
     const SChallengeRecord* r = m_series.Current();
-    if (!table || !g_PartsBin || !r)
+    if (!table || !m_host.HasPartsBin() || !r)
         return;
     BeginLabBusy();
     DisableLabBubbleHelp();
     table->BringAllToFront();
-    g_PartsBin->CloseDrawer();
+    m_host.CloseDrawer();
     WaitAllAnimations();
-    g_PartsBin->EmptyAll();
-    g_PartsBin->FillDrawers(r->allowances.data());
+    m_host.EmptyAll();
+    m_host.FillDrawers(r->allowances.data());
 
     CrossFadeIn(mode, r->id, int16_t(m_series.Transform()));
-    table->SetGridSwitch(r->grid);
+    m_host.SetGridSwitch(r->grid);
 
-    const int16_t d = GetFirstDrawer() == 0 ? int16_t{0} : g_PartsBin->FirstStockedDrawer();
-    g_PartsBin->ReleaseDrawerButtons();
-    g_PartsBin->SelectDrawer(d);
+    const int16_t d = GetFirstDrawer() == 0 ? int16_t{0} : m_host.FirstStockedDrawer();
+    m_host.ReleaseDrawerButtons();
+    m_host.SelectDrawer(d);
     if (d != 0)
-        g_PartsBin->ShowDrawerButtonsForChallenge();
-    if (g_PartsBin->CountItems()) {
+        m_host.ShowDrawerButtonsForChallenge();
+    if (m_host.CountItems()) {
         Delay(15);
-        g_PartsBin->OpenDrawer();
+        m_host.OpenDrawer();
         Delay(30);
     }
     Delay(20);
@@ -468,9 +471,9 @@ void CChallengeCoach::RunChallenge(int16_t mode)
     m_buttonsShown = 0;
     m_hintCount = CountHints();
 
-    table->SetButtonPressed(int16_t(TableButton::Beam), 1);
+    m_host.SetBeamSwitch(1);
     table->TraceRays(1);
-    table->SetBeamButtons(1);
+    m_host.SetBeamButtons(1);
     UpdateScreen(0);
     Delay(30);
 
@@ -487,7 +490,7 @@ int16_t CChallengeCoach::OutlineFixedElements(std::vector<CCorAnim*>& anims,
                                               std::vector<int16_t>& pictures)
 {
     std::vector<CObstacle*> fixed;
-    g_LabTableScreen->CollectMode2Objects(fixed);
+    m_host.GetTable()->CollectMode2Objects(fixed);
     if (fixed.size() > size_t(kMaxOutlines))
         fixed.resize(size_t(kMaxOutlines));
     for (CObstacle* e : fixed) {
@@ -512,7 +515,7 @@ int16_t CChallengeCoach::OutlineFixedElements(std::vector<CCorAnim*>& anims,
 // The spoken part of a challenge; nonzero when the child cut it short.
 int16_t CChallengeCoach::Narrate()
 {
-    CUserTableWizard* table = g_LabTableScreen;
+    CTableWizard* table = m_host.GetTable();
     const SChallengeRecord* r = m_series.Current();
     const bool firstOfLevel = r->level == 1 && m_series.Done() == 0;
     int16_t cut = 0;
@@ -533,15 +536,15 @@ int16_t CChallengeCoach::Narrate()
 
     uint8_t colour = 0;
     int16_t hits = 0;
-    const int16_t n = int16_t(g_PartsBin->CountItems() + CountPlacedParts(*table));
+    const int16_t n = int16_t(m_host.CountItems() + CountPlacedParts(*table));
     const int16_t t = CountTargets(*table, colour, hits);
     if (!cut) {
         std::vector<CCorAnim*> anims;
         std::vector<int16_t> pictures;
         OutlineFixedElements(anims, pictures);
-        if (g_PartsBin->CountItems())
-            g_PartsBin->BlinkWheelHint();
-        g_PartsBin->BlinkDrawerHints();
+        if (m_host.CountItems())
+            m_host.BlinkWheelHint();
+        m_host.BlinkDrawerHints();
         cut = SayPhrase(int16_t(TaskPhraseBase(n, t) + PickPhrase(1)), -1, 1, 1);
         if (!cut && WaitAnimationsOrClick())
             cut = 1;
@@ -589,10 +592,11 @@ int16_t CChallengeCoach::Narrate()
 
 void CChallengeCoach::NoteTableTraced()
 {
-    if (!m_active || !g_LabTableScreen)
+    const CTableWizard* table = m_host.GetTable();
+    if (!m_active || !table)
         return;
     int16_t targets = 0;
-    for (CObstacle* e : g_LabTableScreen->GetObjects()) {
+    for (CObstacle* e : table->GetObjects()) {
         if (e->GetClassCode() != int32_t(ClassCode::Target))
             continue;
         ++targets;
@@ -622,8 +626,8 @@ void CChallengeCoach::AdvanceAfterSolve()
         score = ++prefs[CChallengeSeries::kScoreWord];
         SaveUserPrefs();
     }
-    if (g_LabTableScreen)
-        g_LabTableScreen->ResetTraceCount();
+    if (CTableWizard* table = m_host.GetTable())
+        table->ResetTraceCount();
     if (m_panelShown)
         HideHintPanel();
     SpeakPraise();
@@ -665,10 +669,11 @@ void CChallengeCoach::OnTopicChosen(int16_t chosen, int16_t entry)
         Delay(10);
         return;
     }
-    if (g_LabTableScreen && g_LabTableScreen->IsBeamSwitchDown()) {
-        g_LabTableScreen->ClearRays();
-        g_LabTableScreen->SetButtonPressed(int16_t(TableButton::Beam), 0);
-        g_LabTableScreen->SetBeamButtons(0);
+    CTableWizard* table = m_host.GetTable();
+    if (table && m_host.IsBeamSwitchDown()) {
+        table->ClearRays();
+        m_host.SetBeamSwitch(0);
+        m_host.SetBeamButtons(0);
     }
     m_series.Navigate(CChallengeSeries::kGoToTopic, int16_t(entry + 1), -1, -1);
     RunChallenge(kChosenTopic);
@@ -814,7 +819,8 @@ void CChallengeCoach::SpeakHintRemark()
     }
     if (!flagged)
         return;
-    CObstacle* element = g_LabTableScreen ? g_LabTableScreen->FindObjectByLabel(last) : nullptr;
+    const CTableWizard* table = m_host.GetTable();
+    CObstacle* element = table ? table->FindObjectByLabel(last) : nullptr;
     const int16_t type = element ? int16_t(element->GetType()) : 0;
     const bool modeZero = element && element->GetMode() == kPartFree;
     int16_t first = -1, second = -1;
@@ -845,11 +851,11 @@ void CChallengeCoach::SpeakHintRemark()
 
 void CChallengeCoach::ShowNextHint(CCoreBtn* button)
 {
-    CUserTableWizard* table = g_LabTableScreen;
+    CTableWizard* table = m_host.GetTable();
     const SChallengeRecord* r = m_series.Current();
     if (!table || !r)
         return;
-    CCoreBtn* nextHint = table->GetButton(TableButton::ChallengeHint);
+    CCoreBtn* nextHint = m_host.GetNextHintButton();
     const bool byNext = button == nullptr || button == nextHint;
     const bool topicHint = r->topicPanelHint != -1;
     if (m_hintCount <= 0)
@@ -962,9 +968,8 @@ bool CChallengeCoach::HandlePanelClick(CCorAnim* anim)
     default:
         // Again: the remark and the flashing of the hint on the table.
         SpeakHintRemark();
-        if (g_LabTableScreen)
-            g_LabTableScreen->FlashObjects(m_labels.Table(), SChallengeLabels::TableEntries(), 3,
-                                           25);
+        if (CTableWizard* table = m_host.GetTable())
+            table->FlashObjects(m_labels.Table(), SChallengeLabels::TableEntries(), 3, 25);
         break;
     }
     return true;

@@ -22,6 +22,7 @@ class CCorAnim;
 class CCoreBtn;
 class CEmbedableString;
 class CTextBox;
+class IChallengeHost;
 class CTxtFont;
 
 inline constexpr int16_t kPhraseTableId = 4452;
@@ -60,7 +61,10 @@ public:
     static constexpr int16_t kMaxHints = 6;
     static constexpr int kMaxOutlines = 5;
 
-    explicit CChallengeCoach(const SChallengeTables& tables = SChallengeTables());
+    // The host is the lab's own (LabChallengeHost) or a test's, and outlives
+    // the controller.
+    explicit CChallengeCoach(IChallengeHost& host,
+                             const SChallengeTables& tables = SChallengeTables());
     virtual ~CChallengeCoach();
     CChallengeCoach(const CChallengeCoach&) = delete;
     CChallengeCoach& operator=(const CChallengeCoach&) = delete;
@@ -130,6 +134,7 @@ private:
     int16_t Narrate();
     void LoadTables(const SChallengeTables& tables);
 
+    IChallengeHost& m_host;
     CNarratorHolder m_narrator;
     int16_t m_active = 0;
     int16_t m_panelShown = 0;

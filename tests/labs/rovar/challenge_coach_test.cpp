@@ -11,11 +11,13 @@
 #include "engine/runtime/UserPrefs.h"
 #include "framework/ModalPanels.h"
 #include "framework/SpriteGlue.h"
+#include "labs/rovar/ChallengeHost.h"
 #include "labs/rovar/GagPlayer.h"
 #include "labs/rovar/challenge/ChallengeCoach.h"
 #include "labs/rovar/challenge/ChallengeContent.h"
 #include "labs/rovar/challenge/ChoicePopup.h"
 #include "labs/rovar/optics/TargetObstacle.h"
+#include "labs/rovar/screen/LabLinks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -64,7 +66,7 @@ protected:
     CChallengeCoach& MakeCoach()
     {
         CoreSeedRandom(27);
-        g_ChallengeCoach = new CChallengeCoach;
+        g_ChallengeCoach = new CChallengeCoach(LabChallengeHost());
         return *g_ChallengeCoach;
     }
     static bool Spoke(const CChallengeCoach& coach, int16_t clip)
@@ -326,7 +328,10 @@ TEST_F(ChallengeCoachTest, LeavingTheLabLetsTheControllerGoLast)
     class WatchedCoach : public CChallengeCoach
     {
     public:
-        explicit WatchedCoach(std::vector<std::string>* left) : m_left(left) {}
+        explicit WatchedCoach(std::vector<std::string>* left)
+            : CChallengeCoach(LabChallengeHost()), m_left(left)
+        {
+        }
         ~WatchedCoach() override
         {
             m_left->push_back("gone");
@@ -448,6 +453,89 @@ TEST_F(ChallengeCoachTest, WithTheIntroTheHostsShowTheLightBeforeTheFirstChallen
 
 // What the controller guards against: another owner's narrator gone, no
 // phrase table, and going while its hint panel holds the input.
+// The controller drives the bin it is given, not the lab's: a host that
+// keeps the lab's table but writes down what is asked of the bin.
+TEST_F(ChallengeCoachTest, TheControllerStocksAndGivesBackTheBinItIsGiven)
+{
+    class RecordingHost final : public IChallengeHost
+    {
+    public:
+        std::vector<std::string> calls;
+        std::vector<int16_t> stocked;
+
+        CTableWizard* GetTable() override { return Lab().GetTable(); }
+        bool IsBeamSwitchDown() override { return Lab().IsBeamSwitchDown(); }
+        void SetBeamSwitch(int16_t pressed) override { Lab().SetBeamSwitch(pressed); }
+        void SetBeamButtons(int16_t on) override { Lab().SetBeamButtons(on); }
+        void SetGridSwitch(int16_t on) override { Lab().SetGridSwitch(on); }
+        CCoreBtn* GetTourButton() override { return Lab().GetTourButton(); }
+        CCoreBtn* GetNextHintButton() override { return Lab().GetNextHintButton(); }
+
+        bool HasPartsBin() override { return true; }
+        void CloseDrawer() override { calls.push_back("close"); }
+        void OpenDrawer() override { calls.push_back("open"); }
+        void SelectDrawer(int16_t drawer) override
+        {
+            calls.push_back("select " + std::to_string(drawer));
+        }
+        int16_t CountItems() override
+        {
+            int16_t n = 0;
+            for (int16_t a : stocked)
+                n = int16_t(n + a);
+            return n;
+        }
+        void EmptyAll() override
+        {
+            calls.push_back("empty");
+            stocked.clear();
+        }
+        void FillDrawers(const int16_t* allowances) override
+        {
+            calls.push_back(allowances ? "fill challenge" : "fill all");
+            if (allowances)
+                stocked.assign(allowances, allowances + SChallengeRecord().allowances.size());
+        }
+        int16_t FirstStockedDrawer() override { return 3; }
+        void ReleaseDrawerButtons() override { calls.push_back("release buttons"); }
+        void ShowDrawerButtonsForChallenge() override { calls.push_back("show buttons"); }
+        void BlinkWheelHint() override { calls.push_back("blink wheel"); }
+        void BlinkDrawerHints() override { calls.push_back("blink drawers"); }
+
+    private:
+        static IChallengeHost& Lab() { return LabChallengeHost(); }
+    };
+
+    ASSERT_TRUE(EnterLab());
+    SavePrefs(0, 0, 0);
+    RecordingHost host;
+    CoreSeedRandom(27);
+    g_ChallengeCoach = new CChallengeCoach(host);
+    CChallengeCoach& coach = *g_ChallengeCoach;
+    const int binItems = LabBinCountItems();
+
+    coach.Start(0);
+    ASSERT_TRUE(coach.IsActive());
+    const SChallengeRecord* r = coach.Series().Current();
+    ASSERT_NE(r, nullptr);
+    const std::vector<int16_t> allowed(r->allowances.begin(), r->allowances.end());
+    EXPECT_EQ(host.stocked, allowed) << "the bin holds what the challenge allows";
+    const std::vector<std::string> stocking = {"close", "empty", "fill challenge",
+                                               "release buttons"};
+    ASSERT_GE(host.calls.size(), stocking.size());
+    EXPECT_TRUE(std::equal(stocking.begin(), stocking.end(), host.calls.begin()));
+    const std::string drawer = r->drawer == 0 ? "select 0" : "select 3";
+    EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), drawer), host.calls.end());
+    EXPECT_EQ(LabBinCountItems(), binItems) << "the lab's own bin was not asked";
+
+    host.calls.clear();
+    coach.Stop();
+    const std::vector<std::string> freePlay = {"close",    "empty", "fill all",
+                                               "select 1", "open",  "show buttons"};
+    EXPECT_EQ(host.calls, freePlay);
+    delete g_ChallengeCoach;
+}
+
 TEST_F(ChallengeCoachTest, TheControllerStandsFirmWhenItsSurroundingsFail)
 {
     ASSERT_TRUE(EnterLab());
@@ -455,7 +543,7 @@ TEST_F(ChallengeCoachTest, TheControllerStandsFirmWhenItsSurroundingsFail)
     SChallengeTables tables;
     tables.phrases = -1;
     CoreSeedRandom(27);
-    g_ChallengeCoach = new CChallengeCoach(tables);
+    g_ChallengeCoach = new CChallengeCoach(LabChallengeHost(), tables);
     CChallengeCoach& coach = *g_ChallengeCoach;
     EXPECT_EQ(coach.PhraseClip(4280), -1);
     coach.Start(0);
