@@ -54,7 +54,7 @@ std::unique_ptr<CObstacle> CreateBinObject(const BinItemCode& c, IRayQueue* tabl
     case optics::kBlackCardType:
     case optics::kGlassBlockType:
     case optics::kLongMirrorType:
-    case optics::kSparePlaneType: {
+    case optics::kClearPaneType: {
         auto o = std::make_unique<CPlaneObstacle>();
         o->InitAt(c.type, at, 22.5f);
         return o;

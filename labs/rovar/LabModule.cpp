@@ -342,7 +342,9 @@ void LabModuleIdle()
         return;
     }
 
-    int16_t shape = 0;
+    // A test that finds something without naming a shape (a fixed part's
+    // handle, the beams-only view) keeps the pointer as it is.
+    int16_t shape = g_LabCursorShape;
     int16_t hover = -1;
     bool found = false;
     for (int16_t pass = 0; pass < 2 && !found; ++pass) {

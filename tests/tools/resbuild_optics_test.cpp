@@ -27,6 +27,7 @@ box 16 25 3
 box 17 25 3
 box 18 30 15
 box 19 32 3
+box 22 25 2
 ring 8 17 45
 ring 12 12 45
 walls 398 2 10
@@ -38,7 +39,7 @@ TEST(ResbuildOpticsTest, ShapeSourcesMakeCompleteTables)
     std::vector<optics::ShapeRecord> records;
     std::string why;
     ASSERT_TRUE(optics::ParseShapeRecordItem(item.data(), item.size(), records, &why)) << why;
-    EXPECT_EQ(records.size(), 63u);
+    EXPECT_EQ(records.size(), 67u);
     EXPECT_TRUE(optics::CheckShapeRecordSet(records, &why)) << why;
 
     struct
@@ -52,6 +53,7 @@ TEST(ResbuildOpticsTest, ShapeSourcesMakeCompleteTables)
         {"box 10 30 three\n", "not a number"},
         {"circle 4 30 7 20\n", "radius must exceed"},
         {std::string(kShapes).substr(0, std::string(kShapes).find("walls")), "type 20"},
+        {std::string(kShapes).substr(0, std::string(kShapes).find("box 22")), "type 22"},
     };
     for (const auto& c : refused) {
         try {
@@ -100,8 +102,8 @@ std::vector<BuiltBlock> Blocks(const std::function<void(std::vector<BuiltItem>&)
     add("BY#", 4110, resbuild::EncodeShapeSource(kShapes, "t.shapes"));
     add("IN#", 4100,
         optics::EncodeConicRowItem(std::vector<optics::ConicRow>(4, {1, 0, 0, 0, 9, 0})));
-    const int behaviour[22] = {2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 1, 4, 0, 0, 0, 0, 0, 4, 2, 1, 0, 0};
-    for (int t = 0; t < 22; ++t)
+    const int behaviour[23] = {2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 1, 4, 0, 0, 0, 0, 0, 4, 2, 1, 0, 0, 3};
+    for (int t = 0; t < 23; ++t)
         add("IN#", 4050 + t,
             Words(ParamWords(500, t == 8 ? 16 : 8, behaviour[t], t == 12 ? 12 : 30)));
     for (int c = 0; c < 8; ++c)
@@ -172,6 +174,10 @@ TEST(ResbuildOpticsTest, ValidatorNamesWhatIsWrong)
          },
          "F = 0"},
         {"a missing type", [](auto& items) { Item(items, "IN#", 4063).type = "XX"; }, "IN# 4063"},
+        {"no clear pane", [](auto& items) { Item(items, "IN#", 4072).type = "XX"; }, "IN# 4072"},
+        {"a clear pane that reflects",
+         [](auto& items) { Item(items, "IN#", 4072).data = Words(ParamWords(500, 8, 1, 30)); },
+         "behaviour 1, expected 3"},
         {"a mirror that absorbs",
          [](auto& items) { Item(items, "IN#", 4060).data = Words(ParamWords(500, 8, 0, 30)); },
          "behaviour 0, expected 1"},

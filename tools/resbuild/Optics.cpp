@@ -185,8 +185,8 @@ private:
         if (!optics::ParseShapeParamsItem(item->data.data(), item->data.size(), frames, p, &why))
             return Fault(item, name + ": " + why);
         static const std::map<int, int> kBehaviour = {
-            {8, 0},  {9, 0}, {10, 1}, {11, 4}, {12, 0}, {16, 0}, {17, 4}, {18, 2}, {19, 1},
-            {20, 0}, {0, 2}, {1, 2},  {2, 2},  {3, 2},  {4, 2},  {5, 2},  {6, 2},  {7, 2}};
+            {8, 0},  {9, 0}, {10, 1}, {11, 4}, {12, 0}, {16, 0}, {17, 4}, {18, 2}, {19, 1}, {20, 0},
+            {22, 3}, {0, 2}, {1, 2},  {2, 2},  {3, 2},  {4, 2},  {5, 2},  {6, 2},  {7, 2}};
         if (auto it = kBehaviour.find(type); it != kBehaviour.end() && p.behaviour != it->second)
             Fault(item, name + ": behaviour " + std::to_string(p.behaviour) + ", expected " +
                             std::to_string(it->second));

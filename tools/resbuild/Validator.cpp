@@ -191,6 +191,32 @@ void CheckHints(Checker& check, const BuiltBlock& block)
     }
 }
 
+// The lab plays each sequence of its clip bank after loading the sequence's
+// preload list, 'AN_' of the same id: every sequence needs one.
+void CheckClipPreloads(Checker& check, const BuiltBlock& block)
+{
+    constexpr int kLabBlock = 4;
+    constexpr int kClipBank = 453;
+    if (block.block != kLabBlock)
+        return;
+    const BuiltItem* bank = check.Find("IN#", kLabBlock * 1000 + kClipBank);
+    if (!bank)
+        return;
+    const size_t words = bank->data.size() / 2;
+    auto word = [&](size_t i) {
+        return static_cast<int16_t>(bank->data[2 * i] | bank->data[2 * i + 1] << 8);
+    };
+    // The count of values, the count of pairs, then (sequence, scripts) pairs.
+    for (size_t i = 2; i + 1 < words; i += 2) {
+        const int sequence = Resolve({"AN_", word(i), true, false, 0}, kLabBlock);
+        if (!check.Find("AN_", sequence))
+            check.Fault(bank->file, bank->line,
+                        "IN# " + std::to_string(bank->id) + " names sequence " +
+                            std::to_string(sequence) + ", which has no preload list AN_ " +
+                            std::to_string(sequence));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
@@ -233,6 +259,8 @@ std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
 
     for (const BuiltBlock& block : blocks)
         CheckHints(check, block);
+    for (const BuiltBlock& block : blocks)
+        CheckClipPreloads(check, block);
     for (const std::string& fault : ValidateOptics(blocks))
         faults.push_back(fault);
     for (const std::string& fault : ValidateBook(blocks))

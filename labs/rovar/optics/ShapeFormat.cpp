@@ -246,7 +246,7 @@ bool ParseShortPairItem(const uint8_t* data, size_t size,
 std::vector<std::pair<int16_t, int16_t>> RequiredShapeSides()
 {
     std::vector<std::pair<int16_t, int16_t>> sides;
-    for (int16_t type : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 16, 17, 18, 19})
+    for (int16_t type : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 16, 17, 18, 19, 22})
         for (int16_t side = 0; side < 4; ++side)
             sides.emplace_back(type, side);
     sides.emplace_back(kMixerType, 0);

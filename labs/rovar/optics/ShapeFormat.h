@@ -24,7 +24,7 @@ inline constexpr int16_t kTargetDotTableId = 211;
 
 // Element types: what a part on the table is. Item codes, saved tables and
 // shape records carry them.
-inline constexpr int kElementTypeCount = 22; // 0 .. 21 have shape items
+inline constexpr int kElementTypeCount = 23; // 0 .. 22 have shape items
 // Lenses: the first four have conic faces (even types bulge, odd types are
 // hollow), the last four round faces of a weak or a strong curve.
 inline constexpr int16_t kConvexLensType = 0;
@@ -52,9 +52,9 @@ inline constexpr int16_t kLongMirrorType = 19;
 inline constexpr int16_t kWallType = 20;
 // The bulb, sending rays all round.
 inline constexpr int16_t kPointSourceType = 21;
-// A plane element no drawer holds and no shape item describes: it is made
-// and loaded like the other plane elements but builds no sides.
-inline constexpr int16_t kSparePlaneType = 22;
+// A thin clear pane that light passes straight through. No drawer holds it;
+// tables may.
+inline constexpr int16_t kClearPaneType = 22;
 
 // Light colours are masks of red 1, green 2 and blue 4.
 inline constexpr uint8_t kCyanLight = 6;
@@ -84,7 +84,7 @@ constexpr bool IsFilterType(int32_t type)
 constexpr bool IsPlaneType(int32_t type)
 {
     return type == kBlackBlockType || type == kMirrorType || type == kBlackCardType ||
-           type == kGlassBlockType || type == kLongMirrorType || type == kSparePlaneType;
+           type == kGlassBlockType || type == kLongMirrorType || type == kClearPaneType;
 }
 
 inline constexpr size_t kShapeRecordSize = 486;

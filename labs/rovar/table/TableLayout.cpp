@@ -113,9 +113,8 @@ CObstacle* CTableWizard::CreateObjectFromRecord(const CLayoutRecord& r, size_t r
     default:
         return nullptr;
     }
-    // A kind the lab's content gives no shape (a type 22 plane, which no
-    // drawer offers) would lie on the table unseen with borrowed sides: it
-    // is left out.
+    // A kind the lab's content gives no shape would lie on the table unseen
+    // with borrowed sides: it is left out.
     std::unique_ptr<CObstacle> owned(e);
     if (!e->HasShape())
         return nullptr;

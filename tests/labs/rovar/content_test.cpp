@@ -82,12 +82,12 @@ protected:
     RayLog log;
 };
 
-constexpr int32_t kSidedTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19};
+constexpr int32_t kSidedTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 17, 18, 19, 22};
 
 TEST_F(OpticsContentTest, EveryElementKindBuildsFromTheContent)
 {
     ASSERT_TRUE(loaded) << error;
-    for (int32_t type = 0; type <= 21; ++type) {
+    for (int32_t type = 0; type <= 22; ++type) {
         if (type == 20)
             continue;
         auto e = Make(type, 0.0f);
@@ -97,10 +97,9 @@ TEST_F(OpticsContentTest, EveryElementKindBuildsFromTheContent)
         int sides = 0;
         for (int slot = 0; slot < 4; ++slot)
             sides += e->GetSide(slot) != nullptr;
-        const int expected = (type == 8 || type == 12) ? 1
-                             : (type >= 13 && type != 16 && type != 17 && type != 18 && type != 19)
-                                 ? 0
-                                 : 4;
+        const int expected = (type == 8 || type == 12)         ? 1
+                             : optics::IsLightSourceType(type) ? 0
+                                                               : 4;
         EXPECT_EQ(sides, expected) << type;
     }
     for (int16_t label = 1; label <= 10; ++label)
@@ -250,6 +249,7 @@ TEST_F(OpticsContentTest, ContentBehavesAsItsKindsPromise)
     EXPECT_EQ(answer(*Make(9, 0.0f), down), 3) << "dark block";
     EXPECT_EQ(answer(*Make(16, 0.0f), down), 3) << "card";
     EXPECT_EQ(answer(*Make(18, 0.0f), down), 4) << "glass block";
+    EXPECT_EQ(answer(*Make(22, 0.0f), down), 6) << "clear pane";
     for (int32_t lens = 0; lens <= 7; ++lens)
         EXPECT_EQ(answer(*Make(lens, 90.0f), across), 4) << "lens " << lens;
     EXPECT_EQ(answer(*Make(8, 0.0f), across), 3) << "mixer";

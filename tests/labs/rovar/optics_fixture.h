@@ -65,6 +65,9 @@ struct FixtureContent
             c.Add(optics::BoxShapeRecords(b.type, b.halfLength, b.halfThickness));
             c.params[b.type] = Params(b.behaviour);
         }
+        // The clear pane's sides without its parameters: a kind the content
+        // gives no shape.
+        c.Add(optics::BoxShapeRecords(optics::kClearPaneType, 25, 2));
         c.Add(optics::ConicLensRecords(0, 30, 8, 2));
         c.Add(optics::ConicLensRecords(1, 30, 3, 9));
         c.Add(optics::ConicLensRecords(2, 20, 5, 5 - 400.0 / 150));

@@ -309,12 +309,41 @@ PROPS = {
 
 SCRIPTS = []
 SOUNDS = []
+# The pictures and sounds each script shows and plays, in order of use.
+USES = {}
 
 
 def script(lines4, ani, name, instructions):
     path = os.path.join(BLOCK4, "gags", name + ".ani")
     write(path, "\n".join(instructions) + "\n")
     lines4.append("ANI %d gags/%s.ani" % (4000 + ani, name))
+    pictures, sounds = [], []
+    for line in instructions:
+        words = line.split(":")[-1].split()
+        if len(words) == 2 and words[0] == "sprite" and words[1] != "2":
+            pictures.append(int(words[1]))
+        elif len(words) == 2 and words[0] == "play":
+            sounds.append(int(words[1]))
+    USES[ani] = (pictures, sounds)
+
+
+def preload_lists(bank):
+    """A preload list for each sequence of the clip bank: what its scripts
+    show and play, and for a scene's opening the characters it brings on."""
+    openings = {467: 0, 481: 1, 489: 2, 506: 3, 516: 4, 534: 5, 544: 6}
+    lines = []
+    for sequence, count in bank:
+        pictures, sounds = [], []
+        if sequence in openings:
+            first, second = SCENES[openings[sequence]]
+            pictures += [first[0], second[0]]
+        for ani in range(sequence, sequence + count):
+            pictures += USES[ani][0]
+            sounds += USES[ani][1]
+        pairs = ["%d 0" % p for p in dict.fromkeys(pictures)]
+        pairs += ["0 %d" % n for n in dict.fromkeys(sounds)]
+        lines.append("AN_ %d = %s" % (4000 + sequence, "  ".join(pairs)))
+    return lines
 
 
 _next_sound = [4700]
@@ -587,6 +616,8 @@ def main():
         lines4.append("AN_ %d = %s" % (4000 + group, "  ".join("%d 0" % p for p in pictures_of)))
     lines4.append("# Their voices and sounds.")
     lines4 += SOUNDS
+    lines4.append("# What each sequence of the clip bank loads before it plays.")
+    lines4 += preload_lists(bank)
     lines4.append("# The clip bank: (sequence, scripts in it) pairs after their count.")
     lines4.append("IN# 4453 = %d  %s" % (len(bank), "  ".join("%d %d" % p for p in bank)))
     lines4.append("# The scenes: their count, then per scene its type, five (speaker,")

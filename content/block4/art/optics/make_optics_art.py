@@ -119,6 +119,10 @@ ELEMENTS = {
     19: ("mirror_long.svg", box(32, 3, SILVER, OUTLINE,
                                 '<rect x="5" y="34" width="62" height="1.5" fill="%s"/>' % SILVER_LIGHT),
          1, 4500, 32),
+    22: ("pane.svg", box(25, 2, GLASS_LIGHT, GLASS_EDGE,
+                         '<rect x="14" y="35" width="20" height="1" fill="#ffffff"/>'
+                         '<rect x="40" y="35" width="8" height="1" fill="#ffffff"/>'),
+         3, 9000, 26),
 }
 # Picture colours: the frame and glass colours, and for the filters the
 # glass index the engine recolours.
@@ -201,8 +205,10 @@ def dots(mask, bin_look):
 
 
 # Pictures 396-401 are the bin's drawer hints, and 592, 593 and 708 belong to
-# the hosts' scenes, so these frames live past their element's others.
+# the hosts' scenes, so these frames live past their element's others; the
+# gags' props take 620-631, so the clear pane's frames start at 600.
 MOVED_FRAMES = {400: 408, 401: 409, 592: 598, 593: 599, 708: 716}
+MOVED_FRAMES.update({620 + k: 600 + k for k in range(8)})
 
 
 def frame_id(n):
