@@ -638,6 +638,9 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
     if (chars >= kKeysIgnoredFrom)
         return 1;
     FBTextScrollbar* bar = notes ? notes->GetScrollbar() : nullptr;
+    // The scroll keys leave a page that fits its window where it is.
+    if (bar && !bar->CanScroll())
+        bar = nullptr;
     const bool editing = IsNotesMode() && text;
     const int16_t lines = text ? text->GetLineCount() : 0;
     const int16_t caret = notes ? notes->GetCaret() : 0;
