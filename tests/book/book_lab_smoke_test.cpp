@@ -1,11 +1,12 @@
 // The book and the help panel on the shipped content, reached from the light
 // lab as a child reaches them: the lab's book button, a contents line, the
-// page buttons, the scroll keys, the exit back to the lab; the help button's
-// panel and a click beside it.
+// page buttons, the scroll keys, the print button, the exit back to the
+// lab; the help button's panel and a click beside it.
 
 #include "../labs/rovar/lab_loop_fixture.h"
 
 #include "book/FBButtons.h"
+#include "book/FBDemoFrame.h"
 #include "book/FBModule.h"
 #include "book/FBNotesFrame.h"
 #include "book/FBScrollTOCList.h"
@@ -16,6 +17,8 @@
 #include "engine/runtime/ScanApi.h"
 #include "framework/EGraphicText.h"
 #include "platform/events.h"
+#include "platform/null/null_print.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +203,65 @@ TEST_F(BookFromLabTest, TheScrollKeysMoveOnlyTheTextThatIsLongerThanItsWindow)
         Turns(60);
         ASSERT_EQ(app.GetCurrentModule(), 4);
     }
+}
+
+// A page printed from the book is named after the page, and its picture
+// shows no demonstration label without its button.
+TEST_F(BookFromLabTest, APrintedPageTakesThePagesNameAndNoLoneLabels)
+{
+    platform::NullPrintService printers;
+    const platform::PrinterName printer{"Office Laser", "LASER", "LPT1:"};
+    printers.printers = {printer};
+    printers.defaultPrinter = printer;
+    const platform::ScopedServices installed(
+        platform::WithService(&platform::Services::print, &printers));
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    Click(g_LabTableScreen->GetButton(TableButton::Book)->GetCentre());
+    Turns(30);
+    FBModule* book = GetBookScreen();
+    ASSERT_NE(book, nullptr);
+
+    // The first page with labelled demonstrations.
+    auto labelled = [book] {
+        for (int16_t n = 1; n <= 4; ++n)
+            if (!book->GetDemoFrame()->GetLabel(n)->IsEmpty())
+                return true;
+        return false;
+    };
+    int16_t page = 2;
+    for (; page <= BookPageCount(kBookRovarSection); ++page) {
+        g_BookPage = page;
+        ASSERT_TRUE(book->GoToPage(page));
+        if (labelled())
+            break;
+    }
+    ASSERT_LE(page, BookPageCount(kBookRovarSection)) << "a page with demonstrations";
+    const std::string title = book->GetNotesFrame()->GetPageText().title;
+    ASSERT_FALSE(book->GetPrintButton()->IsDisabled());
+
+    Click(Middle(book->GetPrintButton(), CPoint16(48, 37)));
+    ASSERT_FALSE(printers.documents.empty());
+    for (const platform::NullPrintService::Document& sheet : printers.documents) {
+        EXPECT_EQ(sheet.name, title);
+        ASSERT_EQ(sheet.pages.size(), 1u);
+        ASSERT_FALSE(sheet.pages[0].drawings.empty());
+        const platform::NullPrintService::Drawing& picture = sheet.pages[0].drawings[0];
+        ASSERT_EQ(picture.width, 640);
+        ASSERT_EQ(picture.height, 480);
+        for (int16_t n = 1; n <= 4; ++n) {
+            CRect16 r;
+            book->GetDemoFrame()->GetLabel(n)->GetScreenRect(&r);
+            bool plain = true;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    plain = plain && picture.PixelAt(x, y) == picture.PixelAt(r.left, r.top);
+            EXPECT_TRUE(plain) << "label " << n << " printed";
+        }
+    }
+    // The screen shows the labels again.
+    EXPECT_TRUE(labelled());
+    for (int16_t n = 1; n <= 4; ++n)
+        EXPECT_TRUE(book->GetDemoFrame()->GetLabel(n)->IsVisible()) << n;
 }
 
 // With scanning allowed the book is entered with scanning on; it offers
