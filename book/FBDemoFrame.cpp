@@ -173,6 +173,18 @@ void FBDemoFrame::DemoButtonAction(int16_t n)
     FlushEvents(0xFFFF);
 }
 
+void FBDemoFrame::ShowLabels(bool shown)
+{
+    for (EGraphicText* label : m_Labels) {
+        if (!label)
+            continue;
+        if (shown)
+            label->Show(0);
+        else
+            label->Hide(0);
+    }
+}
+
 void FBDemoFrame::ClearSlots()
 {
     for (EAnimation* slot : m_Slots) {

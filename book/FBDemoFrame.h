@@ -31,6 +31,7 @@ public:
     void ResetDemoButtons();
     void SelectDemoButton(int16_t n);
     int16_t GetCombination(int16_t count) const;
+    void ShowLabels(bool shown);
 
     int16_t GetDemoCount() const { return m_nDemoCount; }
     int16_t GetPlayedCount() const { return m_nPlayedCount; }

@@ -549,6 +549,10 @@ void FBModule::HideControlsForPrint()
         m_pNextBtn, m_pPrintBtn, m_pNotesFrame ? m_pNotesFrame->GetContentsButton() : nullptr};
     for (EVisualItem* item : controls)
         ShowItem(item, false);
+    // The demo buttons lie under the print backdrop: their labels go with
+    // them rather than print on their own.
+    if (m_pDemoFrame)
+        m_pDemoFrame->ShowLabels(false);
 }
 
 void FBModule::ShowControlsAfterPrint()
@@ -558,6 +562,8 @@ void FBModule::ShowControlsAfterPrint()
         m_pNextBtn, m_pPrintBtn, m_pNotesFrame ? m_pNotesFrame->GetContentsButton() : nullptr};
     for (EVisualItem* item : controls)
         ShowItem(item, true);
+    if (m_pDemoFrame)
+        m_pDemoFrame->ShowLabels(true);
 }
 
 void FBModule::SetPrintLayout()
@@ -604,7 +610,9 @@ bool FBModule::PrintAction()
         text->GetTextBox().ScrollToLine(0);
     bool printed = true;
     m_nSheetsPrinted = 0;
-    const PrintRun run;
+    // The sheets are named after the page, so that a printout to a file
+    // says which page it holds.
+    const PrintRun run(m_pNotesFrame ? m_pNotesFrame->GetPageText().title : std::string());
     for (;;) {
         UpdateScreen(5);
         // A sheet that fails is reported by the printing layer; the rest
@@ -638,6 +646,9 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
     if (chars >= kKeysIgnoredFrom)
         return 1;
     FBTextScrollbar* bar = notes ? notes->GetScrollbar() : nullptr;
+    // The scroll keys leave a page that fits its window where it is.
+    if (bar && !bar->CanScroll())
+        bar = nullptr;
     const bool editing = IsNotesMode() && text;
     const int16_t lines = text ? text->GetLineCount() : 0;
     const int16_t caret = notes ? notes->GetCaret() : 0;

@@ -234,9 +234,11 @@ void FBNotesFrame::UpdateScrollbar()
     if (!m_pScrollbar)
         return;
     const bool scrolls = !m_bContentsShown && m_pText && m_pText->GetLineCount() > kBookPageLines;
-    m_pScrollbar->SetActive(scrolls ? 1 : 0);
-    if (scrolls)
-        m_pScrollbar->Relayout();
+    // Laid out for every page, so that a page that fits does not keep the
+    // thumb of a longer one shown before it.
+    m_pScrollbar->Relayout();
+    if (!scrolls)
+        m_pScrollbar->SetActive(0);
 }
 
 CPoint16 FBNotesFrame::PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index,

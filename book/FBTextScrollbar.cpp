@@ -61,6 +61,12 @@ int FBTextScrollbar::Lines() const
     return text ? text->GetLineCount() : 0;
 }
 
+bool FBTextScrollbar::CanScroll() const
+{
+    // The track is enabled exactly then.
+    return GetTrack() && GetTrack()->IsEnabled();
+}
+
 bool FBTextScrollbar::NotesMode() const
 {
     return m_pNotes && m_pNotes->IsNotesMode();

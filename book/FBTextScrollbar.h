@@ -23,6 +23,8 @@ public:
     int16_t GetThumbTarget() override;
     double GetScale() override;
 
+    // True while the bar is active and the text is longer than its window.
+    bool CanScroll() const;
     int16_t GetTopLine() const { return m_nTopLine; }
     void SetTopLine(int16_t line) { m_nTopLine = line; }
 

@@ -68,8 +68,9 @@ class PrintDevice
 public:
     virtual ~PrintDevice() = default;
     virtual PrinterCaps Caps() const = 0;
-    // False also when the user, asked where to print, cancelled; then
-    // Cancelled() is true and nothing is to be reported.
+    // The name is the engine's 8-bit text. False also when the user, asked
+    // where to print, cancelled; then Cancelled() is true and nothing is to
+    // be reported.
     virtual bool StartDoc(const std::string& name) = 0;
     virtual bool Cancelled() const { return false; }
     virtual bool StartPage() = 0;

@@ -22,6 +22,8 @@
 namespace {
 
 int32_t g_printColorMode = kPrintColorAuto;
+// The name the innermost named print run gives its documents.
+std::string g_runDocumentName;
 
 constexpr unsigned kPrintErrorStrings = 40002;
 const char* const kPrintErrorTexts[] = {
@@ -252,8 +254,9 @@ platform::PrintDevice* StartPrintJob(PrintHandle& handle)
         ReportPrintError(kPrintErrNoGraphics, handle);
         return nullptr;
     }
-    const std::string name =
-        app ? PrintDocumentName(app->GetTitle(), app->GetAppName()) : "Picture";
+    const std::string name = !g_runDocumentName.empty() ? g_runDocumentName
+                             : app ? PrintDocumentName(app->GetTitle(), app->GetAppName())
+                                   : "Picture";
     if (!handle->StartDoc(name)) {
         // A user who chose not to print is told nothing.
         if (handle->Cancelled())
@@ -270,8 +273,11 @@ platform::PrintDevice* StartPrintJob(PrintHandle& handle)
     return handle.get();
 }
 
-PrintRun::PrintRun() : m_service(platform::GetPrintService())
+PrintRun::PrintRun(std::string documentName)
+    : m_service(platform::GetPrintService()), m_outerName(g_runDocumentName)
 {
+    if (!documentName.empty())
+        g_runDocumentName = std::move(documentName);
     if (m_service)
         m_service->BeginRun();
 }
@@ -280,6 +286,7 @@ PrintRun::~PrintRun()
 {
     if (m_service)
         m_service->EndRun();
+    g_runDocumentName = std::move(m_outerName);
 }
 
 bool EndPrintJob(PrintHandle& handle)

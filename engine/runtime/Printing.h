@@ -44,17 +44,19 @@ enum : int16_t {
 bool PrintSpot(int16_t spotId);
 
 // While one lives, the print jobs are the sheets of one printout: the user
-// chooses the printer once, for the first of them.
+// chooses the printer once, for the first of them. A run given a name (8-bit
+// text) names its documents so; without one they take the program's name.
 class PrintRun
 {
 public:
-    PrintRun();
+    explicit PrintRun(std::string documentName = {});
     ~PrintRun();
     PrintRun(const PrintRun&) = delete;
     PrintRun& operator=(const PrintRun&) = delete;
 
 private:
     platform::PrintService* m_service;
+    std::string m_outerName;
 };
 void PrintSpotTiles(PrintTileCallback callback, int16_t circular, int16_t frame);
 void SetPrintColorMode(int32_t mode);

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_print.h"
 
 #include "platform/pictures.h"
+#include "platform/strings.h"
 
 #include <algorithm>
 
@@ -115,12 +116,13 @@ public:
     }
     bool StartDoc(const std::string& name) override
     {
-        m_printer.setDocName(QString::fromStdString(name));
+        const std::string utf8 = Cp1252ToUtf8(name);
+        m_printer.setDocName(QString::fromStdString(utf8));
         if (m_pdf) {
             const QString folder = QString::fromStdString(m_service.PdfFolder());
             if (!QDir().mkpath(folder))
                 return false;
-            m_printer.setOutputFileName(FreePdfPath(folder, name));
+            m_printer.setOutputFileName(FreePdfPath(folder, utf8));
         }
         if (!m_service.Ask(m_printer)) {
             m_cancelled = true;

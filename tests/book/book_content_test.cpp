@@ -1,7 +1,8 @@
 // The book's own content, built from content/block5 as the build builds it,
 // read through the real book screen: every page of every section by the
 // page buttons, every link, every contents entry and every demonstration,
-// and every help text in the book's bubble.
+// every demonstration panel inside its page, and every help text in the
+// book's bubble.
 
 #include "book/BookFormat.h"
 #include "book/FBButtons.h"
@@ -13,6 +14,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "framework/CString2.h"
 #include "framework/CTextBox.h"
+#include "framework/EFilmStrip.h"
 #include "framework/EObjectCORE.h"
 #include "framework/GlyphFont.h"
 #include "framework/PeMouseOverHelp.h"
@@ -207,6 +209,57 @@ TEST_F(BookContentTest, EveryPageLinkContentsEntryAndDemonstrationOfEverySection
             Screen()->PageStepAction(-1, false);
         ExpectOnPage(section, 1);
         EXPECT_GT(reached.size(), size_t(pages / 2)) << "most pages are linked from another";
+    }
+}
+
+// The demo window, its buttons and labels draw nothing past the edges of
+// the right-hand page: the screen there stays as the section's contents
+// page, which shows no demonstration, leaves it.
+TEST_F(BookContentTest, EveryDemonstrationPanelLiesInsideThePage)
+{
+    for (int16_t section : {kBookRovarSection, kBookElecSection, kBookSoundSection}) {
+        SCOPED_TRACE("section " + std::to_string(section));
+        Screen()->SectionTabAction(section);
+        ExpectOnPage(section, 1);
+        ASSERT_FALSE(Screen()->GetDemoFrame()->GetWindow()->IsVisible());
+        UpdateScreen(0);
+        std::vector<uint8_t> bare(size_t(kvtest::kScreenW) * kvtest::kScreenH);
+        for (int y = 0; y < kvtest::kScreenH; ++y)
+            for (int x = 0; x < kvtest::kScreenW; ++x)
+                bare[size_t(y) * kvtest::kScreenW + x] = Work(x, y);
+        auto bareAt = [&](int x, int y) { return bare[size_t(y) * kvtest::kScreenW + x]; };
+
+        // The page is the paper around the demo window's corner.
+        const CPoint16 corner = Screen()->GetDemoFrame()->GetWindow()->GetPosition();
+        const uint8_t paper = bareAt(corner.x, corner.y);
+        int left = corner.x, right = corner.x, bottom = corner.y;
+        while (left > 0 && bareAt(left - 1, corner.y) == paper)
+            --left;
+        while (right + 1 < kvtest::kScreenW && bareAt(right + 1, corner.y) == paper)
+            ++right;
+        while (bottom + 1 < kvtest::kScreenH && bareAt(corner.x, bottom + 1) == paper)
+            ++bottom;
+        ASSERT_LT(bottom, kvtest::kScreenH - 1) << "the page ends above the screen's edge";
+
+        bool panels = false;
+        for (int16_t page = 2; page <= BookPageCount(section); ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            Screen()->PageStepAction(1, false);
+            ExpectOnPage(section, page);
+            FBDemoFrame* demos = Screen()->GetDemoFrame();
+            if (!demos->GetWindow()->IsVisible() && demos->GetDemoCount() == 0)
+                continue;
+            panels = true;
+            UpdateScreen(0);
+            int outside = 0;
+            for (int y = corner.y; y < kvtest::kScreenH; ++y)
+                for (int x = left - 4; x < kvtest::kScreenW; ++x)
+                    if ((x < left || x > right || y > bottom) && Work(x, y) != bareAt(x, y))
+                        ++outside;
+            EXPECT_EQ(outside, 0) << "pixels drawn past the page (" << left << ", " << right << ", "
+                                  << bottom << ")";
+        }
+        EXPECT_TRUE(panels) << "the section shows demonstrations";
     }
 }
 

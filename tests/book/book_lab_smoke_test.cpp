@@ -1,24 +1,34 @@
 // The book and the help panel on the shipped content, reached from the light
 // lab as a child reaches them: the lab's book button, a contents line, the
-// page buttons, the exit back to the lab; the help button's panel and a
-// click beside it.
+// page buttons, the scroll keys, the print button, the exit back to the
+// lab; the help button's panel and a click beside it.
 
 #include "../labs/rovar/lab_loop_fixture.h"
 
 #include "book/FBButtons.h"
+#include "book/FBDemoFrame.h"
 #include "book/FBModule.h"
 #include "book/FBNotesFrame.h"
 #include "book/FBScrollTOCList.h"
+#include "book/FBTextScrollbar.h"
 #include "book/FBook.h"
 #include "book/FQuick.h"
 #include "engine/media/CCorIcon.h"
 #include "engine/runtime/ScanApi.h"
+#include "framework/EGraphicText.h"
+#include "platform/events.h"
+#include "platform/null/null_print.h"
+#include "platform/services.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
+
+// The section the lab's book button opens in these tests; the lab itself
+// opens light.
+int16_t s_entrySection = 4;
 
 // The lab's loop with the book beside it, reached as the program reaches it.
 class BookFromLabTest : public labtest::LabLoopTest
@@ -29,7 +39,7 @@ protected:
         app.tables[5] = BookModuleJumpTable;
         LabNeighbours neighbours;
         neighbours.enterBook = [] {
-            g_BookSection = 4;
+            g_BookSection = s_entrySection;
             g_BookPage = 1;
             PushModule(5);
         };
@@ -40,6 +50,7 @@ protected:
     }
     ~BookFromLabTest() override
     {
+        s_entrySection = 4;
         SetLabNeighbours(LabNeighbours{});
         if (app.GetCurrentModule() == 5)
             PopModule();
@@ -48,6 +59,17 @@ protected:
     {
         const CPoint16 at = item->GetPosition();
         return CPoint16(int16_t(at.x + size.x / 2), int16_t(at.y + size.y / 2));
+    }
+    // A key as the view hands it on: to the engine, then idle turns.
+    void Key(int vk)
+    {
+        queue.InjectKeyDown(vk);
+        queue.InjectKeyUp(vk);
+        platform::Message m;
+        while (queue.Peek(m, platform::kAnyWindow, 0, 0xFFFFFFFF, platform::PM_REMOVE))
+            if (m.message == platform::WM_KEYDOWN)
+                app.HandleKeyDown(int(m.wParam));
+        Turns(5);
     }
 };
 
@@ -110,6 +132,136 @@ TEST_F(BookFromLabTest, TheLabsBackIconComesBackWhenTheHelpPanelCloses)
         ASSERT_EQ(GetQuickDialog(), nullptr) << way.what;
         EXPECT_TRUE(icon->IsShown()) << way.what;
     }
+}
+
+// Each page's scroll bar is laid out for that page, whatever page came
+// before: on a page that fits its window no key moves the text; a longer
+// one moves a line with Down and back to its top with Home.
+TEST_F(BookFromLabTest, TheScrollKeysMoveOnlyTheTextThatIsLongerThanItsWindow)
+{
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    for (int16_t section : {kBookRovarSection, kBookElecSection, kBookSoundSection}) {
+        SCOPED_TRACE("section " + std::to_string(section));
+        s_entrySection = section;
+        Click(g_LabTableScreen->GetButton(TableButton::Book)->GetCentre());
+        Turns(30);
+        ASSERT_EQ(app.GetCurrentModule(), 5);
+        FBModule* book = GetBookScreen();
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(g_BookSection, section);
+        auto show = [book](int16_t page) {
+            g_BookPage = page;
+            return book->GoToPage(page);
+        };
+        auto text = [book] { return book->GetNotesFrame()->GetTextItem(); };
+        auto bar = [book] { return book->GetNotesFrame()->GetScrollbar(); };
+
+        int16_t longest = 2;
+        int lines = 0;
+        for (int16_t page = 2; page <= BookPageCount(section); ++page) {
+            ASSERT_TRUE(show(page));
+            if (text()->GetLineCount() > lines) {
+                lines = text()->GetLineCount();
+                longest = page;
+            }
+        }
+        ASSERT_GT(lines, 18) << "a page that scrolls";
+
+        for (int16_t page = 2; page <= BookPageCount(section); ++page) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            // The longest page read to its end leaves the shortest thumb
+            // at the far end of the track.
+            ASSERT_TRUE(show(longest));
+            Key(platform::VK_END);
+            ASSERT_GT(bar()->GetTopLine(), 0);
+            ASSERT_TRUE(show(page));
+            const int n = text()->GetLineCount();
+            EXPECT_EQ(bar()->GetThumbOffset(), 0);
+            if (n <= 18) {
+                EXPECT_EQ(bar()->GetThumbLength(), bar()->GetTrackLength());
+                for (int vk :
+                     {platform::VK_END, platform::VK_DOWN, platform::VK_NEXT, platform::VK_DOWN}) {
+                    Key(vk);
+                    EXPECT_EQ(text()->GetTextBox().GetPosition().y, 85) << "key " << vk;
+                    EXPECT_EQ(bar()->GetTopLine(), 0) << "key " << vk;
+                    EXPECT_TRUE(bar()->GetFirstArrow()->IsDisabled()) << "key " << vk;
+                    EXPECT_TRUE(bar()->GetSecondArrow()->IsDisabled()) << "key " << vk;
+                }
+            } else {
+                EXPECT_LT(bar()->GetThumbLength(), bar()->GetTrackLength());
+                Key(platform::VK_DOWN);
+                EXPECT_EQ(bar()->GetTopLine(), 1);
+                EXPECT_EQ(text()->GetTextBox().GetPosition().y, 85 - 14);
+                Key(platform::VK_END);
+                EXPECT_EQ(text()->GetTextBox().GetPosition().y, 85 - 14 * bar()->GetTopLine());
+                Key(platform::VK_HOME);
+                EXPECT_EQ(bar()->GetTopLine(), 0);
+                EXPECT_EQ(text()->GetTextBox().GetPosition().y, 85);
+            }
+        }
+        Click(Middle(book->GetExitButton(), CPoint16(70, 38)));
+        Turns(60);
+        ASSERT_EQ(app.GetCurrentModule(), 4);
+    }
+}
+
+// A page printed from the book is named after the page, and its picture
+// shows no demonstration label without its button.
+TEST_F(BookFromLabTest, APrintedPageTakesThePagesNameAndNoLoneLabels)
+{
+    platform::NullPrintService printers;
+    const platform::PrinterName printer{"Office Laser", "LASER", "LPT1:"};
+    printers.printers = {printer};
+    printers.defaultPrinter = printer;
+    const platform::ScopedServices installed(
+        platform::WithService(&platform::Services::print, &printers));
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    Click(g_LabTableScreen->GetButton(TableButton::Book)->GetCentre());
+    Turns(30);
+    FBModule* book = GetBookScreen();
+    ASSERT_NE(book, nullptr);
+
+    // The first page with labelled demonstrations.
+    auto labelled = [book] {
+        for (int16_t n = 1; n <= 4; ++n)
+            if (!book->GetDemoFrame()->GetLabel(n)->IsEmpty())
+                return true;
+        return false;
+    };
+    int16_t page = 2;
+    for (; page <= BookPageCount(kBookRovarSection); ++page) {
+        g_BookPage = page;
+        ASSERT_TRUE(book->GoToPage(page));
+        if (labelled())
+            break;
+    }
+    ASSERT_LE(page, BookPageCount(kBookRovarSection)) << "a page with demonstrations";
+    const std::string title = book->GetNotesFrame()->GetPageText().title;
+    ASSERT_FALSE(book->GetPrintButton()->IsDisabled());
+
+    Click(Middle(book->GetPrintButton(), CPoint16(48, 37)));
+    ASSERT_FALSE(printers.documents.empty());
+    for (const platform::NullPrintService::Document& sheet : printers.documents) {
+        EXPECT_EQ(sheet.name, title);
+        ASSERT_EQ(sheet.pages.size(), 1u);
+        ASSERT_FALSE(sheet.pages[0].drawings.empty());
+        const platform::NullPrintService::Drawing& picture = sheet.pages[0].drawings[0];
+        ASSERT_EQ(picture.width, 640);
+        ASSERT_EQ(picture.height, 480);
+        for (int16_t n = 1; n <= 4; ++n) {
+            CRect16 r;
+            book->GetDemoFrame()->GetLabel(n)->GetScreenRect(&r);
+            bool plain = true;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    plain = plain && picture.PixelAt(x, y) == picture.PixelAt(r.left, r.top);
+            EXPECT_TRUE(plain) << "label " << n << " printed";
+        }
+    }
+    // The screen shows the labels again.
+    EXPECT_TRUE(labelled());
+    for (int16_t n = 1; n <= 4; ++n)
+        EXPECT_TRUE(book->GetDemoFrame()->GetLabel(n)->IsVisible()) << n;
 }
 
 // With scanning allowed the book is entered with scanning on; it offers

@@ -45,6 +45,22 @@ TEST_F(TextScrollTest, TheBarWakesForMoreThanEighteenLines)
     EXPECT_FALSE(Bar()->GetTrack()->IsEnabled());
     Show(8);
     EXPECT_TRUE(Bar()->GetTrack()->IsEnabled());
+
+    // After a long page read to its end, the page that fits gets a bar of
+    // its own, which no key moves.
+    Show(9);
+    Screen()->KeyDown(35, 0); // End
+    ASSERT_GT(Bar()->GetTopLine(), 0);
+    Show(7);
+    EXPECT_EQ(Bar()->GetThumbLength(), Bar()->GetTrackLength());
+    EXPECT_EQ(Bar()->GetThumbOffset(), 0);
+    for (int16_t key : {35, 40, 34}) { // End, Down, Page Down
+        Screen()->KeyDown(key, 0);
+        EXPECT_EQ(Bar()->GetTopLine(), 0) << key;
+        EXPECT_EQ(Screen()->GetNotesFrame()->GetTextItem()->GetTextBox().GetPosition().y, 85)
+            << key;
+        EXPECT_TRUE(Bar()->GetSecondArrow()->IsDisabled()) << key;
+    }
 }
 
 TEST_F(TextScrollTest, KeysPageAndMoveTheTextWithItsLinks)

@@ -163,19 +163,26 @@ TEST(QtPrint, TheUserChoosesOrCancelsBeforeTheDocument)
         offered = printer.outputFileName().toStdString();
         return false;
     });
-    auto printer = service.Open(service.DefaultPrinter(), nullptr);
-    ASSERT_NE(printer, nullptr);
-    EXPECT_FALSE(printer->StartDoc("Test Title Picture"));
-    EXPECT_TRUE(printer->Cancelled());
-    EXPECT_EQ(offered, dir.str() + "/Test Title Picture.pdf") << "the file offered";
-    EXPECT_FALSE(std::filesystem::exists(offered));
+    // The engine's names are 8-bit text; the file's name is the same in UTF-8.
+    const std::pair<const char*, const char*> names[] = {
+        {"Test Title Picture", "/Test Title Picture.pdf"},
+        {"Light \xE9t\xE9", "/Light \xC3\xA9t\xC3\xA9.pdf"},
+    };
+    for (const auto& [name, file] : names) {
+        auto printer = service.Open(service.DefaultPrinter(), nullptr);
+        ASSERT_NE(printer, nullptr);
+        EXPECT_FALSE(printer->StartDoc(name));
+        EXPECT_TRUE(printer->Cancelled());
+        EXPECT_EQ(offered, dir.str() + file) << "the file offered";
+        EXPECT_FALSE(std::filesystem::exists(offered));
+    }
 
     const std::string chosen = dir.str() + "/class 3 table.pdf";
     service.SetAsk([&](QPrinter& p) {
         p.setOutputFileName(QString::fromStdString(chosen));
         return true;
     });
-    printer = service.Open(service.DefaultPrinter(), nullptr);
+    auto printer = service.Open(service.DefaultPrinter(), nullptr);
     ASSERT_NE(printer, nullptr);
     ASSERT_TRUE(printer->StartDoc("Test Title Picture"));
     EXPECT_FALSE(printer->Cancelled());

@@ -157,15 +157,17 @@ def exit_strip(accent):
 
 
 def demo_window(accent):
-    # Row k has k label wells beside the demo buttons, row 0 none.
+    # Row k has k label wells beside the demo buttons, row 0 none. The cell
+    # reaches below the book's page, so the panel stops short of the page's
+    # edge and leaves the cell's last rows clear.
     body = ""
     for k in range(5):
-        cell = (f'<rect x="1" y="1" width="231" height="165" rx="10" fill="{PAPER_DARK}" '
+        cell = (f'<rect x="1" y="1" width="231" height="148" rx="10" fill="{PAPER_DARK}" '
                 f'stroke="{INK}" stroke-width="2"/><rect x="4" y="4" width="225" height="8" '
                 f'rx="4" fill="{accent}"/>')
         for i, by in enumerate((5, 45, 83, 123)[:k]):
-            cell += (f'<circle cx="19" cy="{by + 11}" r="14" fill="{FRAME}"/>'
-                     f'<rect x="52" y="{by + 2}" width="144" height="23" rx="5" fill="{PAPER}" '
+            cell += (f'<circle cx="19" cy="{by + 11}" r="13" fill="{FRAME}"/>'
+                     f'<rect x="52" y="{by + 2}" width="144" height="21" rx="5" fill="{PAPER}" '
                      f'stroke="{GREY}" stroke-width="1.5"/>')
         body += f'<g transform="translate(0 {k * 168})">{cell}</g>\n'
     return body

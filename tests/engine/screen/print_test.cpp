@@ -101,6 +101,31 @@ TEST_F(PrintTest, ASpotIsFittedToThePageAndCentred)
     EXPECT_FALSE(app.IsBusy());
 }
 
+// A named run names its documents, the innermost name winning; outside it
+// they take the program's name again.
+TEST_F(PrintTest, ANamedRunNamesItsDocuments)
+{
+    {
+        const PrintRun outer("Shadows");
+        PrintSpot(500);
+        {
+            const PrintRun inner("Mirrors");
+            PrintSpot(500);
+        }
+        {
+            const PrintRun unnamed;
+            PrintSpot(500);
+        }
+        PrintSpot(500);
+    }
+    PrintSpot(500);
+    std::vector<std::string> names;
+    for (const NullPrintService::Document& d : printers.documents)
+        names.push_back(d.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Shadows", "Mirrors", "Shadows", "Shadows",
+                                               "Test Title Picture"}));
+}
+
 TEST_F(PrintTest, ThePrintedPictureIsACopyWithIndex24AsPaper)
 {
     Paint(30, 10, 24);
