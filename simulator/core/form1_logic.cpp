@@ -56,10 +56,10 @@ void Form1Logic::SetChan(int channel, int state)
         return;
     m_channels[static_cast<size_t>(channel)] = static_cast<int16_t>(state);
     Changed();
-    UpdateModel(channel, state, true);
+    UpdateModel(channel, state);
 }
 
-void Form1Logic::UpdateModel(int channel, int state, bool ring)
+void Form1Logic::UpdateModel(int channel, int state)
 {
     switch (m_checked) {
     case ModelKind::Traffic:
@@ -73,7 +73,7 @@ void Form1Logic::UpdateModel(int channel, int state, bool ring)
         bool bell = m_house.Update(channel, state);
         if (m_house.timerEnabled && !walking)
             m_houseClock.Restart();
-        if (bell && ring)
+        if (bell)
             PlaySound(10);
         break;
     }
@@ -323,11 +323,8 @@ void Form1Logic::ToggleModel(ModelKind kind)
     m_checked = m_checked == kind ? ModelKind::None : kind;
     if (m_checked != ModelKind::Pelican)
         SetPelicanRunning(false);
-    // A model that was hidden, or never shown, missed the channel changes
-    // meanwhile: it is shown with the outputs as they are now. That is a
-    // look, not a switching, so the house's bell does not ring for it.
-    for (int channel = 1; channel <= 4; ++channel)
-        UpdateModel(channel, m_channels[static_cast<size_t>(channel)], false);
+    // A model comes back with the looks it had when it was hidden: it shows
+    // what it was last sent, and only the next channel change reaches it.
     Changed();
 }
 

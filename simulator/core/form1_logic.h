@@ -132,8 +132,8 @@ private:
     void InitBox();
     void SetMode(Mode mode);
     void SetChan(int channel, int state);
-    // Passes a channel's state on to the checked model; `ring` lets the house's bell sound.
-    void UpdateModel(int channel, int state, bool ring);
+    // Passes a channel's state on to the checked model.
+    void UpdateModel(int channel, int state);
     void AddCommand(int channel, int state);
     void ClearProgram();
     void SetLabel1();
