@@ -1,5 +1,6 @@
 #include "framework/ToolboxText.h"
 
+#include "engine/runtime/CResFile.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/CoreApp.h"
@@ -12,8 +13,33 @@
 
 namespace {
 
-constexpr int32_t kNoFileCode = 13;
-constexpr int16_t kNoFileList = 988;
+// Why a file could not be used, one text for each cause the engine reports.
+// A full disk names only its cause; the others follow what went wrong.
+constexpr int16_t kReasonList = 988;
+
+int16_t ReasonIndex(int32_t code)
+{
+    switch (code) {
+    case kRscDiskFull:
+        return 1;
+    case kRscAccessDenied:
+        return 2;
+    case kRscPathNotFound:
+        return 3;
+    case kRscFileNotFound:
+        return 4;
+    case kRscTooManyFiles:
+        return 5;
+    case kRscFileGeneric:
+        return 6;
+    case kRscNoMap:
+        return 7;
+    case kRscNoMemory:
+        return 8;
+    default:
+        return 0;
+    }
+}
 
 std::string ListText(int16_t list, int16_t index)
 {
@@ -29,15 +55,20 @@ std::string ListText(int16_t list, int16_t index)
 int ErrorAlert(int32_t code, int16_t whatList, int16_t whatIndex, int16_t whereList,
                int16_t whereIndex)
 {
-    if (code == kNoFileCode) {
-        whatList = kNoFileList;
+    if (code == kRscDiskFull) {
+        whatList = kReasonList;
         whatIndex = 1;
+    }
+    std::string what = ListText(whatList, whatIndex);
+    if (const int16_t reason = ReasonIndex(code); reason && code != kRscDiskFull) {
+        const std::string why = ListText(kReasonList, reason);
+        if (!why.empty())
+            what = what.empty() ? why : what + ".  " + why;
     }
     char number[12];
     IntToString(code, number);
     const std::string message = std::string("Error: ") + number + ".  " +
-                                " At: " + ListText(whereList, whereIndex) + ".  " +
-                                ListText(whatList, whatIndex) + ".";
+                                " At: " + ListText(whereList, whereIndex) + ".  " + what + ".";
     const char* title = g_CoreApp ? g_CoreApp->GetTitle() : "";
     return platform::MessageBox(message, title ? title : "", platform::MB_ABORTRETRYIGNORE);
 }

@@ -9,7 +9,8 @@
 // "Error: <code>.   At: <where>.  <what>." in a box with Abort, Retry and
 // Ignore; the pressed button's id (3, 4 or 5). The texts are entries of
 // 'IST' lists; a list id of 0 or a missing list leaves its text empty. Code
-// 13 always names string 1 of list 988 as what went wrong.
+// 13 (a full disk) always names string 1 of list 988 as what went wrong; the
+// other file causes add their own text of that list after the what.
 int ErrorAlert(int32_t code, int16_t whatList, int16_t whatIndex, int16_t whereList,
                int16_t whereIndex);
 // Decimal, with a leading minus sign for negative values; the buffer holds

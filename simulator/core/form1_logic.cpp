@@ -56,10 +56,10 @@ void Form1Logic::SetChan(int channel, int state)
         return;
     m_channels[static_cast<size_t>(channel)] = static_cast<int16_t>(state);
     Changed();
-    UpdateModel(channel, state, true);
+    UpdateModel(channel, state);
 }
 
-void Form1Logic::UpdateModel(int channel, int state, bool ring)
+void Form1Logic::UpdateModel(int channel, int state)
 {
     switch (m_checked) {
     case ModelKind::Traffic:
@@ -73,7 +73,7 @@ void Form1Logic::UpdateModel(int channel, int state, bool ring)
         bool bell = m_house.Update(channel, state);
         if (m_house.timerEnabled && !walking)
             m_houseClock.Restart();
-        if (bell && ring)
+        if (bell)
             PlaySound(10);
         break;
     }
@@ -128,18 +128,33 @@ void Form1Logic::EnableTimer()
     }
 }
 
+int Form1Logic::LineOfRow(int row) const
+{
+    auto it = std::find(m_listRows.begin(), m_listRows.end(), row);
+    return it == m_listRows.end() ? -1 : static_cast<int>(it - m_listRows.begin());
+}
+
+void Form1Logic::AppendListLine(int row)
+{
+    const ProgramRow& r = m_program.rows[static_cast<size_t>(row)];
+    m_list.push_back(FormatListLine(row + 1, r.channel, r.state, r.delay));
+    m_listRows.push_back(row);
+}
+
 void Form1Logic::ReplaceListLine(int row)
 {
-    if (row < 0 || row >= kProgramRows || static_cast<size_t>(row) >= m_list.size())
+    int line = LineOfRow(row);
+    if (line < 0)
         return;
     const ProgramRow& r = m_program.rows[static_cast<size_t>(row)];
-    m_list[static_cast<size_t>(row)] = FormatListLine(row + 1, r.channel, r.state, r.delay);
+    m_list[static_cast<size_t>(line)] = FormatListLine(row + 1, r.channel, r.state, r.delay);
 }
 
 void Form1Logic::ClearProgram()
 {
     m_program = Program{};
     m_list.clear();
+    m_listRows.clear();
     m_listIndex = -1;
 }
 
@@ -159,7 +174,7 @@ void Form1Logic::AddCommand(int channel, int state)
     SetLabel1();
     if (count > 0)
         ReplaceListLine(count - 1);
-    m_list.push_back(FormatListLine(count + 1, channel, state, 0));
+    AppendListLine(count);
     m_tick = 0;
 }
 
@@ -207,7 +222,8 @@ void Form1Logic::RunButton()
         m_pausePhase = 0;
         ClearChan();
         m_statusLamp = Lamp::Green;
-        m_program.position = static_cast<int16_t>(m_listIndex >= 1 ? m_listIndex : 0);
+        m_program.position = static_cast<int16_t>(
+            m_listIndex >= 1 ? m_listRows[static_cast<size_t>(m_listIndex)] : 0);
         if (m_program.count == 0) {
             KeyClick();
         } else {
@@ -285,7 +301,7 @@ void Form1Logic::Tick()
     m_tick = row.delay;
     m_label2 = "Running command:" + SignedNumber(position + 1);
     m_label3 = FormatCommand(row.channel, row.state, row.delay);
-    m_listIndex = static_cast<size_t>(position) < m_list.size() ? position : -1;
+    m_listIndex = LineOfRow(position);
     SetChan(row.channel, row.state);
     m_program.position = static_cast<int16_t>(position + 1);
     Changed();
@@ -323,11 +339,8 @@ void Form1Logic::ToggleModel(ModelKind kind)
     m_checked = m_checked == kind ? ModelKind::None : kind;
     if (m_checked != ModelKind::Pelican)
         SetPelicanRunning(false);
-    // A model that was hidden, or never shown, missed the channel changes
-    // meanwhile: it is shown with the outputs as they are now. That is a
-    // look, not a switching, so the house's bell does not ring for it.
-    for (int channel = 1; channel <= 4; ++channel)
-        UpdateModel(channel, m_channels[static_cast<size_t>(channel)], false);
+    // A model comes back with the looks it had when it was hidden: it shows
+    // what it was last sent, and only the next channel change reaches it.
     Changed();
 }
 
@@ -423,12 +436,11 @@ bool Form1Logic::LoadSequence(const std::string& path, std::string& error)
         return false;
     m_program = program;
     m_list.clear();
+    m_listRows.clear();
     m_listIndex = -1;
-    for (int i = 0; i < kProgramRows; ++i) {
-        const ProgramRow& row = m_program.rows[static_cast<size_t>(i)];
-        if (row.channel > 0)
-            m_list.push_back(FormatListLine(i + 1, row.channel, row.state, row.delay));
-    }
+    for (int i = 0; i < kProgramRows; ++i)
+        if (m_program.rows[static_cast<size_t>(i)].channel > 0)
+            AppendListLine(i);
     SetLabel1();
     Changed();
     return true;

@@ -132,12 +132,15 @@ private:
     void InitBox();
     void SetMode(Mode mode);
     void SetChan(int channel, int state);
-    // Passes a channel's state on to the checked model; `ring` lets the house's bell sound.
-    void UpdateModel(int channel, int state, bool ring);
+    // Passes a channel's state on to the checked model.
+    void UpdateModel(int channel, int state);
     void AddCommand(int channel, int state);
     void ClearProgram();
     void SetLabel1();
     void EnableTimer();
+    // The list line that shows a row, -1 for none.
+    int LineOfRow(int row) const;
+    void AppendListLine(int row);
     void ReplaceListLine(int row);
     void SetPelicanRunning(bool flag);
     void Changed() { m_out.Changed(); }
@@ -157,6 +160,9 @@ private:
 
     Lamp m_statusLamp = Lamp::Amber;
     std::vector<std::string> m_list;
+    // The program row each list line shows: a loaded file's empty rows have
+    // no line, so lines and rows part wherever one lies between commands.
+    std::vector<int> m_listRows;
     int m_listIndex = -1;
     std::string m_label1;
     std::string m_label2;

@@ -224,7 +224,8 @@ protected:
     void SetUp() override
     {
         AddItem(3, "ANI", 3500, ScriptItem({{3, 6}, {0, 0}, {0xFFFF, 0}})); // wait 6 ticks
-        AddItem(3, "IST", 3988, {1, 0, 'N', 'o', ' ', 'f', 'i', 'l', 'e', 0});
+        AddItem(3, "IST", 3988, {2,   0,   'N', 'o', ' ', 'f', 'i', 'l', 'e', 0,
+                                 'N', 'o', 't', ' ', 'y', 'o', 'u', 'r', 's', 0});
         AddItem(3, "IST", 3100, {2, 0, 'A', 0, 'B', 'C', 0});
         AddItem(3, "ANI", 3501, ScriptItem({{3, 12}, {0, 0}, {0xFFFF, 0}})); // wait 12 ticks
         Start();
@@ -282,6 +283,26 @@ TEST_F(GlueWaitTest, TheErrorAlertNamesTheCodeThePlaceAndTheCause)
     EXPECT_EQ(box.Log()[1].text, "Error: -40.   At: .  .");
     ErrorAlert(13, 100, 2, 100, 2);
     EXPECT_EQ(box.Log()[2].text, "Error: 13.   At: BC.  No file.") << "code 13 names its own cause";
+
+    // The other file causes say why after what went wrong, when the list
+    // has their text.
+    const struct
+    {
+        int32_t code;
+        int16_t whatList;
+        const char* text;
+    } causes[] = {
+        {5, 100, "Error: 5.   At: BC.  A.  Not yours."},
+        {5, 0, "Error: 5.   At: BC.  Not yours."},
+        {4, 100, "Error: 4.   At: BC.  A."},
+        {0, 100, "Error: 0.   At: BC.  A."},
+    };
+    for (const auto& c : causes) {
+        box.Clear();
+        ErrorAlert(c.code, c.whatList, 1, 100, 2);
+        ASSERT_EQ(box.Log().size(), 1u);
+        EXPECT_EQ(box.Log()[0].text, c.text);
+    }
 }
 
 TEST(ToolboxBytes, SwapsAndDecimals)

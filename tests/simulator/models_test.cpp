@@ -2,8 +2,6 @@
 
 #include "core/models.h"
 
-#include <functional>
-
 using nidora::Form3Logic;
 using nidora::Form4Logic;
 using nidora::Form5Logic;
@@ -265,39 +263,43 @@ TEST_F(BoxTest, TheCheckedModelFollowsTheChannels)
     EXPECT_EQ(box.CheckedModel(), ModelKind::None);
 }
 
-TEST_F(BoxTest, AModelShownLaterShowsTheChannelsAsTheyAre)
+TEST_F(BoxTest, AModelKeepsItsLooksWhileHiddenAndShowsWhatItWasLastSent)
 {
-    // A collision stops the run with the outputs as they were, left on in
-    // idle: channels 1, 3 and 4.
-    box.ToggleModel(ModelKind::Pelican);
-    Record({1, 3, 4}, 0, 1000);
-    box.RunButton();
-    nidora::Form1Logic& b = box;
-    for (int i = 0; i < 6; ++i)
-        b.Tick();
-    ASSERT_TRUE(box.LedOn(1) && box.LedOn(3) && box.LedOn(4));
-    SetUpCollision(box.PelicanForTest());
-    for (int i = 0; i < 40 && box.GetMode() == Mode::Running; ++i)
-        box.PelicanStep();
-    ASSERT_EQ(box.GetMode(), Mode::Idle);
-    ASSERT_TRUE(box.LedOn(1) && box.LedOn(3) && box.LedOn(4));
+    const nidora::Form2Logic& traffic = box.Traffic();
+    box.ToggleModel(ModelKind::Traffic);
+    box.RecordButton();
+    box.ChannelButton(1); // red on
 
-    struct Case
-    {
-        ModelKind model;
-        std::function<bool()> showsChannels;
-    } cases[] = {
-        {ModelKind::Traffic,
-         [&] { return box.Traffic().redOn && !box.Traffic().amberOn && box.Traffic().greenOn; }},
-        {ModelKind::Segment, [&] { return box.Segment().image == 11; }},
-        {ModelKind::House, [&] { return box.House().downLit && !box.House().upLit; }},
-    };
-    for (const Case& c : cases) {
-        out.events.clear();
-        box.ToggleModel(c.model);
-        EXPECT_TRUE(c.showsChannels()) << static_cast<int>(c.model);
-        EXPECT_TRUE(out.events.empty()) << "showing a model rings no bell";
-    }
+    // The traffic lights go behind the segment display with red on; the
+    // changes meanwhile reach the display only.
+    box.ToggleModel(ModelKind::Segment);
+    box.ChannelButton(2);
+    box.ChannelButton(1); // off again
+    EXPECT_EQ(box.Segment().image, 4);
+    ASSERT_FALSE(box.LedOn(1));
+    ASSERT_TRUE(box.LedOn(2));
+
+    box.ToggleModel(ModelKind::Traffic);
+    EXPECT_TRUE(traffic.redOn) << "as it was hidden, though channel 1 is off now";
+    EXPECT_FALSE(traffic.amberOn) << "channel 2 went on while it was hidden";
+    box.ChannelButton(3);
+    EXPECT_TRUE(traffic.greenOn);
+    EXPECT_TRUE(traffic.redOn);
+
+    box.ToggleModel(ModelKind::Segment);
+    EXPECT_EQ(box.Segment().image, 4) << "channel 3 went on while it was hidden";
+    EXPECT_FALSE(box.Segment().lampOn[2]);
+
+    // A model never shown has the looks it starts with, and rings no bell
+    // for a channel that is on.
+    out.events.clear();
+    box.ToggleModel(ModelKind::House);
+    EXPECT_FALSE(box.House().downLit);
+    EXPECT_FALSE(box.House().upLit);
+    EXPECT_TRUE(out.events.empty());
+    box.ChannelButton(2);
+    box.ChannelButton(2);
+    EXPECT_TRUE(box.House().upLit) << "the next change reaches it";
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "sim_fixture.h"
 
 #include "core/sequence_file.h"
+#include "core/sim_text.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +120,105 @@ TEST_F(SequenceFileTest, LineEndsAndBlanksAreForgiven)
     expected.rows[1] = {1, 0, 100};
     EXPECT_EQ(box.GetProgram(), expected);
 }
+
+// A file the loader takes whose commands do not fill the rows from the top:
+// the rows given, every other row empty.
+struct SparseFile
+{
+    const char* name;
+    int count;
+    std::map<int, nidora::ProgramRow> rows;
+
+    std::string Text() const
+    {
+        std::string text = std::to_string(count) + ",0\r\n";
+        for (int i = 0; i < nidora::kProgramRows; ++i) {
+            auto it = rows.find(i);
+            const nidora::ProgramRow row = it == rows.end() ? nidora::ProgramRow{} : it->second;
+            text += std::to_string(row.channel) + "," + std::to_string(row.state) + "," +
+                    std::to_string(row.delay) + "\r\n";
+        }
+        return text;
+    }
+};
+
+void PrintTo(const SparseFile& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class SparseSequence : public SequenceFileTest, public ::testing::WithParamInterface<SparseFile>
+{
+};
+
+// The list shows the filled rows only; whatever the player runs or a chosen
+// line starts, the line it highlights is the row's own.
+TEST_P(SparseSequence, ListLinesFollowTheRowsTheyShow)
+{
+    const SparseFile& file = GetParam();
+    std::string error;
+    ASSERT_TRUE(box.LoadSequence(dir.write("sparse.nid", file.Text()).string(), error)) << error;
+
+    std::vector<std::string> expected;
+    std::vector<int> rowOfLine;
+    for (const auto& [row, r] : file.rows) {
+        expected.push_back(nidora::FormatListLine(row + 1, r.channel, r.state, r.delay));
+        rowOfLine.push_back(row);
+    }
+    ASSERT_EQ(box.ListLines(), expected);
+
+    auto lineOf = [&](int row) {
+        auto it = std::find(rowOfLine.begin(), rowOfLine.end(), row);
+        return it == rowOfLine.end() ? -1 : static_cast<int>(it - rowOfLine.begin());
+    };
+    // Twice round the program: every filled row it plays is highlighted on
+    // its own line, an empty row on none.
+    std::set<int> highlighted;
+    box.RunButton();
+    std::string last;
+    for (int i = 0; i < 4 * nidora::kEndPauseTicks + 4 * nidora::kProgramRows; ++i) {
+        box.Tick();
+        if (box.Label2() == last)
+            continue;
+        last = box.Label2();
+        const int row = std::stoi(last.substr(std::string("Running command:").size())) - 1;
+        EXPECT_EQ(box.ListIndex(), lineOf(row)) << "row " << row;
+        if (box.ListIndex() >= 0)
+            highlighted.insert(box.ListIndex());
+    }
+    std::set<int> played;
+    for (int row : rowOfLine)
+        if (row < file.count)
+            played.insert(lineOf(row));
+    EXPECT_EQ(highlighted, played);
+    box.RunButton();
+
+    // A run started from a chosen line (the first line is row 0's place)
+    // begins with that line's row.
+    for (int line = 1; line < static_cast<int>(rowOfLine.size()); ++line) {
+        const int row = rowOfLine[static_cast<size_t>(line)];
+        if (row >= file.count)
+            continue;
+        box.SelectListIndex(line);
+        box.RunButton();
+        Ticks(2);
+        EXPECT_EQ(box.Label2(), "Running command:" + nidora::SignedNumber(row + 1)) << line;
+        EXPECT_EQ(box.ListIndex(), line);
+        box.RunButton();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SparseSequence,
+    ::testing::Values(
+        SparseFile{"EmptyRowsBetween", 5, {{0, {1, -1, 1}}, {2, {2, -1, 1}}, {4, {3, -1, 1}}}},
+        SparseFile{"EmptyRowsFirst", 4, {{2, {1, -1, 2}}, {3, {1, 0, 0}}}},
+        SparseFile{"CommandsBeyondTheCount",
+                   3,
+                   {{0, {1, -1, 1}}, {2, {2, -1, 1}}, {5, {4, -1, 1}}, {7, {3, -1, 0}}}},
+        SparseFile{"FirstAndLastRowOfTheTable", 81, {{0, {1, -1, 0}}, {80, {2, -1, 0}}}},
+        SparseFile{"NoEmptyRows", 3, {{0, {1, -1, 0}}, {1, {2, -1, 0}}, {2, {1, 0, 3}}}}),
+    [](const ::testing::TestParamInfo<SparseFile>& info) { return std::string(info.param.name); });
 
 struct BadFile
 {

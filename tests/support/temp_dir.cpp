@@ -59,4 +59,28 @@ std::filesystem::path UserDataDir::write(const std::string& name, const std::str
     return m_base.write("KvRovar/" + name, bytes);
 }
 
+FreshUser::FreshUser()
+{
+    for (const auto& [variable, folder] :
+         {std::pair{"HOME", "home"}, std::pair{"XDG_DATA_HOME", "data"},
+          std::pair{"XDG_CONFIG_HOME", "config"}}) {
+        const char* old = std::getenv(variable);
+        m_saved.emplace_back(variable, old ? std::optional<std::string>(old) : std::nullopt);
+        const std::filesystem::path path = m_base.path() / folder;
+        std::filesystem::create_directories(path);
+        setenv(variable, path.c_str(), 1);
+    }
+    std::filesystem::create_directories(DataFolder());
+}
+
+FreshUser::~FreshUser()
+{
+    for (const auto& [variable, old] : m_saved) {
+        if (old)
+            setenv(variable.c_str(), old->c_str(), 1);
+        else
+            unsetenv(variable.c_str());
+    }
+}
+
 } // namespace kvtest

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kvtest {
 
@@ -48,6 +50,26 @@ private:
     TempDir m_base;
     std::filesystem::path m_path;
     std::optional<std::string> m_saved;
+};
+
+// A user of their own for one scope: HOME, XDG_DATA_HOME and XDG_CONFIG_HOME
+// point at fresh, empty folders while the object lives, so that nothing one
+// test saved for "the user" (preferences, saved work, settings) reaches the
+// next. The old values come back afterwards.
+class FreshUser
+{
+public:
+    FreshUser();
+    ~FreshUser();
+    FreshUser(const FreshUser&) = delete;
+    FreshUser& operator=(const FreshUser&) = delete;
+
+    // The programs' own folder in the user's data folder.
+    std::filesystem::path DataFolder() const { return m_base.path() / "data" / "KvRovar"; }
+
+private:
+    TempDir m_base;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 } // namespace kvtest

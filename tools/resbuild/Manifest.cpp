@@ -42,7 +42,7 @@ std::map<std::string, std::string> ParseOptions(const std::vector<std::string>& 
         std::string value = eq == std::string::npos ? "" : w.substr(eq + 1);
         bool ok = checksOnly ? (key == "size" || key == "cell" || key == "cells" || key == "rows" ||
                                 key == "columns" || key == "minsize" || key == "maxsize" ||
-                                key == "opaque")
+                                key == "opaque" || (type == "IST" && key == "strings"))
                              : KnownOption(type, key);
         if (!ok)
             throw BuildError(file, line, "'" + key + "' is no option of " + type);

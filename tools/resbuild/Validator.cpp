@@ -134,6 +134,34 @@ public:
         }
     }
 
+    // strings=N: entries 1 to N of the string list are there and not blank,
+    // for lists whose entries a box shows by number.
+    void CheckStrings(const BuiltItem& item, const std::map<std::string, std::string>& checks,
+                      const std::string& file, int line)
+    {
+        const std::string name = "IST " + std::to_string(item.id);
+        for (const auto& [key, value] : checks) {
+            if (key != "strings") {
+                Fault(file, line, key + " does not apply to string lists");
+                continue;
+            }
+            const int wanted = static_cast<int>(ParseInt(value, 1, 1000, file, line, "strings"));
+            const std::vector<uint8_t>& d = item.data;
+            const int count = d.size() >= 2 ? d[0] + (d[1] << 8) : 0;
+            size_t at = 2;
+            for (int n = 1; n <= wanted; ++n) {
+                std::string text;
+                while (at < d.size() && d[at] != 0)
+                    text.push_back(static_cast<char>(d[at++]));
+                ++at;
+                if (n > count || at > d.size())
+                    Fault(file, line, name + " has no text " + std::to_string(n));
+                else if (text.find_first_not_of(" \t") == std::string::npos)
+                    Fault(file, line, name + ": text " + std::to_string(n) + " is blank");
+            }
+        }
+    }
+
 private:
     // Entry 1 of a string list: a count, then strings that end at a zero.
     static std::string FirstString(const std::vector<uint8_t>& data)
@@ -275,6 +303,8 @@ std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
         }
         if (r.type == "SPR")
             check.CheckSize(*item, r.checks, r.file, r.line);
+        else if (r.type == "IST")
+            check.CheckStrings(*item, r.checks, r.file, r.line);
         else if (!r.checks.empty())
             check.Fault(r.file, r.line, "size checks apply to pictures only");
     }

@@ -17,7 +17,8 @@ namespace resbuild {
 //   and one that is drawn opaque has no see-through pixel;
 // - every font's sheet follows the layout rules, its character order gives
 //   one character per glyph, and its line pitch is the one its line asks;
-// - every required item is present.
+// - every required item is present, and a required string list holds the
+//   texts its requirement counts.
 std::vector<std::string> Validate(const std::vector<BuiltBlock>& blocks,
                                   const std::vector<Requirement>& required);
 

@@ -249,7 +249,10 @@ uint32_t CImportExport::GetLength()
 {
     struct stat st;
     if (m_fd < 0 || ::fstat(m_fd, &st) != 0) {
-        ErrorAlert(m_fd < 0 ? EBADF : errno, 0, 0, kFileErrorWhereList, 2);
+        // The system's number is no cause the box knows: errno 13 would read
+        // as a full disk.
+        ErrorAlert(RscStatusFromErrno(m_fd < 0 ? EBADF : errno), kFileErrorWhatList, 2,
+                   kFileErrorWhereList, 2);
         return 0;
     }
     return st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : uint32_t(st.st_size);

@@ -156,6 +156,21 @@ TEST_F(ImportExportTest, ImportTakesTheTypeFromTheContents)
     EXPECT_EQ(LastType(4000), -1); // exports keep their own record
 }
 
+// A file that cannot be measured is told with a file cause, never the
+// system's own number, which the box would read as some other cause.
+TEST_F(ImportExportTest, AFileThatCannotBeMeasuredIsToldWithAFileCause)
+{
+    dir.write("table.ltb", "LITL0123456789");
+    dialog.Choose(Path("table.ltb"), 1);
+    CImportExport io(4000, 953, saved.get(), kImportMode, true);
+    ASSERT_EQ(io.GetResult(), 0);
+    EXPECT_EQ(io.Close(), 0);
+    box.Clear();
+    EXPECT_EQ(io.GetLength(), 0u);
+    ASSERT_EQ(box.Log().size(), 1u);
+    EXPECT_EQ(box.Log()[0].text.rfind("Error: 1.", 0), 0u) << box.Log()[0].text;
+}
+
 TEST_F(ImportExportTest, CancelledAndBadRememberedTypes)
 {
     for (uint16_t bad : {0, 7}) {

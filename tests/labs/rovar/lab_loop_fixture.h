@@ -93,7 +93,7 @@ protected:
     {
         ResetCoreGlobals();
         app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
-        // Preferences and saved work go to the test's own folder.
+        // The program's folder is the test's own as well.
         app.SetProgramDir(dir.str() + "/");
         for (int module : {1, 2, 3, 5})
             app.tables[module] = ModuleJumpTable{};
@@ -172,7 +172,7 @@ protected:
         prefs.m_bScanAllowed = 1;
         uint8_t record[CCorPrefs::kRecordSize] = {};
         prefs.CopyToFile(record);
-        std::ofstream(dir.str() + "/Zudur.PRF", std::ios::binary)
+        std::ofstream(user.DataFolder() / "Zudur.PRF", std::ios::binary)
             .write(reinterpret_cast<const char*>(record), sizeof record);
     }
     static CPoint16 Centre(const CRect16& r)
@@ -193,6 +193,9 @@ protected:
                                    g_PartsBin->GetFirstVisible() + row);
     }
 
+    // First, so that the engine finds this test's user and nothing an
+    // earlier test saved: preferences and saved work start afresh.
+    kvtest::FreshUser user;
     RunningClock clock;
     std::unique_ptr<ArrivingInput> input;
     platform::HeadlessServices headless{kvtest::kScreenW, kvtest::kScreenH};
