@@ -84,6 +84,15 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         // front, so the rows follow from their count.
         m_swap = true;
         const int count = CountFilledSlots(*m_file, m_moduleId, true);
+        if (count == 0) {
+            // A sample file without a single table is a damaged one: no
+            // empty dialog, the creator tells why.
+            m_fileStatus = kRscNotFound;
+            StopWatchCursor();
+            m_done = 1;
+            m_alive = 0;
+            return;
+        }
         m_rows =
             m_columns
                 ? int16_t(std::clamp((count + m_columns - 1) / m_columns, 0, int(kSlotMaxRows)))
@@ -182,6 +191,14 @@ COpenScroll::~COpenScroll()
     if (m_ownsFile)
         delete m_file;
     m_file = nullptr;
+}
+
+bool COpenScroll::HasUsableSlot() const
+{
+    for (int n = 0; n < m_rows * m_columns; ++n)
+        if (m_slots.table[size_t(n)].recordId && m_slots.usable[size_t(n)])
+            return true;
+    return false;
 }
 
 bool COpenScroll::OkEnabled() const
