@@ -4,6 +4,7 @@
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/CTextBox.h"
 #include "framework/ToolboxText.h"
 #include "labs/rovar/LabShared.h"
 #include "labs/rovar/optics/Obstacle.h"
@@ -225,10 +226,14 @@ bool CUserTableWizard::RestoreOpened(bool sample)
             SetBeamButtons(0);
     }
     const bool built = RestoreTableImage(*this, m_openedTable.data(), m_openedTable.size());
-    if (sample)
+    if (sample) {
         SetGridSwitch(0);
-    else if (beam)
+        m_sampleName = "";
+        if (m_sampleNameBox)
+            m_sampleNameBox->Refresh(0);
+    } else if (beam) {
         TraceRays(0);
+    }
     UpdateScreen(0);
     return built;
 }

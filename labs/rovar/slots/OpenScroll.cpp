@@ -354,7 +354,7 @@ void COpenScroll::Commit()
 COpenScrollLab::COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
                                const uint8_t* panelColours, std::vector<uint8_t>* tableOut,
                                CResFile* file, uint16_t* result, int16_t fontList, int16_t fontSize,
-                               std::string* tableName)
+                               CString2* tableName)
     : COpenScroll(LabTag{}, columns, pictureBase, moduleId, panelColours, tableOut, file, result,
                   fontList, fontSize),
       m_tableName(tableName)
@@ -376,5 +376,5 @@ bool COpenScrollLab::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
 void COpenScrollLab::Commit()
 {
     if (CommitSelected(true) && m_tableName)
-        *m_tableName = m_slots.names[size_t(m_selected)];
+        *m_tableName = m_slots.names[size_t(m_selected)].c_str();
 }

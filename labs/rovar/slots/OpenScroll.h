@@ -18,6 +18,7 @@
 
 class CCorAnim;
 class CEmbedableString;
+class CString2;
 class CTextBox;
 class CTxtFont;
 class CResFile;
@@ -136,14 +137,14 @@ public:
     // filled slot closes the dialog at once, as an unusable one does.
     COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
                    const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
-                   uint16_t* result, int16_t fontList, int16_t fontSize, std::string* tableName);
+                   uint16_t* result, int16_t fontList, int16_t fontSize, CString2* tableName);
     ~COpenScrollLab() override;
 
     bool OnSpriteClick(CCorAnim* anim, int16_t spriteId) override;
     void Commit() override;
 
 private:
-    std::string* m_tableName = nullptr;
+    CString2* m_tableName = nullptr;
 };
 
 // Set while a sample-tables dialog exists.

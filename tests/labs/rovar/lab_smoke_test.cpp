@@ -11,6 +11,8 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
+#include "framework/CTextBox.h"
+#include "framework/CTxtFont.h"
 #include "framework/DrawingHelpers.h"
 #include "framework/SpritePixels.h"
 #include "labs/rovar/LabModule.h"
@@ -441,7 +443,21 @@ TEST_F(LabSmokeTest, TheSampleTablesDialogOpensASampleOntoTheTable)
     EXPECT_EQ(table.GetSampleDialog(), nullptr);
     EXPECT_FALSE(samples->IsPressed());
     EXPECT_FALSE(table.IsBusy());
-    EXPECT_EQ(table.GetSampleName(), "Mirror maze");
+    {
+        // The name box keeps the sample's name off the screen in the slot
+        // font; once the sample is on the table the name is emptied.
+        const CTextBox* box = table.GetSampleNameBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), &table.GetSampleName());
+        EXPECT_EQ(table.GetSampleName().GetLength(), 0);
+        EXPECT_EQ(box->GetPosition(), CPoint16(-10000, -10000));
+        ASSERT_NE(box->GetFont(), nullptr);
+        EXPECT_TRUE(box->GetFont()->HasGlyph('M'));
+        EXPECT_EQ(box->GetFont()->GetTextColor(), 24);
+        int16_t h = 0, v = 0;
+        GetAnimLocation(box->GetAnim(), &h, &v);
+        EXPECT_EQ(CPoint16(h, v), CPoint16(-10000, -10000));
+    }
     const auto parts = PartsOf(table);
     ASSERT_EQ(parts.size(), 6u);
     const int types[] = {10, 10, 10, 10, 12, 13};
