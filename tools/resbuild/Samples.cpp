@@ -98,8 +98,9 @@ std::vector<uint8_t> Draw(const Thumbnail& t, const Layout& layout)
         put(t.width - 1, y, t.frame);
     }
     // Sources and mixers are blocks, targets rings; mirrors, lenses and
-    // filters short strokes turned as on the table (angles in hundredths of a
-    // degree, y upward).
+    // filters short strokes along their length, turned as on the table (angles
+    // in hundredths of a degree, y upward; at angle 0 every one of them lies
+    // along x).
     for (const auto& group : layout.groups)
         for (const Record& r : group) {
             const int64_t kind = r.words[1];
@@ -111,8 +112,7 @@ std::vector<uint8_t> Draw(const Thumbnail& t, const Layout& layout)
             const int y = 3 + int((kTableSize - std::clamp<int64_t>(r.words[4], 0, kTableSize)) *
                                   (t.height - 7) / kTableSize);
             if (kind >= 4) {
-                const double a = double(r.words[2]) / 100.0 * 3.14159265358979 / 180.0 +
-                                 (kind == 5 ? 3.14159265358979 / 2 : 0.0);
+                const double a = double(r.words[2]) / 100.0 * 3.14159265358979 / 180.0;
                 const int half = kind == 5 ? 4 : 6;
                 for (int k = -half * 2; k <= half * 2; ++k) {
                     const int px = x + int(std::lround(std::cos(a) * k / 2.0));

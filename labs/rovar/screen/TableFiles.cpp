@@ -4,6 +4,7 @@
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/CTextBox.h"
 #include "framework/ToolboxText.h"
 #include "labs/rovar/LabShared.h"
 #include "labs/rovar/optics/Obstacle.h"
@@ -25,6 +26,8 @@ constexpr int16_t kSlotColumns = 3;
 constexpr uint8_t kSlotFrameColour = 25;
 constexpr int16_t kSavedWorkUnopenedText = 10;
 constexpr int16_t kSavedWorkPlace = 7;
+constexpr int16_t kSamplesUnreadText = 11;
+constexpr int16_t kSamplesPlace = 8;
 
 // The table whose open or save dialog is showing, for the file buttons'
 // callbacks.
@@ -223,10 +226,14 @@ bool CUserTableWizard::RestoreOpened(bool sample)
             SetBeamButtons(0);
     }
     const bool built = RestoreTableImage(*this, m_openedTable.data(), m_openedTable.size());
-    if (sample)
+    if (sample) {
         SetGridSwitch(0);
-    else if (beam)
+        m_sampleName = "";
+        if (m_sampleNameBox)
+            m_sampleNameBox->Refresh(0);
+    } else if (beam) {
         TraceRays(0);
+    }
     UpdateScreen(0);
     return built;
 }
@@ -288,8 +295,14 @@ bool CUserTableWizard::ShowLabFiles()
         kSlotColumns, kSlotPictureBase, int16_t(kLabFilesModule), kSlotPanelColours, &m_openedTable,
         nullptr, &m_openMode, kSlotFontList, kSlotFontSize, &m_sampleName);
     LabEndBusy();
-    if (!m_sampleDialog->IsDone())
+    if (!m_sampleDialog->IsDone() && m_sampleDialog->HasUsableSlot())
         return true;
+    // Missing, damaged or without a table that reads: the child hears why
+    // instead of meeting an empty dialog.
+    const int16_t status = m_sampleDialog->GetFileStatus();
     m_sampleDialog.reset();
+    EnableAdultSectionKey(0);
+    ErrorAlert(status ? status : int16_t(kRscNotFound), kSlotErrorWhatList, kSamplesUnreadText,
+               kSlotErrorWhereList, kSamplesPlace);
     return false;
 }

@@ -4,6 +4,8 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/CTextBox.h"
+#include "framework/CTxtFont.h"
 #include "framework/DrawingHelpers.h"
 #include "framework/SpriteGlue.h"
 #include "labs/rovar/optics/MixerObstacle.h"
@@ -24,6 +26,12 @@ constexpr int16_t kOverlayPicture = 48;
 constexpr int16_t kPanelPicture = 236;
 constexpr int16_t kClipTooManyRays = 4320;
 constexpr int16_t kClipNoLight = 4323;
+constexpr int16_t kSampleNameFont = 831;
+constexpr int16_t kSampleNameFontSize = 12;
+constexpr uint8_t kSampleNameColour = 24;
+// The sample's name is kept in a box off the screen.
+constexpr CPoint16 kSampleNameBoxPos(-10000, -10000);
+constexpr CRect16 kSampleNameBoxRect(-10000, -10000, -9900, -9900);
 
 template <class F> void ForTargets(const std::vector<CObstacle*>& list, F f)
 {
@@ -52,6 +60,8 @@ CUserTableWizard::~CUserTableWizard()
     DisposeAnim(m_extraAnim2);
     DisposeAnim(m_ghostAnim);
     DeleteButtons();
+    m_sampleNameBox.reset();
+    m_sampleNameFont.reset();
     m_heldTable.clear();
     if (m_realCursorHidden)
         ShowMouseCursor();
@@ -97,6 +107,13 @@ void CUserTableWizard::Init(const CRect16& area)
     m_rotating = 0;
     m_exampleIndex = -1;
     m_exampleCount = CountExampleLayouts();
+    m_sampleNameFont = std::make_unique<CTxtFont>(kSampleNameFont, kSampleNameFontSize, 1);
+    m_sampleNameFont->SetTextColor(kSampleNameColour);
+    m_sampleName = "";
+    m_sampleNameBox = std::make_unique<CTextBox>(&m_sampleName, m_sampleNameFont.get(),
+                                                 kSampleNameBoxPos, kSampleNameBoxRect,
+                                                 uint8_t(textbox::kLeft | textbox::kMiddle), 0);
+    m_sampleNameBox->Refresh(0);
     SetObstaclePointer(&m_pointer);
     g_LabTable = this;
 }

@@ -6,6 +6,7 @@
 // ghost cursor drives.
 
 #include "engine/runtime/Geometry.h"
+#include "framework/CEmbedableString.h"
 #include "framework/LabTableHook.h"
 #include "labs/rovar/BeamSegment.h"
 #include "labs/rovar/PartsBinHost.h"
@@ -21,6 +22,8 @@
 
 class CCorAnim;
 class CCoreBtn;
+class CTextBox;
+class CTxtFont;
 class CObstacle;
 class COpenScroll;
 class CSaveScroll;
@@ -181,7 +184,8 @@ public:
     CSaveScroll* GetSaveDialog() const { return m_saveDialog.get(); }
     // A scan point was chosen: the save dialog's destination of a move.
     bool HandleScanPoint();
-    const std::string& GetSampleName() const { return m_sampleName; }
+    const CEmbedableString& GetSampleName() const { return m_sampleName; }
+    const CTextBox* GetSampleNameBox() const { return m_sampleNameBox.get(); }
     const std::vector<uint8_t>& GetHeldTable() const { return m_heldTable; }
     CCoreBtn* GetButton(TableButton place) const { return m_buttons[size_t(place)]; }
     // What the parts bin beside the table is made with.
@@ -295,7 +299,11 @@ protected:
     std::unique_ptr<CSaveScroll> m_saveDialog;
     uint16_t m_saveResult = 0;
     std::vector<uint8_t> m_openedTable;
-    std::string m_sampleName;
+    // The name of the sample table last opened and its box, which lies off
+    // the screen; the box is declared last so that it goes first.
+    std::unique_ptr<CTxtFont> m_sampleNameFont;
+    CEmbedableString m_sampleName;
+    std::unique_ptr<CTextBox> m_sampleNameBox;
     int16_t m_fileDialogOpen = 0;
     int16_t m_ghostStopRequest = 0;
 

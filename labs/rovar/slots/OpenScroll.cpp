@@ -84,6 +84,15 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         // front, so the rows follow from their count.
         m_swap = true;
         const int count = CountFilledSlots(*m_file, m_moduleId, true);
+        if (count == 0) {
+            // A sample file without a single table is a damaged one: no
+            // empty dialog, the creator tells why.
+            m_fileStatus = kRscNotFound;
+            StopWatchCursor();
+            m_done = 1;
+            m_alive = 0;
+            return;
+        }
         m_rows =
             m_columns
                 ? int16_t(std::clamp((count + m_columns - 1) / m_columns, 0, int(kSlotMaxRows)))
@@ -182,6 +191,14 @@ COpenScroll::~COpenScroll()
     if (m_ownsFile)
         delete m_file;
     m_file = nullptr;
+}
+
+bool COpenScroll::HasUsableSlot() const
+{
+    for (int n = 0; n < m_rows * m_columns; ++n)
+        if (m_slots.table[size_t(n)].recordId && m_slots.usable[size_t(n)])
+            return true;
+    return false;
 }
 
 bool COpenScroll::OkEnabled() const
@@ -337,7 +354,7 @@ void COpenScroll::Commit()
 COpenScrollLab::COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
                                const uint8_t* panelColours, std::vector<uint8_t>* tableOut,
                                CResFile* file, uint16_t* result, int16_t fontList, int16_t fontSize,
-                               std::string* tableName)
+                               CString2* tableName)
     : COpenScroll(LabTag{}, columns, pictureBase, moduleId, panelColours, tableOut, file, result,
                   fontList, fontSize),
       m_tableName(tableName)
@@ -359,5 +376,5 @@ bool COpenScrollLab::OnSpriteClick(CCorAnim* anim, int16_t spriteId)
 void COpenScrollLab::Commit()
 {
     if (CommitSelected(true) && m_tableName)
-        *m_tableName = m_slots.names[size_t(m_selected)];
+        *m_tableName = m_slots.names[size_t(m_selected)].c_str();
 }

@@ -18,6 +18,7 @@
 
 class CCorAnim;
 class CEmbedableString;
+class CString2;
 class CTextBox;
 class CTxtFont;
 class CResFile;
@@ -57,6 +58,8 @@ public:
     int16_t GetStatus() const { return m_status; }
     // Why the file did not open, when the dialog closed at once; 0 else.
     int16_t GetFileStatus() const { return m_fileStatus; }
+    // Whether any slot holds a table that reads whole.
+    bool HasUsableSlot() const;
     int16_t GetRows() const { return m_rows; }
     int16_t GetVisibleRows() const { return m_visibleRows; }
     int16_t GetFirstVisibleRow() const { return m_scroller.FirstRow(); }
@@ -130,17 +133,18 @@ class COpenScrollLab : public COpenScroll
 {
 public:
     // Without a file it opens "lab<module>.rsc" in the program folder,
-    // read-only; the rows follow from the slots it holds.
+    // read-only; the rows follow from the slots it holds. A file without a
+    // filled slot closes the dialog at once, as an unusable one does.
     COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
                    const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
-                   uint16_t* result, int16_t fontList, int16_t fontSize, std::string* tableName);
+                   uint16_t* result, int16_t fontList, int16_t fontSize, CString2* tableName);
     ~COpenScrollLab() override;
 
     bool OnSpriteClick(CCorAnim* anim, int16_t spriteId) override;
     void Commit() override;
 
 private:
-    std::string* m_tableName = nullptr;
+    CString2* m_tableName = nullptr;
 };
 
 // Set while a sample-tables dialog exists.

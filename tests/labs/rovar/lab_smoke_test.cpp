@@ -11,6 +11,8 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
+#include "framework/CTextBox.h"
+#include "framework/CTxtFont.h"
 #include "framework/DrawingHelpers.h"
 #include "framework/SpritePixels.h"
 #include "labs/rovar/LabModule.h"
@@ -27,6 +29,7 @@
 #include "labs/rovar/table/TableFileCommands.h"
 
 #include "platform/files.h"
+#include "tools/reswriter/RscWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -318,7 +321,67 @@ TEST_F(LabSmokeTest, WithoutTheSampleFileTheSamplesButtonLeavesTheLabAnswering)
     EXPECT_EQ(table.GetSampleDialog(), nullptr);
     EXPECT_FALSE(samples->IsPressed());
     EXPECT_EQ(app.GetBusyCount(), 0);
+    ASSERT_EQ(headless.messageBox.Log().size(), 1u);
+    EXPECT_NE(headless.messageBox.Log()[0].text.find("sample tables could not be read"),
+              std::string::npos)
+        << headless.messageBox.Log()[0].text;
 
+    // The next press still reaches the table: the grid switch goes down.
+    CCoreBtn* grid = table.GetButton(TableButton::Grid);
+    const bool before = grid->IsPressed();
+    Click(ButtonCentre(grid));
+    EXPECT_NE(grid->IsPressed(), before);
+}
+
+// A sample file that cannot be read is told, whatever is wrong with it; no
+// empty dialog is left on the screen and the lab goes on answering.
+TEST_F(LabSmokeTest, ASampleFileThatCannotBeReadIsTold)
+{
+    const std::string good = kvtest::TempDir::read(KV_SAMPLE_TABLES);
+    ASSERT_GT(good.size(), 200u);
+    auto container = [](bool withList, bool withTables) {
+        reswriter::RscFileWriter lab(true);
+        std::vector<uint8_t> slots(1000, 0);
+        slots[2] = 0x0F;
+        slots[3] = 0xA0;
+        lab.Add(kRscTypeSprite, 4000,
+                reswriter::RscSpriteRecord(32, 24, std::vector<uint8_t>(32 * 24, 30), true));
+        if (withTables)
+            lab.Add(kRscTypeData, 4000, WriteSavedTable(CLayout{}));
+        if (withList)
+            lab.Add(kRscTypeSlot, 4000, slots);
+        const std::vector<uint8_t> bytes = lab.Build();
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {"an empty file", ""},
+        {"not a resource file", std::string(700, 'x')},
+        {"cut short after its header", good.substr(0, 16)},
+        {"cut short half way", good.substr(0, good.size() / 2)},
+        {"without its list of tables", container(false, true)},
+        {"with a list whose tables are lost", container(true, false)},
+    };
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    CCoreBtn* samples = table.GetButton(TableButton::SampleTables);
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(platform::WriteFileAtomic((dir / "lab4000.rsc").string(),
+                                              std::vector<uint8_t>(bytes.begin(), bytes.end())));
+        headless.messageBox.Clear();
+        Click(ButtonCentre(samples));
+        EXPECT_EQ(table.GetSampleDialog(), nullptr);
+        if (table.GetSampleDialog())
+            app.HandleKeyDown(27);
+        EXPECT_FALSE(samples->IsPressed());
+        EXPECT_EQ(app.GetBusyCount(), 0);
+        const auto& told = headless.messageBox.Log();
+        EXPECT_EQ(told.size(), 1u);
+        for (const auto& box : told) {
+            EXPECT_NE(box.text.find("sample tables could not be read"), std::string::npos)
+                << box.text;
+        }
+    }
     // The next press still reaches the table: the grid switch goes down.
     CCoreBtn* grid = table.GetButton(TableButton::Grid);
     const bool before = grid->IsPressed();
@@ -380,7 +443,21 @@ TEST_F(LabSmokeTest, TheSampleTablesDialogOpensASampleOntoTheTable)
     EXPECT_EQ(table.GetSampleDialog(), nullptr);
     EXPECT_FALSE(samples->IsPressed());
     EXPECT_FALSE(table.IsBusy());
-    EXPECT_EQ(table.GetSampleName(), "Mirror maze");
+    {
+        // The name box keeps the sample's name off the screen in the slot
+        // font; once the sample is on the table the name is emptied.
+        const CTextBox* box = table.GetSampleNameBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetText(), &table.GetSampleName());
+        EXPECT_EQ(table.GetSampleName().GetLength(), 0);
+        EXPECT_EQ(box->GetPosition(), CPoint16(-10000, -10000));
+        ASSERT_NE(box->GetFont(), nullptr);
+        EXPECT_TRUE(box->GetFont()->HasGlyph('M'));
+        EXPECT_EQ(box->GetFont()->GetTextColor(), 24);
+        int16_t h = 0, v = 0;
+        GetAnimLocation(box->GetAnim(), &h, &v);
+        EXPECT_EQ(CPoint16(h, v), CPoint16(-10000, -10000));
+    }
     const auto parts = PartsOf(table);
     ASSERT_EQ(parts.size(), 6u);
     const int types[] = {10, 10, 10, 10, 12, 13};

@@ -8,6 +8,7 @@
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/CString2.h"
 #include "labs/rovar/slots/OpenScroll.h"
 #include "labs/rovar/slots/SlotRecords.h"
 #include "labs/rovar/table/LayoutRecords.h"
@@ -153,7 +154,7 @@ TEST_F(SlotDialogTest, SampleTablesOpenWithTheirNames)
     ASSERT_TRUE(lab.Write(dir.str() + "/lab4000.rsc"));
     const auto before = kvtest::TempDir::read(dir / "lab4000.rsc");
 
-    std::string name;
+    CString2 name;
     {
         COpenScrollLab dialog(3, 850, 4000, kColours, &table, nullptr, &result, 831, 12, &name);
         EXPECT_TRUE(gLabFilesDialogOpen);
@@ -167,7 +168,7 @@ TEST_F(SlotDialogTest, SampleTablesOpenWithTheirNames)
     }
     EXPECT_FALSE(gLabFilesDialogOpen);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(name, "Sample 6");
+    EXPECT_STREQ(name.GetBuffer(), "Sample 6");
     EXPECT_EQ(table, TableImage(6));
     EXPECT_EQ(kvtest::TempDir::read(dir / "lab4000.rsc"), before);
 
