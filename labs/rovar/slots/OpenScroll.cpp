@@ -66,11 +66,11 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         if (lab) {
             char name[32];
             std::snprintf(name, sizeof name, "lab%d.rsc", int(m_moduleId));
-            m_file = new CResFile(m_moduleId, name, 0, 0, 1);
+            m_ownedFile = std::make_unique<CResFile>(m_moduleId, name, 0, 0, 1);
         } else {
-            m_file = OpenSavedWork(m_moduleId).release();
+            m_ownedFile = OpenSavedWork(m_moduleId);
         }
-        m_ownsFile = true;
+        m_file = m_ownedFile.get();
     }
     if (!m_file->IsFileOpen()) {
         m_fileStatus = m_file->GetLastStatus() ? m_file->GetLastStatus() : int16_t(kRscNotOpen);
@@ -185,11 +185,10 @@ COpenScroll::~COpenScroll()
         m_backdrop = nullptr;
         Delay(0);
         DisposeSlotSprites(m_slots);
-        if (!m_ownsFile && m_file)
+        if (!m_ownedFile && m_file)
             m_file->ReleaseAll();
     }
-    if (m_ownsFile)
-        delete m_file;
+    m_ownedFile.reset();
     m_file = nullptr;
 }
 

@@ -118,8 +118,10 @@ protected:
     CRect16 m_scrollArea;
     int16_t m_rowPitch = 0;
     int16_t m_visibleRows = 1;
+    // The dialog's own file when the caller gave none; m_file is the one in
+    // use, the caller's or this.
+    std::unique_ptr<CResFile> m_ownedFile;
     CResFile* m_file = nullptr;
-    bool m_ownsFile = false;
     int16_t m_alive = 0;
     // Held from the moment the dialog is done until it is deleted.
     CSlotWatchCursor m_watch;

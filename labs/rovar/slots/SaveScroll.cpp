@@ -100,8 +100,8 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
     if (m_rows * m_columns > kMaxSlots)
         m_rows = int16_t(kMaxSlots / std::max<int16_t>(m_columns, 1));
     if (!m_file) {
-        m_file = OpenSavedWork(m_moduleId).release();
-        m_ownsFile = true;
+        m_ownedFile = OpenSavedWork(m_moduleId);
+        m_file = m_ownedFile.get();
     }
     if (!m_file->IsFileOpen()) {
         // Nothing can be saved: said at once, and the dialog closes.
@@ -218,8 +218,7 @@ CSaveScroll::~CSaveScroll()
     if (m_alive) {
         m_fields->RemoveAll(1);
         m_font.reset();
-        if (m_ownsFile)
-            delete m_file;
+        m_ownedFile.reset();
         m_file = nullptr;
         m_scroller.Dispose();
         for (CCorAnim** a : {&m_title, &m_newAnim, &m_ok, &m_cancel, &m_trash, &m_fileButton})
@@ -238,8 +237,7 @@ CSaveScroll::~CSaveScroll()
             DisposeSprite(m_scanHighlight);
         DisposeSlotSprites(m_loaded);
     }
-    if (m_ownsFile)
-        delete m_file;
+    m_ownedFile.reset();
     if (m_ownsNewPicture && m_newPicture > 0)
         DisposeSprite(m_newPicture);
 }

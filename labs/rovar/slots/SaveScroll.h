@@ -199,7 +199,9 @@ private:
     bool m_paletteSaved = false;
     std::array<platform::PaletteEntry, platform::kPaletteSize> m_palette{};
 
+    // The dialog's own file when the caller gave none; m_file is the one in
+    // use, the caller's or this.
+    std::unique_ptr<CResFile> m_ownedFile;
     CResFile* m_file = nullptr;
-    bool m_ownsFile = false;
     LoadedSlots m_loaded;
 };
