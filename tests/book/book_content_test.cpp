@@ -109,9 +109,17 @@ protected:
         EXPECT_EQ(Screen()->GetPageRecord()->IsContents(), page == 1);
     }
 
+    // A link's picture names the page it leads to: within a section one
+    // picture leads to one page, and one page is named by one picture.
+    struct LinkNames
+    {
+        std::map<int, int> pageOf;    // by picture
+        std::map<int, int> pictureOf; // by page
+    };
+
     // Presses each link of the shown page where its picture is drawn, in the
     // text or on the "See Also:" line, and comes back.
-    void FollowLinks(int16_t section, int16_t page, std::set<int>& reached)
+    void FollowLinks(int16_t section, int16_t page, std::set<int>& reached, LinkNames& names)
     {
         FBNotesFrame* notes = Screen()->GetNotesFrame();
         const int count = notes->GetLinkCount();
@@ -119,6 +127,15 @@ protected:
         for (int i = 0; i < count; ++i) {
             const FBLinkEntry link = Screen()->GetNotesFrame()->GetLink(i);
             SCOPED_TRACE("link " + std::to_string(i) + " to " + std::to_string(link.target));
+            if (!link.soundLink) {
+                const int namedPage = names.pageOf.emplace(link.picture, link.target).first->second;
+                EXPECT_EQ(namedPage, link.target)
+                    << "picture " << link.picture << " also leads to page " << namedPage;
+                const int namingPicture =
+                    names.pictureOf.emplace(link.target, link.picture).first->second;
+                EXPECT_EQ(namingPicture, link.picture)
+                    << "page " << link.target << " is also named by picture " << namingPicture;
+            }
             const bool inText = link.active != 0;
             const bool onLine = link.linePosition >= 0;
             if (!inText && !onLine && !link.soundLink)
@@ -193,12 +210,13 @@ TEST_F(BookContentTest, EveryPageLinkContentsEntryAndDemonstrationOfEverySection
 
         // Page by page with the next button, following links and playing demos.
         std::set<int> reached;
+        LinkNames names;
         for (int16_t page = 1; page <= pages; ++page) {
             SCOPED_TRACE("page " + std::to_string(page));
             ExpectOnPage(section, page);
             if (HasFailure())
                 return;
-            FollowLinks(section, page, reached);
+            FollowLinks(section, page, reached, names);
             PlayDemos();
             EXPECT_EQ(Screen()->CanGoNext(), page < pages);
             if (page < pages)

@@ -7,8 +7,10 @@ beams-only backdrop, the hand and turn pointers and the ghost's plain pointer.
 """
 
 import os
+import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+LABEL_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 OUTLINE = "#1c1c28"
 FACE, FACE_LIGHT, FACE_DARK = "#8c9cb4", "#c8d4e4", "#3c485c"
@@ -17,41 +19,99 @@ OFF, OFF_TEXT = "#b4b4c4", "#80808e"
 SELECTED = "#ffd040"
 TEXT = "#ffffff"
 
-# picture id, cell width, cell height, label (\n breaks a line), two-state
+# picture id, cell width, cell height, label (\n breaks a line), two-state,
+# and the sides that lie on the screen's edge: the face leaves EDGE_GAP rows
+# or columns of what is behind it there, so its outline shows whole.
 BUTTONS = [
-    (21, 70, 31, "Light", True),
-    (20, 56, 31, "Grid", True),
-    (19, 59, 39, "Only\nbeams", True),
-    (18, 60, 31, "Clear", False),
-    (770, 23, 39, "?", False),
-    (14, 61, 22, "Open", False),
-    (15, 62, 22, "Save", False),
-    (38, 58, 25, "Samples", False),
-    (22, 76, 23, "Picture", False),
-    (23, 84, 27, "Book", False),
-    (17, 62, 23, "Example", False),
-    (24, 68, 24, "Print", False),
-    (67, 59, 39, "Probe", False),
-    (239, 61, 23, "Show me", False),
+    (21, 70, 31, "Light", True, ""),
+    (20, 56, 31, "Grid", True, ""),
+    (19, 59, 39, "Only\nbeams", True, "bottom"),
+    (18, 60, 31, "Clear", False, ""),
+    (770, 23, 39, "?", False, "right bottom"),
+    (14, 61, 22, "Open", False, ""),
+    (15, 62, 22, "Save", False, ""),
+    (38, 58, 25, "Samples", False, ""),
+    (22, 76, 23, "Picture", False, ""),
+    (23, 84, 27, "Book", False, ""),
+    (17, 62, 23, "Example", False, ""),
+    (24, 68, 24, "Print", False, ""),
+    (67, 59, 39, "Probe", False, "bottom"),
+    (239, 61, 23, "Show me", False, "bottom"),
 ]
+EDGE_GAP = 2
+# Room between a label and the inside of the face's outline.
+LABEL_MARGIN = 3
+
+
+def font_advances(path):
+    """The advance widths of a TrueType font's characters, in ems."""
+    data = open(path, "rb").read()
+    tables = {}
+    for i in range(struct.unpack(">H", data[4:6])[0]):
+        tag, _, offset, _ = struct.unpack(">4sIII", data[12 + 16 * i:28 + 16 * i])
+        tables[tag.decode()] = offset
+    units = struct.unpack(">H", data[tables["head"] + 18:tables["head"] + 20])[0]
+    metrics = struct.unpack(">H", data[tables["hhea"] + 34:tables["hhea"] + 36])[0]
+    hmtx = tables["hmtx"]
+    cmap = tables["cmap"]
+    glyphs = {}
+    for i in range(struct.unpack(">H", data[cmap + 2:cmap + 4])[0]):
+        platform, encoding, offset = struct.unpack(">HHI", data[cmap + 4 + 8 * i:cmap + 12 + 8 * i])
+        sub = cmap + offset
+        if (platform, encoding) != (3, 1) or struct.unpack(">H", data[sub:sub + 2])[0] != 4:
+            continue
+        segs = struct.unpack(">H", data[sub + 6:sub + 8])[0] // 2
+        ends = struct.unpack(">%dH" % segs, data[sub + 14:sub + 14 + 2 * segs])
+        at = sub + 16 + 2 * segs
+        starts = struct.unpack(">%dH" % segs, data[at:at + 2 * segs])
+        deltas = struct.unpack(">%dh" % segs, data[at + 2 * segs:at + 4 * segs])
+        ranges = at + 4 * segs
+        for s in range(segs):
+            for c in range(starts[s], min(ends[s], 0x24F) + 1):
+                ro = struct.unpack(">H", data[ranges + 2 * s:ranges + 2 * s + 2])[0]
+                if ro == 0:
+                    g = (c + deltas[s]) & 0xFFFF
+                else:
+                    p = ranges + 2 * s + ro + 2 * (c - starts[s])
+                    g = struct.unpack(">H", data[p:p + 2])[0]
+                    g = (g + deltas[s]) & 0xFFFF if g else 0
+                glyphs[chr(c)] = g
+    def advance(g):
+        g = min(g, metrics - 1)
+        return struct.unpack(">H", data[hmtx + 4 * g:hmtx + 4 * g + 2])[0] / units
+    return {c: advance(g) for c, g in glyphs.items()}
+
+
+ADVANCES = font_advances(LABEL_FONT)
+
+
+def label_width(line, size):
+    return sum(ADVANCES.get(c, 0.6) for c in line) * size
 
 
 def text(lines, cx, cy, size, fill):
     out = []
     n = len(lines)
+    # A last line with a descender sits a little higher, to keep it off the
+    # face's lower edge.
+    lift = size * 0.12 if any(c in lines[-1] for c in "gjpqy") else 0
     for i, line in enumerate(lines):
-        y = cy + (i - (n - 1) / 2) * (size + 1) + size * 0.36
+        y = cy + (i - (n - 1) / 2) * (size + 1) + size * 0.36 - lift
         out.append('<text x="%g" y="%g" font-family="DejaVu Sans" font-weight="bold" '
                    'font-size="%g" text-anchor="middle" fill="%s">%s</text>'
                    % (cx, y, size, fill, line))
     return "".join(out)
 
 
-def cell(w, h, top, label, state):
+def cell(w, h, top, label, state, edges):
     lines = label.split("\n")
-    longest = max(len(s) for s in lines)
-    size = min(13.0, (h - 8) / len(lines) - 1, (w - 6) / (0.66 * longest))
-    r = min(6, h / 4)
+    # The face: the cell less the gap on the sides that lie on the screen's edge.
+    fw = w - (EDGE_GAP if "right" in edges else 0)
+    fh = h - (EDGE_GAP if "bottom" in edges else 0)
+    widest = max(label_width(s, 1.0) for s in lines)
+    room = fw - 2 * (1.5 + LABEL_MARGIN) - 1  # the shadow lies one pixel to the right
+    size = min(13.0, (fh - 10) / len(lines) - 1, room / widest)
+    r = min(6, fh / 4)
     if state == "pressed":
         face, light, dark, fill, dy = DOWN, DOWN_DARK, FACE_LIGHT, TEXT, 1
     elif state == "disabled":
@@ -61,14 +121,14 @@ def cell(w, h, top, label, state):
     else:
         face, light, dark, fill, dy = FACE, FACE_LIGHT, FACE_DARK, TEXT, 0
     body = ('<rect x="1" y="%g" width="%g" height="%g" rx="%g" fill="%s" stroke="%s" '
-            'stroke-width="1.5"/>' % (top + 1, w - 2, h - 2, r, face, OUTLINE))
+            'stroke-width="1.5"/>' % (top + 1, fw - 2, fh - 2, r, face, OUTLINE))
     body += ('<path d="M %g %g H %g" stroke="%s" stroke-width="1.5"/>'
-             % (r + 1, top + 2.5, w - r - 1, light))
+             % (r + 1, top + 2.5, fw - r - 1, light))
     body += ('<path d="M %g %g H %g" stroke="%s" stroke-width="1.5"/>'
-             % (r + 1, top + h - 2.5, w - r - 1, dark))
+             % (r + 1, top + fh - 2.5, fw - r - 1, dark))
     shadow = "" if state in ("disabled", "selected") else text(
-        lines, w / 2 + 1, top + h / 2 + dy + 1, size, OUTLINE)
-    return body + shadow + text(lines, w / 2, top + h / 2 + dy, size, fill)
+        lines, fw / 2 + 1, top + fh / 2 + dy + 1, size, OUTLINE)
+    return body + shadow + text(lines, fw / 2, top + fh / 2 + dy, size, fill)
 
 
 def svg(w, h, body):
@@ -82,8 +142,8 @@ def write(name, content):
 
 
 def buttons():
-    for pid, w, h, label, _ in BUTTONS:
-        body = "".join(cell(w, h, k * h, label, s)
+    for pid, w, h, label, _, edges in BUTTONS:
+        body = "".join(cell(w, h, k * h, label, s, edges)
                        for k, s in enumerate(("normal", "pressed", "disabled", "selected")))
         write("button_%d.svg" % pid, svg(w, 4 * h, body))
 
