@@ -1,6 +1,7 @@
 #include "x_server.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -54,20 +55,25 @@ XServer::~XServer()
     }
 }
 
-int XServer::DestroyWindows(const std::string& title) const
+namespace {
+
+// Calls `act` with the display and each top-level window whose title holds
+// `title`, as another client finds them; how many there were.
+int ForEachWindow(const std::string& displayName, const std::string& title,
+                  const std::function<void(::Display*, Window)>& act)
 {
-    ::Display* display = XOpenDisplay(m_display.c_str());
+    ::Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return 0;
-    int destroyed = 0;
+    int found = 0;
     const std::function<void(Window, int)> walk = [&](Window window, int depth) {
         char* name = nullptr;
         if (XFetchName(display, window, &name) && name) {
             const bool match = std::string(name).find(title) != std::string::npos;
             XFree(name);
             if (match) {
-                XDestroyWindow(display, window);
-                ++destroyed;
+                act(display, window);
+                ++found;
                 return;
             }
         }
@@ -83,7 +89,41 @@ int XServer::DestroyWindows(const std::string& title) const
     walk(DefaultRootWindow(display), 0);
     XSync(display, False);
     XCloseDisplay(display);
-    return destroyed;
+    return found;
+}
+
+} // namespace
+
+int XServer::DestroyWindows(const std::string& title) const
+{
+    return ForEachWindow(m_display, title, [](::Display* display, Window window) {
+        XDestroyWindow(display, window);
+    });
+}
+
+int XServer::IconifyWindows(const std::string& title) const
+{
+    return ForEachWindow(m_display, title, [](::Display* display, Window window) {
+        // What a window manager does on a request to iconify: the window
+        // goes from the screen and its WM_STATE says Iconic.
+        XUnmapWindow(display, window);
+        const Atom state = XInternAtom(display, "WM_STATE", False);
+        const long iconic[2] = {IconicState, None};
+        XChangeProperty(display, window, state, state, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(iconic), 2);
+    });
+}
+
+int XServer::ViewableWindows(const std::string& title) const
+{
+    int viewable = 0;
+    ForEachWindow(m_display, title, [&](::Display* display, Window window) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
+            ++viewable;
+    });
+    return viewable;
 }
 
 } // namespace kvtest

@@ -22,6 +22,10 @@ public:
     // Destroys, as another client may, each top-level window whose title
     // holds `title`; how many there were.
     int DestroyWindows(const std::string& title) const;
+    // Iconifies them as a window manager does; how many there were.
+    int IconifyWindows(const std::string& title) const;
+    // How many of them are on the screen.
+    int ViewableWindows(const std::string& title) const;
 
 private:
     pid_t m_pid = 0;
