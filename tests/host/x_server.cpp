@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -124,6 +125,46 @@ int XServer::ViewableWindows(const std::string& title) const
             ++viewable;
     });
     return viewable;
+}
+
+bool XServer::TypeKey() const
+{
+    ::Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window root = DefaultRootWindow(display);
+    // With the focus on the root, a key goes to the window under the pointer.
+    if (focus == PointerRoot || focus == root) {
+        focus = None;
+        Window at = root, rootReturn = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        while (XQueryPointer(display, at, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) &&
+               child != None)
+            focus = at = child;
+    }
+    const bool focused = focus != None;
+    if (focused) {
+        XKeyEvent key{};
+        key.display = display;
+        key.window = focus;
+        key.root = root;
+        key.subwindow = None;
+        key.time = CurrentTime;
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(display, XK_space);
+        for (const int type : {KeyPress, KeyRelease}) {
+            key.type = type;
+            XSendEvent(display, focus, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       reinterpret_cast<XEvent*>(&key));
+        }
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return focused;
 }
 
 } // namespace kvtest
