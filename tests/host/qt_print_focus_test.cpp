@@ -60,7 +60,9 @@ TEST(QtPrintFocus, KeysReachTheMainWindowAfterThePrintingWindowHasGone)
         main.setWindowTitle("Main window");
         auto* view = new KeyView(&main);
         (new QVBoxLayout(&main))->addWidget(view);
-        main.resize(320, 240);
+        // Away from the pointer, which starts in the middle of the screen:
+        // a key goes to this window only while it has the focus.
+        main.setGeometry(0, 0, 320, 240);
         main.show();
         main.activateWindow();
         view->setFocus();
