@@ -103,6 +103,9 @@ CTsfApp::CTsfApp(int& argc, char** argv, CPeltraApp& product)
     m_product.SetQuitHandler([this] { QuitApplication(); });
     m_hInstanceSemaphore.SetForwardHandler([this] {
         if (m_frame) {
+            // An iconified window comes back as it was, full screen or not.
+            m_frame->setWindowState(m_frame->windowState() & ~Qt::WindowMinimized);
+            m_frame->show();
             m_frame->raise();
             m_frame->activateWindow();
         }

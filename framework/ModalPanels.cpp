@@ -1,5 +1,6 @@
 #include "framework/ModalPanels.h"
 
+#include "engine/media/CCorIcon.h"
 #include "engine/media/CCorPalette.h"
 #include "engine/media/ResTypes.h"
 #include "engine/runtime/CoreApi.h"
@@ -20,6 +21,9 @@ struct ModalState
     int16_t level = 0;
     int16_t sprite = 0;
     CCorAnim* anims[kBackdropStrips] = {};
+    // The control-bar icons the backdrop hid, and the module they belong to.
+    std::array<CCorIcon*, 3> hiddenIcons{};
+    int hiddenInModule = -1;
     // The palette as it was before the first panel changed it.
     std::array<platform::PaletteEntry, platform::kPaletteSize> saved{};
     bool paletteSaved = false;
@@ -29,6 +33,36 @@ ModalState& State()
 {
     static ModalState state;
     return state;
+}
+
+// The engine draws its control-bar icons over every animation; while a
+// modal screen is up they could not be used and would cover it, so they go
+// for that time, as they do while a panel's module object has the screen.
+void HideControlBarIcons(ModalState& s)
+{
+    s.hiddenIcons = {};
+    if (!g_CoreApp)
+        return;
+    s.hiddenInModule = g_CoreApp->GetCurrentModule();
+    CCorIcon* icons[3] = {g_CoreApp->GetControlBarIcon(), g_CoreApp->GetControlBarIcon2(),
+                          g_CoreApp->GetControlBarIcon3()};
+    for (size_t i = 0; i < s.hiddenIcons.size(); ++i) {
+        if (icons[i] && icons[i]->IsShown()) {
+            icons[i]->SetVisible(false);
+            s.hiddenIcons[i] = icons[i];
+        }
+    }
+}
+
+void ShowHiddenControlBarIcons(ModalState& s)
+{
+    // A module entered meanwhile set its own icons up.
+    if (g_CoreApp && g_CoreApp->GetCurrentModule() == s.hiddenInModule)
+        for (CCorIcon* icon : s.hiddenIcons)
+            if (icon)
+                icon->SetVisible(true);
+    s.hiddenIcons = {};
+    s.hiddenInModule = -1;
 }
 
 const CPalId* ModulePalette()
@@ -195,6 +229,7 @@ void BeginModalBackdrop(uint8_t colour)
     }
     for (int i = 0; i < kBackdropStrips; ++i)
         s.anims[i] = NewAnim(0, int16_t(i * kStripHeight), s.sprite);
+    HideControlBarIcons(s);
     Delay(0);
     s.level = 1;
 }
@@ -219,6 +254,7 @@ void EndModalBackdrop()
     if (s.sprite)
         DisposeSprite(s.sprite);
     s.sprite = 0;
+    ShowHiddenControlBarIcons(s);
 }
 
 int16_t GetModalBackdropLevel()

@@ -326,13 +326,20 @@ void QtPrintService::ShowProgress(const std::string& text)
         return;
     m_progress = std::make_unique<CPrintingDlg>(text);
     m_progress->show();
+    m_progress->activateWindow();
     m_progress->setFocus();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtPrintService::HideProgress()
 {
+    if (!m_progress)
+        return;
     m_progress.reset();
+    // The window took the keyboard focus; the main window gets it back, or
+    // no window of the program would have it.
+    if (QWidget* main = m_owner ? m_owner() : nullptr; main && main->isVisible())
+        main->activateWindow();
 }
 
 } // namespace platform

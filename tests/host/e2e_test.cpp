@@ -132,6 +132,21 @@ protected:
         return child;
     }
 
+    // Started on the private X server's display instead of headless.
+    std::unique_ptr<platform::ChildProcess> StartOn(const kvtest::XServer& x)
+    {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        const std::string before = platform ? platform : "";
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("DISPLAY", x.Display().c_str(), 1);
+        auto child = Start();
+        if (platform)
+            setenv("QT_QPA_PLATFORM", before.c_str(), 1);
+        else
+            unsetenv("QT_QPA_PLATFORM");
+        return child;
+    }
+
     static constexpr double kLabShare = kvtest::kLabShare;
 
     // Waits until the first program shows the lab's background (the start-up,
@@ -420,15 +435,7 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheProgram)
     kvtest::XServer x;
     if (!x.IsRunning())
         GTEST_SKIP() << "no X server can be started here";
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const std::string before = platform ? platform : "";
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("DISPLAY", x.Display().c_str(), 1);
-    first = Start();
-    if (platform)
-        setenv("QT_QPA_PLATFORM", before.c_str(), 1);
-    else
-        unsetenv("QT_QPA_PLATFORM");
+    first = StartOn(x);
     ASSERT_TRUE(first);
     ASSERT_GT(WaitForLab(), kLabShare);
     const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
@@ -442,6 +449,32 @@ TEST_F(ProgramTest, AWindowDestroyedFromOutsideEndsTheProgram)
     ASSERT_TRUE(fs::exists(prefs));
     EXPECT_EQ(fs::file_size(prefs), 318u);
     EXPECT_FALSE(HoldsLock());
+}
+
+// A second start brings the running window back even from an icon.
+TEST_F(ProgramTest, ASecondStartBringsBackAnIconifiedWindow)
+{
+    kvtest::XServer x;
+    if (!x.IsRunning())
+        GTEST_SKIP() << "no X server can be started here";
+    first = StartOn(x);
+    ASSERT_TRUE(first);
+    ASSERT_GT(WaitForLab(), kLabShare);
+    ASSERT_EQ(x.ViewableWindows("Demo"), 1);
+    ASSERT_EQ(x.IconifyWindows("Demo"), 1);
+    ASSERT_TRUE(WaitFor([&] { return x.ViewableWindows("Demo") == 0; }, 5000));
+
+    second = StartOn(x);
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(WaitFor([&] { return second->HasExited(); }, 20000))
+        << "a second start did not end";
+    EXPECT_TRUE(WIFEXITED(second->Status()) && WEXITSTATUS(second->Status()) == 0);
+    EXPECT_TRUE(WaitFor([&] { return x.ViewableWindows("Demo") == 1; }, 5000))
+        << "the window stayed an icon";
+
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0);
 }
 
 // A first copy that holds the lock but does not answer (stopped here; hung or

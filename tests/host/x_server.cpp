@@ -1,6 +1,8 @@
 #include "x_server.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -54,20 +56,25 @@ XServer::~XServer()
     }
 }
 
-int XServer::DestroyWindows(const std::string& title) const
+namespace {
+
+// Calls `act` with the display and each top-level window whose title holds
+// `title`, as another client finds them; how many there were.
+int ForEachWindow(const std::string& displayName, const std::string& title,
+                  const std::function<void(::Display*, Window)>& act)
 {
-    ::Display* display = XOpenDisplay(m_display.c_str());
+    ::Display* display = XOpenDisplay(displayName.c_str());
     if (!display)
         return 0;
-    int destroyed = 0;
+    int found = 0;
     const std::function<void(Window, int)> walk = [&](Window window, int depth) {
         char* name = nullptr;
         if (XFetchName(display, window, &name) && name) {
             const bool match = std::string(name).find(title) != std::string::npos;
             XFree(name);
             if (match) {
-                XDestroyWindow(display, window);
-                ++destroyed;
+                act(display, window);
+                ++found;
                 return;
             }
         }
@@ -83,7 +90,81 @@ int XServer::DestroyWindows(const std::string& title) const
     walk(DefaultRootWindow(display), 0);
     XSync(display, False);
     XCloseDisplay(display);
-    return destroyed;
+    return found;
+}
+
+} // namespace
+
+int XServer::DestroyWindows(const std::string& title) const
+{
+    return ForEachWindow(m_display, title, [](::Display* display, Window window) {
+        XDestroyWindow(display, window);
+    });
+}
+
+int XServer::IconifyWindows(const std::string& title) const
+{
+    return ForEachWindow(m_display, title, [](::Display* display, Window window) {
+        // What a window manager does on a request to iconify: the window
+        // goes from the screen and its WM_STATE says Iconic.
+        XUnmapWindow(display, window);
+        const Atom state = XInternAtom(display, "WM_STATE", False);
+        const long iconic[2] = {IconicState, None};
+        XChangeProperty(display, window, state, state, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(iconic), 2);
+    });
+}
+
+int XServer::ViewableWindows(const std::string& title) const
+{
+    int viewable = 0;
+    ForEachWindow(m_display, title, [&](::Display* display, Window window) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, window, &attributes) &&
+            attributes.map_state == IsViewable)
+            ++viewable;
+    });
+    return viewable;
+}
+
+bool XServer::TypeKey() const
+{
+    ::Display* display = XOpenDisplay(m_display.c_str());
+    if (!display)
+        return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    const Window root = DefaultRootWindow(display);
+    // With the focus on the root, a key goes to the window under the pointer.
+    if (focus == PointerRoot || focus == root) {
+        focus = None;
+        Window at = root, rootReturn = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        while (XQueryPointer(display, at, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask) &&
+               child != None)
+            focus = at = child;
+    }
+    const bool focused = focus != None;
+    if (focused) {
+        XKeyEvent key{};
+        key.display = display;
+        key.window = focus;
+        key.root = root;
+        key.subwindow = None;
+        key.time = CurrentTime;
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(display, XK_space);
+        for (const int type : {KeyPress, KeyRelease}) {
+            key.type = type;
+            XSendEvent(display, focus, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       reinterpret_cast<XEvent*>(&key));
+        }
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return focused;
 }
 
 } // namespace kvtest

@@ -22,6 +22,14 @@ public:
     // Destroys, as another client may, each top-level window whose title
     // holds `title`; how many there were.
     int DestroyWindows(const std::string& title) const;
+    // Iconifies them as a window manager does; how many there were.
+    int IconifyWindows(const std::string& title) const;
+    // How many of them are on the screen.
+    int ViewableWindows(const std::string& title) const;
+    // Types Space, as the server hands a key on: to the window that has the
+    // input focus, or the one under the pointer while the root has it; false
+    // when no window would get it.
+    bool TypeKey() const;
 
 private:
     pid_t m_pid = 0;

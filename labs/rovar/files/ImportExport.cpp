@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +58,14 @@ std::string ExtensionOf(const std::string& path)
     const std::string name = NameOf(path);
     const size_t dot = name.rfind('.');
     return dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot + 1);
+}
+
+// The folder a file of each list of types was last chosen in during this
+// run, so that a table is opened from where it was saved.
+std::map<uint16_t, std::string>& ChosenFolders()
+{
+    static std::map<uint16_t, std::string> folders;
+    return folders;
 }
 
 } // namespace
@@ -129,9 +138,7 @@ int16_t CImportExport::RunDialog(bool withAllFiles)
     const std::string extension =
         m_table.types.empty() ? std::string("RSC") : m_table.GetEntry(size_t(gLastFileType - 1));
     request.fileName = "*." + extension;
-    // Pictures go where the user keeps pictures; tables come from documents.
-    request.folder =
-        m_mode == kExportMode ? platform::UserPicturesFolder() : platform::UserDocumentsFolder();
+    request.folder = StartFolder();
     request.check = [this](const std::string& path, int filterIndex) {
         return CheckName(path, filterIndex);
     };
@@ -143,6 +150,7 @@ int16_t CImportExport::RunDialog(bool withAllFiles)
         return 0;
     }
     m_chosen = true;
+    ChosenFolders()[m_fileTypesId] = FolderOf(chosen.path);
     if (m_mode == kImportMode) {
         gLastFileType = m_matchedType;
         m_path = chosen.path;
@@ -155,6 +163,15 @@ int16_t CImportExport::RunDialog(bool withAllFiles)
     const size_t dot = m_fileName.rfind('.');
     m_title = dot == std::string::npos ? m_fileName : m_fileName.substr(0, dot);
     return m_mode == kImportMode ? OpenForRead() : OpenForWrite();
+}
+
+std::string CImportExport::StartFolder() const
+{
+    const auto last = ChosenFolders().find(m_fileTypesId);
+    if (last != ChosenFolders().end() && platform::DirectoryExists(last->second))
+        return last->second;
+    return m_fileTypesId == kExportTypesId ? platform::UserPicturesFolder()
+                                           : platform::UserDocumentsFolder();
 }
 
 int16_t CImportExport::ExportTypeFor(const std::string& path, int filterIndex) const

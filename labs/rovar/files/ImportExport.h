@@ -19,6 +19,10 @@ inline constexpr uint32_t kRscTypeLastFileType = 0x70757020; // 'pup '
 inline constexpr uint8_t kFileDialogBackdropColour = 25;
 inline constexpr int16_t kFileErrorWhatList = 984;
 inline constexpr int16_t kFileErrorWhereList = 985;
+// The lab's two lists of types: saved tables, opened and saved, and the
+// pictures a table is exported as.
+inline constexpr uint16_t kImportTypesId = 953;
+inline constexpr uint16_t kExportTypesId = 955;
 
 enum ImportExportMode : uint16_t {
     kExportMode = 0,
@@ -71,6 +75,10 @@ private:
     // extension when it is a type's, else the first type.
     int16_t ExportTypeFor(const std::string& path, int filterIndex) const;
     std::string WithTypeExtension(const std::string& path, int16_t type) const;
+    // Where the chooser opens: the folder a file of these types was last
+    // chosen in while it is still there, else the user's pictures folder for
+    // pictures and documents folder for tables.
+    std::string StartFolder() const;
 
     int16_t m_result = 0;
     uint16_t m_fileTypesId;

@@ -7,6 +7,7 @@
 
 #include "engine/runtime/Geometry.h"
 #include "labs/rovar/LabConstants.h"
+#include "labs/rovar/files/ImportExport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +19,6 @@ class CCorAnim;
 class CTableWizard;
 
 inline constexpr uint16_t kLabFilesModule = 4000;
-inline constexpr uint16_t kImportTypesId = 953;
-inline constexpr uint16_t kExportTypesId = 955;
 // The picture types of the export list.
 inline constexpr int16_t kExportBmpType = 1;
 inline constexpr int16_t kExportPcxType = 2;

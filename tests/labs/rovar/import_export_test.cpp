@@ -190,23 +190,49 @@ TEST_F(ImportExportTest, CancelledAndBadRememberedTypes)
     }
 }
 
-// The chooser starts among the user's own files, never in the program folder.
-TEST_F(ImportExportTest, ChoosersStartInTheUsersPicturesOrDocumentsFolder)
+// The chooser starts among the user's own files, never in the program folder,
+// and a table is opened from the folder it was saved in.
+TEST_F(ImportExportTest, ChoosersStartInThePicturesOrTheTablesFolder)
 {
     kvtest::TempDir home;
     std::filesystem::create_directories(home / "Pictures");
     std::filesystem::create_directories(home / "Documents");
+    std::filesystem::create_directories(home / "tables");
     const char* old = std::getenv("HOME");
     const std::string oldHome = old ? old : "";
     setenv("HOME", home.str().c_str(), 1);
-    for (const bool exporting : {true, false}) {
+    const auto startsIn = [&](uint16_t types, uint16_t mode) {
         dialog.Cancel();
-        CImportExport io(4000, exporting ? 955 : 953, saved.get(),
-                         exporting ? kExportMode : kImportMode, true);
-        ASSERT_FALSE(dialog.requests.empty());
-        EXPECT_EQ(dialog.requests.back().folder,
-                  (home / (exporting ? "Pictures/" : "Documents/")).string());
+        CImportExport io(4000, types, saved.get(), mode, true);
+        return dialog.requests.empty() ? std::string("(no chooser)")
+                                       : dialog.requests.back().folder;
+    };
+    const struct
+    {
+        uint16_t types;
+        uint16_t mode;
+    } choosers[] = {
+        {kExportTypesId, kExportMode}, // a picture
+        {kImportTypesId, kExportMode}, // saving a table
+        {kImportTypesId, kImportMode}, // opening one
+    };
+    const auto expectStarts = [&](const std::string& tables, const char* when) {
+        for (const auto& c : choosers)
+            EXPECT_EQ(startsIn(c.types, c.mode),
+                      c.types == kExportTypesId ? (home / "Pictures/").string() : tables)
+                << when << ", types " << c.types << ", mode " << c.mode;
+    };
+    expectStarts((home / "Documents/").string(), "at first");
+
+    dialog.Choose((home / "tables/mine.ltb").string(), 1);
+    {
+        CImportExport io(4000, kImportTypesId, saved.get(), kExportMode, true);
+        ASSERT_EQ(io.GetResult(), 0);
     }
+    expectStarts((home / "tables/").string(), "after a save into another folder");
+
+    std::filesystem::remove_all(home / "tables");
+    expectStarts((home / "Documents/").string(), "once that folder is gone");
     if (old)
         setenv("HOME", oldHome.c_str(), 1);
     else
