@@ -7,6 +7,7 @@
 #include "engine/runtime/LaunchIntegration.h"
 #include "framework/CString2.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/null/null_display.h"
 #include "platform/null/null_services.h"
@@ -181,7 +182,7 @@ TEST_P(StartupSearch, FindsBlockZeroInOrder)
         EXPECT_EQ(shown.style, platform::MB_OKCANCEL | platform::MB_ICONSTOP);
     }
     EXPECT_EQ(quits, c.quits ? 1 : 0);
-    EXPECT_EQ(app.GetStartupFailure(), c.quits ? 1 : 0) << "giving up ends with a failure";
+    EXPECT_EQ(app.GetFailureStatus(), c.quits ? 1 : 0) << "giving up ends with a failure";
     EXPECT_EQ(app.IsRedrawOff() != 0, c.quits) << "a start-up that gave up shows nothing";
     EXPECT_TRUE(g_CDPromptEnabled) << "the file layer's own prompt is on again";
     if (c.quits)
@@ -311,12 +312,16 @@ TEST_F(StartupSearch, NetworkInstallationCopiesBlockZeroAndRemovesItAtShutdown)
     app.InitCore();
     reg.DeleteValue(platform::RegRoot::LocalMachine, kConfigKey, "Network Installation");
 
+    // The copy goes to the user's cache folder, never to the program folder.
+    const std::string cache = platform::UserCacheFolder();
+    ASSERT_FALSE(cache.empty());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(app.IsNetworkInstallation());
-    EXPECT_EQ(app.GetResourcePath(), Slash(program));
-    EXPECT_TRUE(fs::exists(program / "Zudur0.res"));
+    EXPECT_EQ(app.GetResourcePath(), cache);
+    EXPECT_TRUE(fs::exists(cache + "Zudur0.res"));
+    EXPECT_TRUE(fs::is_empty(program));
     app.StopEngineServices();
-    EXPECT_FALSE(fs::exists(program / "Zudur0.res"));
+    EXPECT_FALSE(fs::exists(cache + "Zudur0.res"));
 }
 
 TEST_F(StartupSearch, StringsFromStringListsComeFromTheStartedEngine)
@@ -349,6 +354,7 @@ TEST_F(StartupSearch, NetworkInstallationWithoutTheFileQuits)
     reg.DeleteValue(platform::RegRoot::LocalMachine, kConfigKey, "Network Installation");
 
     EXPECT_EQ(quits, 1);
+    EXPECT_EQ(app.GetFailureStatus(), 1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text.rfind("The resource file status could not be retrieved.", 0), 0u);
     EXPECT_TRUE(app.IsRedrawOff());
