@@ -53,7 +53,12 @@ public:
     bool IsRedrawOff() override { return m_app.IsRedrawOff() != 0; }
     void SetRedrawOff(bool off) override { m_app.SetRedrawOff(off ? 1 : 0); }
     std::string GetTitle() override { return m_app.GetTitle(); }
-    [[noreturn]] void ExitProgram() override { throw new CCorExceptionExit; }
+    // The user gave up on a file the program cannot do without.
+    [[noreturn]] void ExitProgram() override
+    {
+        m_app.SetFailureStatus(1);
+        throw new CCorExceptionExit;
+    }
 
 private:
     CCoreApp& m_app;

@@ -119,6 +119,7 @@ public:
     // Nonzero once the program gave up for want of a resource file (the
     // user cancelled a prompt, a copy failed): the status it should end with.
     int GetFailureStatus() const { return m_nFailureStatus; }
+    void SetFailureStatus(int status) { m_nFailureStatus = status; }
     BOOL IsNsFound() const { return m_bNsActive; }
     const char* GetNsFolderBuffer() const { return m_szNsPath; }
 

@@ -204,9 +204,14 @@ BOOL CCoreApp::FindResourceFiles()
     };
     // The copy of a network installation stands where the program folder's
     // files would.
-    bool found = tryFolder(m_bNetworkInstall ? m_DownloadFolder : std::string(m_szProgramDir));
+    const std::string first = m_bNetworkInstall ? m_DownloadFolder : std::string(m_szProgramDir);
+    bool found = tryFolder(first);
     int cdDrive = -1;
-    while (!found) {
+    for (bool again = false; !found; again = true) {
+        // After OK the first folder is looked at again too: the file the
+        // user was told is damaged may lie there, mended.
+        if (again && tryFolder(first))
+            break;
         if (tryFolder(configured))
             break;
         if (tryFolder(configured + subFolder))

@@ -340,6 +340,68 @@ TEST_F(StartupSearch, StringsFromStringListsComeFromTheStartedEngine)
     EXPECT_STREQ(CString2(int16_t(500), int16_t(3)).GetBuffer(), "");
 }
 
+// A Zudur0.res that is there but no resource file is told as damaged, by
+// its path, instead of being taken for a missing CD; one that is whole
+// elsewhere is found all the same, and one mended after OK is taken.
+TEST_F(StartupSearch, ADamagedBlockZeroIsToldByItsPath)
+{
+    enum class Then { Cancel, WholeElsewhere, MendedAfterOk };
+    struct Case
+    {
+        const char* what;
+        Then then;
+        size_t boxes;
+        bool quits;
+    } cases[] = {
+        {"cancelled", Then::Cancel, 1, true},
+        {"a whole one configured", Then::WholeElsewhere, 0, false},
+        {"mended, then OK", Then::MendedAfterOk, 1, false},
+    };
+    const fs::path junk = program / "Zudur0.res";
+    ASSERT_TRUE(
+        platform::WriteProfileValue("ORVANE.INI", kTitle, "Resource Path", configured.string()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.ShutdownCore();
+        app.ReleaseStartupObjects();
+        app.SetResourcePath({});
+        app.CloseResourceFile(0);
+        fs::remove(configured / "Zudur0.res");
+        dir.write("program/Zudur0.res", "MZ this is no resource file");
+        if (c.then == Then::WholeElsewhere)
+            WriteBlockZero(configured);
+        boxes.shown.clear();
+        quits = 0;
+        boxes.answer_fn = [&](int) {
+            if (c.then != Then::MendedAfterOk)
+                return platform::IDCANCEL;
+            fs::remove(junk);
+            WriteBlockZero(program);
+            return platform::IDOK;
+        };
+
+        testing::internal::CaptureStderr();
+        app.InitCore();
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ(boxes.shown.size(), c.boxes);
+        if (c.boxes) {
+            std::string text = platform::ProgramString(40012);
+            text.replace(text.find("%1"), 2, junk.string());
+            EXPECT_EQ(boxes.shown[0].text, text);
+            EXPECT_EQ(boxes.shown[0].style, platform::MB_OKCANCEL | platform::MB_ICONSTOP);
+        }
+        EXPECT_EQ(quits, c.quits ? 1 : 0);
+        EXPECT_EQ(app.GetFailureStatus(), c.quits ? 1 : 0);
+        if (c.quits) {
+            EXPECT_NE(errors.find(junk.string() + " is damaged"), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("not found"), std::string::npos) << errors;
+        } else {
+            EXPECT_TRUE(app.IsResourceFileOpen(0));
+        }
+    }
+}
+
 // A share without block 0 ends the start-up before anything is searched.
 TEST_F(StartupSearch, NetworkInstallationWithoutTheFileQuits)
 {
