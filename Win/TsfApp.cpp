@@ -305,7 +305,7 @@ int CTsfApp::Run()
         delete e;
     }
     CloseNow();
-    return result != 0 ? result : m_product.GetStartupFailure();
+    return result != 0 ? result : m_product.GetFailureStatus();
 }
 
 bool CTsfApp::OnIdle(long)

@@ -319,6 +319,75 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::
     return true;
 }
 
+bool CopyFileAtomic(std::string_view source, std::string_view target, std::string* error)
+{
+    auto fail = [&](const std::string& what, int err) {
+        if (error)
+            *error = what + ": " + std::strerror(err);
+        return false;
+    };
+    const std::string from = NativePath(source);
+    const std::string to = NativePath(target);
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail("cannot open " + from, errno);
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        const int err = errno;
+        ::close(in);
+        return fail("cannot read " + from, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(in);
+        return fail(from + " is not a file", EINVAL);
+    }
+    std::string tmp;
+    const int out = CreateReplacementTemp(to, tmp);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return fail("cannot create a file beside " + to, err);
+    }
+    auto abandon = [&](const std::string& what) {
+        const int err = errno;
+        ::close(in);
+        ::close(out);
+        ::unlink(tmp.c_str());
+        return fail(what, err);
+    };
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return abandon("cannot read " + from);
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0)
+                return abandon("cannot write " + to);
+            done += w;
+        }
+    }
+    ::close(in);
+    KeepFileMode(out, to);
+    if (::fsync(out) != 0 || ::close(out) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail("cannot write " + to, err);
+    }
+    if (::rename(tmp.c_str(), to.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail("cannot replace " + to, err);
+    }
+    return true;
+}
+
 FileLock::~FileLock()
 {
     Unlock();

@@ -62,6 +62,11 @@ inline bool WriteFileAtomic(std::string_view path, const std::vector<uint8_t>& d
     return WriteFileAtomic(path, data.data(), data.size(), error);
 }
 
+// Copies the file at `source` to `target` through a temporary file in the
+// target's folder that is renamed over it once it is whole, so that no half
+// copy ever carries the target's name. The reason of a failure is in `error`.
+bool CopyFileAtomic(std::string_view source, std::string_view target, std::string* error = nullptr);
+
 // Joins a folder and a name with one slash between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
 

@@ -178,6 +178,19 @@ std::string UserDataFolder()
     return WithSlash(folder);
 }
 
+std::string UserCacheFolder()
+{
+    const std::string base = BaseFolder("XDG_CACHE_HOME", ".cache");
+    if (base.empty())
+        return {};
+    const std::string folder = JoinPath(base, kProductFolder);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!IsFolder(folder))
+        return {};
+    return WithSlash(folder);
+}
+
 std::string UserConfigFolder()
 {
     const std::string base = BaseFolder("XDG_CONFIG_HOME", ".config");

@@ -42,6 +42,12 @@ std::string HomeFolder();
 // when there is no such place.
 std::string UserDataFolder();
 
+// The folder for copies the programs can make again whenever they are
+// missing (resource files copied from a network folder):
+// $XDG_CACHE_HOME/KvRovar/, or ~/.cache/KvRovar/. Made when missing; with a
+// trailing slash; empty when there is no such place.
+std::string UserCacheFolder();
+
 // The folder of the user's settings files and of the registry store:
 // $XDG_CONFIG_HOME/KvRovar, or ~/.config/KvRovar; without a trailing slash,
 // not made here.

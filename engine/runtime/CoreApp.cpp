@@ -13,6 +13,7 @@
 #include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "platform/events.h"
+#include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/text_copy.h"
@@ -52,7 +53,12 @@ public:
     bool IsRedrawOff() override { return m_app.IsRedrawOff() != 0; }
     void SetRedrawOff(bool off) override { m_app.SetRedrawOff(off ? 1 : 0); }
     std::string GetTitle() override { return m_app.GetTitle(); }
-    [[noreturn]] void ExitProgram() override { throw new CCorExceptionExit; }
+    // The user gave up on a file the program cannot do without.
+    [[noreturn]] void ExitProgram() override
+    {
+        m_app.SetFailureStatus(1);
+        throw new CCorExceptionExit;
+    }
 
 private:
     CCoreApp& m_app;
@@ -340,13 +346,36 @@ void CCoreApp::SetSharedResourceBase(int16_t base)
     if (m_nSharedBase >= 1000 && m_nSharedBase / 1000 != m_nCurrentModule)
         CloseResourceFile(m_nSharedBase / 1000);
     m_nSharedBase = base;
-    if (base >= 1000 && base / 1000 != m_nCurrentModule)
+    if (base >= 1000 && base / 1000 != m_nCurrentModule) {
+        if (m_bNetworkInstall && !DownloadResourceFile(base / 1000, 0)) {
+            QuitForFailedDownload();
+            return;
+        }
         OpenResourceFile(base / 1000, 1);
+    }
 }
 
 std::string CCoreApp::ResourceFileName(int block)
 {
-    return std::string(m_szResourcePath) + m_szAppName + std::to_string(block) + ".res";
+    std::string path = std::string(m_szResourcePath) + m_szAppName + std::to_string(block) + ".res";
+    // On a network installation the blocks that are never copied (those
+    // that only absolute ids name) are read in the network folder.
+    if (m_bNetworkInstall && !m_DownloadFolder.empty() && m_DownloadFolder == m_szResourcePath &&
+        !platform::FileExists(path))
+        return std::string(m_szNetworkPath) + BlockFileName(block);
+    return path;
+}
+
+bool CCoreApp::IsDamagedFile(const std::string& path)
+{
+    const std::string native = platform::NativePath(path);
+    if (!platform::FileExists(native))
+        return false;
+    std::FILE* file = std::fopen(native.c_str(), "rb");
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
 }
 
 BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
@@ -355,18 +384,24 @@ BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
         return 0;
     if (m_szAppName[0] == '\0')
         CopyText(m_szAppName, sizeof m_szAppName, GetAppName());
-    std::string path = ResourceFileName(block);
     for (;;) {
+        const std::string path = ResourceFileName(block);
         if (m_ResMgr[block].Open(path))
             return 1;
         if (!prompt)
             return 0;
-        std::string text = platform::ProgramString(40010);
+        const std::string shown = platform::NativePath(path);
+        const bool damaged = IsDamagedFile(shown);
+        std::string text = platform::ProgramString(damaged ? 40012 : 40010);
         if (size_t at = text.find("%1"); at != std::string::npos)
-            text.replace(at, 2, path);
+            text.replace(at, 2, shown);
         int answer = platform::MessageBox(text, GetTitle(), platform::MB_OKCANCEL);
-        if (answer == platform::IDCANCEL)
+        if (answer != platform::IDOK) {
+            std::fprintf(stderr, "%s: %s %s\n", GetTitle(), shown.c_str(),
+                         damaged ? "is damaged: it is no resource file" : "could not be opened");
+            m_nFailureStatus = 1;
             throw new CCorExceptionExit;
+        }
     }
 }
 

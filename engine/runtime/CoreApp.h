@@ -103,16 +103,23 @@ public:
     void StopEngineServices();
     // Frees what a start-up left when the program ends without a shutdown.
     void ReleaseStartupObjects();
+    // On a network installation the blocks are copied from the network
+    // folder into the user's cache folder (the program folder may be shared
+    // and read-only) and opened from there.
     BOOL DownloadResourceFile(int block, BOOL verbose);
     BOOL DeleteDownloadedFile(int block);
+    // Where the copies go: the user's cache folder; empty when there is none.
+    const std::string& GetDownloadFolder() const { return m_DownloadFolder; }
     // "Software\Orvane\<title>\<version>".
     std::string ConfigurationKey();
     // A splash picture until two clicks or keys, or its time, have passed;
     // the second picture shows from the first click (or 300 ticks) on.
     void ShowSplash(int16_t sound, int16_t picture, int16_t secondPicture, int x, int y);
     BOOL IsPathFromIni() const { return m_bPathFromIni; }
-    // Nonzero once start-up gave up: the status the program should end with.
-    int GetStartupFailure() const { return m_nStartupFailure; }
+    // Nonzero once the program gave up for want of a resource file (the
+    // user cancelled a prompt, a copy failed): the status it should end with.
+    int GetFailureStatus() const { return m_nFailureStatus; }
+    void SetFailureStatus(int status) { m_nFailureStatus = status; }
     BOOL IsNsFound() const { return m_bNsActive; }
     const char* GetNsFolderBuffer() const { return m_szNsPath; }
 
@@ -381,7 +388,7 @@ protected:
     char m_szNsPath[260]{};
     CScanMgr* m_pScanMgr = nullptr;
     BOOL m_bPathFromIni = 0;
-    int m_nStartupFailure = 0;
+    int m_nFailureStatus = 0;
     CSysInfo m_SysInfo;
     std::new_handler m_pfnOldNewHandler = nullptr;
     BOOL m_bRedrawOff = 1;
@@ -407,6 +414,7 @@ protected:
     int16_t m_nDownloadedBlock = -1;
     SuspendedModuleState* m_pSuspended = nullptr;
     std::string m_FontFile;
+    std::string m_DownloadFolder;
 
 private:
     void SetUpIcons();
@@ -414,6 +422,11 @@ private:
     void PlaceModule();
     void EnterAdultSection();
     std::string BlockFileName(int block);
+    // Ends the program after a failed copy from the network folder.
+    void QuitForFailedDownload();
+    // A file that is there and can be read, yet did not open as a
+    // resource file.
+    static bool IsDamagedFile(const std::string& path);
     BOOL m_bEngineFailed = 0;
     bool m_bNewHandlerInstalled = false;
     void RestoreNewHandler();

@@ -56,6 +56,7 @@ void CCoreApp::InitCore()
     m_bQuitRequested = 0;
     m_nCurrentModule = 0;
     m_bPathFromIni = 0;
+    m_nFailureStatus = 0;
     m_hArrowCursor = nullptr;
     m_hWatchCursor = nullptr;
     BeginStartup();

@@ -172,6 +172,11 @@ void CCoreApp::EnterModule(int module, BOOL notify)
         m_Prefs->ReadAppRecord(nullptr, nullptr, size);
     }
 
+    if (m_bNetworkInstall && !DownloadResourceFile(module, 0)) {
+        m_nBusyCount = busyOnEntry;
+        QuitForFailedDownload();
+        return;
+    }
     OpenResourceFile(module, 1);
 
     // With a close waiting the module is set up without its sounds and fades:
@@ -408,6 +413,12 @@ void CCoreApp::ResumeModule()
         uint16_t size = 0;
         GetAppPrefsRecord(&size);
         m_Prefs->ReadAppRecord(nullptr, nullptr, size);
+    }
+    // The nested module's copy took the place of this module's.
+    if (m_bNetworkInstall && !DownloadResourceFile(m_nCurrentModule, 0)) {
+        m_nBusyCount = busyOnEntry;
+        QuitForFailedDownload();
+        return;
     }
     OpenResourceFile(m_nCurrentModule, 1);
     if (!LoadPalette(m_nCurrentModule * 1000, 1))

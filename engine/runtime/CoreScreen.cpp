@@ -153,32 +153,37 @@ void Present(platform::Display* display, const COffScreen& page, const DibRect& 
                      dstY);
 }
 
-void PresentRect(platform::Display* display, const COffScreen& page, const DibRect& r)
+// Presents the rectangle of the page at (dstX, dstY) less the rectangles of
+// the visible movies on the window, which draw themselves.
+void PresentAroundMovies(platform::Display* display, const COffScreen& page, const DibRect& source,
+                         int dstX, int dstY, const std::vector<DibRect>& movies, size_t first = 0)
 {
-    Present(display, page, r, r.left, r.top);
-}
-
-// Presents the rectangle less the rectangles of the visible movies, which
-// draw themselves.
-void PresentAroundMovies(platform::Display* display, const COffScreen& page, const DibRect& r,
-                         const std::vector<DibRect>& movies, size_t first = 0)
-{
-    if (r.IsEmpty())
+    if (source.IsEmpty())
         return;
+    const int dx = dstX - source.left, dy = dstY - source.top;
+    const DibRect r{dstX, dstY, dstX + source.Width(), dstY + source.Height()};
+    auto part = [&](const DibRect& d, size_t next) {
+        PresentAroundMovies(display, page, {d.left - dx, d.top - dy, d.right - dx, d.bottom - dy},
+                            d.left, d.top, movies, next);
+    };
     for (size_t i = first; i < movies.size(); ++i) {
         const DibRect& m = movies[i];
         if (m.left >= r.right || m.right <= r.left || m.top >= r.bottom || m.bottom <= r.top)
             continue;
         const int top = std::max(r.top, m.top), bottom = std::min(r.bottom, m.bottom);
-        PresentAroundMovies(display, page, {r.left, r.top, r.right, top}, movies, i + 1);
-        PresentAroundMovies(display, page, {r.left, bottom, r.right, r.bottom}, movies, i + 1);
-        PresentAroundMovies(display, page, {r.left, top, std::max(r.left, m.left), bottom}, movies,
-                            i + 1);
-        PresentAroundMovies(display, page, {std::min(r.right, m.right), top, r.right, bottom},
-                            movies, i + 1);
+        part({r.left, r.top, r.right, top}, i + 1);
+        part({r.left, bottom, r.right, r.bottom}, i + 1);
+        part({r.left, top, std::max(r.left, m.left), bottom}, i + 1);
+        part({std::min(r.right, m.right), top, r.right, bottom}, i + 1);
         return;
     }
-    PresentRect(display, page, r);
+    Present(display, page, source, dstX, dstY);
+}
+
+void PresentAroundMovies(platform::Display* display, const COffScreen& page, const DibRect& r,
+                         const std::vector<DibRect>& movies)
+{
+    PresentAroundMovies(display, page, r, r.left, r.top, movies);
 }
 
 // Paces the steps of a transition on the millisecond clock.
@@ -668,8 +673,14 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
     const int W = page->GetWidth() - 2;
     const int H = page->GetHeight() - 2;
     const DibRect whole{0, 0, page->GetWidth(), page->GetHeight()};
+    // Every copy keeps out of the movies showing, as the plain copy does.
+    const std::vector<DibRect> movies = VisibleMovieRects();
+    auto show = [&](const COffScreen& from, const DibRect& source, int dstX, int dstY) {
+        PresentAroundMovies(display, from, source, dstX, dstY, movies);
+    };
+    auto showRect = [&](const DibRect& r) { show(*page, r, r.left, r.top); };
     auto finish = [&]() {
-        PresentRect(display, *page, whole);
+        showRect(whole);
         return BOOL(1);
     };
 
@@ -677,13 +688,13 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
     case -2:
         for (int x = 0; x < W; x += 2) {
             const int n = std::min(x + 2, W);
-            Present(display, *page, {0, 0, n, H}, W - n, 0);
+            show(*page, {0, 0, n, H}, W - n, 0);
         }
         return finish();
     case -1:
         for (int x = 0; x < W; x += 2) {
             const int n = std::min(x + 2, W);
-            Present(display, *page, {W - n, 0, W, H}, 0, 0);
+            show(*page, {W - n, 0, W, H}, 0, 0);
         }
         return finish();
     case 1:
@@ -692,7 +703,7 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
         DibRect shown{(W - dx) >> 1, (H - dy) >> 1, 0, 0};
         shown.right = shown.left + dx;
         shown.bottom = shown.top + dy;
-        PresentRect(display, *page, shown);
+        showRect(shown);
         StepTimer timer(20);
         for (;;) {
             const bool waited = timer.Wait();
@@ -704,7 +715,7 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
                                shown.bottom + dy};
             if (next.top <= 0)
                 break;
-            PresentRect(display, *page, IntersectDibRect(next, whole));
+            showRect(IntersectDibRect(next, whole));
             shown = next;
         }
         return finish();
@@ -717,7 +728,7 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
             const bool waited = timer.Wait();
             const DibRect strip = code == 2 ? DibRect{drawn, 0, drawn + width, H}
                                             : DibRect{W - drawn - width, 0, W - drawn, H};
-            PresentRect(display, *page, strip);
+            showRect(strip);
             drawn += width;
             if (!waited)
                 width += 2;
@@ -766,7 +777,7 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
             CModalLoop loop(CModalLoop::kServeWindow);
             while (static_cast<int32_t>(clock.Milliseconds() - due) < 0)
                 loop.Turn();
-            PresentRect(display, *page, r);
+            showRect(r);
             if (m_SoundMgr)
                 m_SoundMgr->ServiceSounds();
         }
@@ -781,10 +792,10 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
         StepTimer timer(20);
         while (top + dy < bottom - dy && left < right) {
             const bool waited = timer.Wait();
-            PresentRect(display, *page, {0, top, W, top + dy});
-            PresentRect(display, *page, {0, bottom - dy, W, bottom});
-            PresentRect(display, *page, {left, top + dy, left + dx, bottom});
-            PresentRect(display, *page, {right - dx, top + dy, right, bottom - dy});
+            showRect({0, top, W, top + dy});
+            showRect({0, bottom - dy, W, bottom});
+            showRect({left, top + dy, left + dx, bottom});
+            showRect({right - dx, top + dy, right, bottom - dy});
             top += dy;
             bottom -= dy;
             left += dx;
@@ -806,12 +817,12 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
             pushed += step;
             if (code == 9) {
                 if (before)
-                    Present(display, *before, {0, 0, W - pushed, H}, pushed, 0);
-                Present(display, *page, {W - pushed, 0, W, H}, 0, 0);
+                    show(*before, {0, 0, W - pushed, H}, pushed, 0);
+                show(*page, {W - pushed, 0, W, H}, 0, 0);
             } else {
                 if (before)
-                    Present(display, *before, {pushed, 0, W, H}, 0, 0);
-                Present(display, *page, {0, 0, pushed, H}, W - pushed, 0);
+                    show(*before, {pushed, 0, W, H}, 0, 0);
+                show(*page, {0, 0, pushed, H}, W - pushed, 0);
             }
             if (!waited)
                 step += 2;

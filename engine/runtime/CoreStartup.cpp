@@ -174,9 +174,9 @@ BOOL CCoreApp::FindResourceFiles()
                       m_szAppName);
         m_bHomeBlockDownloaded = 0;
         m_nDownloadedBlock = -1;
+        m_DownloadFolder = platform::UserCacheFolder();
         if (!DownloadResourceFile(0, 0)) {
-            QuitApplication();
-            SetCursor(platform::StockCursor::Arrow);
+            QuitForFailedDownload();
             return 0;
         }
     }
@@ -186,18 +186,32 @@ BOOL CCoreApp::FindResourceFiles()
     const std::string configured = m_szResourcePath;
     const std::string subFolder = std::string(m_szAppName) + "\\";
 
-    // Every folder tried, for the message when the user gives up.
+    // Every folder tried, for the message when the user gives up, and the
+    // files that were there but no resource files.
     std::vector<std::string> searched;
+    std::vector<std::string> damaged;
     auto tryFolder = [&](const std::string& folder) {
         SetResourcePath(folder);
         std::string where = folder.empty() ? std::string("./") : platform::NativePath(folder);
         if (std::find(searched.begin(), searched.end(), where) == searched.end())
             searched.push_back(where);
-        return OpenResourceFile(0, 0) != 0;
+        if (OpenResourceFile(0, 0))
+            return true;
+        const std::string file = platform::NativePath(ResourceFileName(0));
+        if (IsDamagedFile(file) && std::find(damaged.begin(), damaged.end(), file) == damaged.end())
+            damaged.push_back(file);
+        return false;
     };
-    bool found = tryFolder(m_szProgramDir);
+    // The copy of a network installation stands where the program folder's
+    // files would.
+    const std::string first = m_bNetworkInstall ? m_DownloadFolder : std::string(m_szProgramDir);
+    bool found = tryFolder(first);
     int cdDrive = -1;
-    while (!found) {
+    for (bool again = false; !found; again = true) {
+        // After OK the first folder is looked at again too: the file the
+        // user was told is damaged may lie there, mended.
+        if (again && tryFolder(first))
+            break;
         if (tryFolder(configured))
             break;
         if (tryFolder(configured + subFolder))
@@ -215,20 +229,36 @@ BOOL CCoreApp::FindResourceFiles()
         }
         if (cdDrive >= 0)
             break;
-        int answer = platform::MessageBox(CdPromptText(), GetTitle(),
-                                          platform::MB_OKCANCEL | platform::MB_ICONSTOP);
+        // A file that is there but damaged is what the user has to mend;
+        // asking for the CD would send them looking for a missing one.
+        std::string text = CdPromptText();
+        if (!damaged.empty()) {
+            text = platform::ProgramString(40012);
+            if (size_t at = text.find("%1"); at != std::string::npos)
+                text.replace(at, 2, damaged.front());
+        }
+        int answer =
+            platform::MessageBox(text, GetTitle(), platform::MB_OKCANCEL | platform::MB_ICONSTOP);
         if (answer != platform::IDOK) {
             g_CDPromptEnabled = promptWas;
-            std::string folders;
-            for (const std::string& folder : searched)
-                folders += (folders.empty() ? "" : ", ") + folder;
-            std::fprintf(stderr, "%s: %s0.res was not found; searched: %s\n", GetTitle(),
-                         m_szAppName, folders.c_str());
-            m_nStartupFailure = 1;
+            auto list = [](const std::vector<std::string>& items) {
+                std::string joined;
+                for (const std::string& item : items)
+                    joined += (joined.empty() ? "" : ", ") + item;
+                return joined;
+            };
+            if (damaged.empty())
+                std::fprintf(stderr, "%s: %s0.res was not found; searched: %s\n", GetTitle(),
+                             m_szAppName, list(searched).c_str());
+            else
+                std::fprintf(stderr, "%s: %s is damaged: it is no resource file; searched: %s\n",
+                             GetTitle(), list(damaged).c_str(), list(searched).c_str());
+            m_nFailureStatus = 1;
             QuitApplication();
             SetCursor(platform::StockCursor::Arrow);
             return 0;
         }
+        damaged.clear();
     }
     g_CDPromptEnabled = promptWas;
 
@@ -281,7 +311,14 @@ void CCoreApp::StartEngineServices()
         m_BackgroundPage = new COffScreen;
     m_BackgroundPage->CreateWithPalette(m_nScreenWidth, m_nScreenHeight, &m_pPalette->GetPalId());
 
+    // The copies of a network installation are resource files only: the
+    // font file stays with the program, else in the network folder.
     m_FontFile = std::string(m_szResourcePath) + kFontFileName;
+    if (m_bNetworkInstall) {
+        m_FontFile = std::string(m_szProgramDir) + kFontFileName;
+        if (!platform::FileExists(m_FontFile))
+            m_FontFile = std::string(m_szNetworkPath) + kFontFileName;
+    }
     platform::AddFontResource(m_FontFile);
 
     m_pDirtyRects->RemoveAll();
@@ -358,40 +395,38 @@ BOOL CCoreApp::DownloadResourceFile(int block, BOOL verbose)
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(nativeSource, ec);
     if (ec) {
-        platform::MessageBox("The resource file status could not be retrieved.\n" + source +
+        platform::MessageBox("The resource file status could not be retrieved.\n" + nativeSource +
                                  "\nError :\n" + LastErrorText(ec),
                              GetTitle(), platform::MB_OK | platform::MB_ICONSTOP);
         return 0;
     }
-    const std::string programDir = platform::NativePath(m_szProgramDir);
-    std::filesystem::space_info space = std::filesystem::space(programDir, ec);
-    if (!ec && space.available < size) {
-        platform::MessageBox("Not enough disk space to download resource file.", GetTitle(),
-                             platform::MB_OK);
-        return 0;
+    if (!m_DownloadFolder.empty()) {
+        std::filesystem::space_info space = std::filesystem::space(m_DownloadFolder, ec);
+        if (!ec && space.available < size) {
+            platform::MessageBox("Not enough disk space to download resource file.", GetTitle(),
+                                 platform::MB_OK);
+            return 0;
+        }
     }
-    const std::string destination =
-        platform::NativePath(std::string(m_szProgramDir) + BlockFileName(block));
     if (verbose)
         platform::MessageBox("Resource file will now be downloaded.", GetTitle(), platform::MB_OK);
     const uint32_t started = platform::GetClock().Milliseconds();
     bool copied = false;
-    for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
-        ec.clear();
-        copied = std::filesystem::copy_file(nativeSource, destination,
-                                            std::filesystem::copy_options::overwrite_existing, ec);
+    std::string error = "there is no cache folder to copy it to";
+    for (int attempt = 0; attempt < 3 && !copied && !m_DownloadFolder.empty(); ++attempt) {
+        // A copy is whole before it carries the block's name, so a copy cut
+        // short is never opened.
+        copied =
+            platform::CopyFileAtomic(nativeSource, m_DownloadFolder + BlockFileName(block), &error);
         platform::GetClock().Sleep(1000);
     }
     if (!copied) {
         platform::MessageBox("The resource file download failed. Please make sure that you "
                              "network connection is valid.\n" +
-                                 LastErrorText(ec),
+                                 error,
                              GetTitle(), platform::MB_OK | platform::MB_ICONSTOP);
         return 0;
     }
-    std::filesystem::permissions(
-        destination, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-        std::filesystem::perm_options::add, ec);
     if (verbose) {
         char seconds[32];
         std::snprintf(
@@ -409,11 +444,17 @@ BOOL CCoreApp::DeleteDownloadedFile(int block)
 {
     if (SkipResourceDownload(block))
         return 1;
+    if (m_DownloadFolder.empty())
+        return 0;
     std::error_code ec;
-    return std::filesystem::remove(
-               platform::NativePath(std::string(m_szProgramDir) + BlockFileName(block)), ec)
-               ? 1
-               : 0;
+    return std::filesystem::remove(m_DownloadFolder + BlockFileName(block), ec) ? 1 : 0;
+}
+
+void CCoreApp::QuitForFailedDownload()
+{
+    m_nFailureStatus = 1;
+    QuitApplication();
+    SetCursor(platform::StockCursor::Arrow);
 }
 
 // --- the splash screen ------------------------------------------------------------

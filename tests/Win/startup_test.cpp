@@ -7,6 +7,7 @@
 #include "engine/runtime/LaunchIntegration.h"
 #include "framework/CString2.h"
 #include "platform/clock.h"
+#include "platform/folders.h"
 #include "platform/msgbox.h"
 #include "platform/null/null_display.h"
 #include "platform/null/null_services.h"
@@ -181,7 +182,7 @@ TEST_P(StartupSearch, FindsBlockZeroInOrder)
         EXPECT_EQ(shown.style, platform::MB_OKCANCEL | platform::MB_ICONSTOP);
     }
     EXPECT_EQ(quits, c.quits ? 1 : 0);
-    EXPECT_EQ(app.GetStartupFailure(), c.quits ? 1 : 0) << "giving up ends with a failure";
+    EXPECT_EQ(app.GetFailureStatus(), c.quits ? 1 : 0) << "giving up ends with a failure";
     EXPECT_EQ(app.IsRedrawOff() != 0, c.quits) << "a start-up that gave up shows nothing";
     EXPECT_TRUE(g_CDPromptEnabled) << "the file layer's own prompt is on again";
     if (c.quits)
@@ -311,12 +312,16 @@ TEST_F(StartupSearch, NetworkInstallationCopiesBlockZeroAndRemovesItAtShutdown)
     app.InitCore();
     reg.DeleteValue(platform::RegRoot::LocalMachine, kConfigKey, "Network Installation");
 
+    // The copy goes to the user's cache folder, never to the program folder.
+    const std::string cache = platform::UserCacheFolder();
+    ASSERT_FALSE(cache.empty());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(app.IsNetworkInstallation());
-    EXPECT_EQ(app.GetResourcePath(), Slash(program));
-    EXPECT_TRUE(fs::exists(program / "Zudur0.res"));
+    EXPECT_EQ(app.GetResourcePath(), cache);
+    EXPECT_TRUE(fs::exists(cache + "Zudur0.res"));
+    EXPECT_TRUE(fs::is_empty(program));
     app.StopEngineServices();
-    EXPECT_FALSE(fs::exists(program / "Zudur0.res"));
+    EXPECT_FALSE(fs::exists(cache + "Zudur0.res"));
 }
 
 TEST_F(StartupSearch, StringsFromStringListsComeFromTheStartedEngine)
@@ -335,6 +340,68 @@ TEST_F(StartupSearch, StringsFromStringListsComeFromTheStartedEngine)
     EXPECT_STREQ(CString2(int16_t(500), int16_t(3)).GetBuffer(), "");
 }
 
+// A Zudur0.res that is there but no resource file is told as damaged, by
+// its path, instead of being taken for a missing CD; one that is whole
+// elsewhere is found all the same, and one mended after OK is taken.
+TEST_F(StartupSearch, ADamagedBlockZeroIsToldByItsPath)
+{
+    enum class Then { Cancel, WholeElsewhere, MendedAfterOk };
+    struct Case
+    {
+        const char* what;
+        Then then;
+        size_t boxes;
+        bool quits;
+    } cases[] = {
+        {"cancelled", Then::Cancel, 1, true},
+        {"a whole one configured", Then::WholeElsewhere, 0, false},
+        {"mended, then OK", Then::MendedAfterOk, 1, false},
+    };
+    const fs::path junk = program / "Zudur0.res";
+    ASSERT_TRUE(
+        platform::WriteProfileValue("ORVANE.INI", kTitle, "Resource Path", configured.string()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.ShutdownCore();
+        app.ReleaseStartupObjects();
+        app.SetResourcePath({});
+        app.CloseResourceFile(0);
+        fs::remove(configured / "Zudur0.res");
+        dir.write("program/Zudur0.res", "MZ this is no resource file");
+        if (c.then == Then::WholeElsewhere)
+            WriteBlockZero(configured);
+        boxes.shown.clear();
+        quits = 0;
+        boxes.answer_fn = [&](int) {
+            if (c.then != Then::MendedAfterOk)
+                return platform::IDCANCEL;
+            fs::remove(junk);
+            WriteBlockZero(program);
+            return platform::IDOK;
+        };
+
+        testing::internal::CaptureStderr();
+        app.InitCore();
+        const std::string errors = testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ(boxes.shown.size(), c.boxes);
+        if (c.boxes) {
+            std::string text = platform::ProgramString(40012);
+            text.replace(text.find("%1"), 2, junk.string());
+            EXPECT_EQ(boxes.shown[0].text, text);
+            EXPECT_EQ(boxes.shown[0].style, platform::MB_OKCANCEL | platform::MB_ICONSTOP);
+        }
+        EXPECT_EQ(quits, c.quits ? 1 : 0);
+        EXPECT_EQ(app.GetFailureStatus(), c.quits ? 1 : 0);
+        if (c.quits) {
+            EXPECT_NE(errors.find(junk.string() + " is damaged"), std::string::npos) << errors;
+            EXPECT_EQ(errors.find("not found"), std::string::npos) << errors;
+        } else {
+            EXPECT_TRUE(app.IsResourceFileOpen(0));
+        }
+    }
+}
+
 // A share without block 0 ends the start-up before anything is searched.
 TEST_F(StartupSearch, NetworkInstallationWithoutTheFileQuits)
 {
@@ -349,6 +416,7 @@ TEST_F(StartupSearch, NetworkInstallationWithoutTheFileQuits)
     reg.DeleteValue(platform::RegRoot::LocalMachine, kConfigKey, "Network Installation");
 
     EXPECT_EQ(quits, 1);
+    EXPECT_EQ(app.GetFailureStatus(), 1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text.rfind("The resource file status could not be retrieved.", 0), 0u);
     EXPECT_TRUE(app.IsRedrawOff());

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,42 @@ TEST(Files, AtomicWriteReplacesAndKeepsOldOnFailure)
     }
     EXPECT_EQ(count, 1);
     EXPECT_FALSE(platform::WriteFileAtomic(dir.str() + "/no/such/folder/x", nullptr, 0));
+}
+
+// A copy carries the target's name only once it is whole: a failed one
+// leaves the old target as it was and no temporary file beside it.
+TEST(Files, AtomicCopyReplacesTheTargetWholeOrNotAtAll)
+{
+    TempDir dir;
+    std::string big(200000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    dir.write("from/source.res", big);
+    dir.write("to/target.res", "old");
+    const std::string target = dir.str() + "/to/target.res";
+    struct Case
+    {
+        const char* what;
+        std::string source;
+        bool copied;
+    } cases[] = {
+        {"a file", dir.str() + "\\FROM\\Source.RES", true},
+        {"a missing file", dir.str() + "/from/missing.res", false},
+        {"a folder", dir.str() + "/from", false},
+    };
+    for (const Case& c : cases) {
+        dir.write("to/target.res", "old");
+        std::string error;
+        EXPECT_EQ(platform::CopyFileAtomic(c.source, target, &error), c.copied) << c.what;
+        EXPECT_EQ(TempDir::read(target), c.copied ? big : "old") << c.what;
+        EXPECT_EQ(error.empty(), c.copied) << c.what << ": " << error;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "to"))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"target.res"}) << c.what;
+    }
+    EXPECT_FALSE(platform::CopyFileAtomic(dir.str() + "/from/source.res",
+                                          dir.str() + "/no/such/folder/x.res"));
 }
 
 // A replacement removes what an interrupted replacement of the same file left

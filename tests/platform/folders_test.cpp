@@ -60,25 +60,33 @@ TEST(UserFolders, FollowTheBaseVariablesAndIgnoreRelativeOnes)
     struct Case
     {
         const char* name;
-        std::optional<std::string> dataHome, configHome;
-        std::string data, config;
+        std::optional<std::string> dataHome, configHome, cacheHome;
+        std::string data, config, cache;
     };
-    const std::string xdgData = (dir / "xd").string(), xdgConfig = (dir / "xc").string();
+    const std::string xdgData = (dir / "xd").string(), xdgConfig = (dir / "xc").string(),
+                      xdgCache = (dir / "xk").string();
+    const std::string homeData = Slash(home / ".local/share/KvRovar"),
+                      homeConfig = (home / ".config/KvRovar").string(),
+                      homeCache = Slash(home / ".cache/KvRovar");
     for (const Case& c : {
-             Case{"set", xdgData, xdgConfig, xdgData + "/KvRovar/", xdgConfig + "/KvRovar"},
-             Case{"unset", std::nullopt, std::nullopt, Slash(home / ".local/share/KvRovar"),
-                  (home / ".config/KvRovar").string()},
+             Case{"set", xdgData, xdgConfig, xdgCache, xdgData + "/KvRovar/",
+                  xdgConfig + "/KvRovar", xdgCache + "/KvRovar/"},
+             Case{"unset", std::nullopt, std::nullopt, std::nullopt, homeData, homeConfig,
+                  homeCache},
              Case{"relative", std::string("rel/data"), std::string("rel/config"),
-                  Slash(home / ".local/share/KvRovar"), (home / ".config/KvRovar").string()},
-             Case{"empty", std::string(), std::string(), Slash(home / ".local/share/KvRovar"),
-                  (home / ".config/KvRovar").string()},
+                  std::string("rel/cache"), homeData, homeConfig, homeCache},
+             Case{"empty", std::string(), std::string(), std::string(), homeData, homeConfig,
+                  homeCache},
          }) {
         ScopedEnv env({{"HOME", home.string()},
                        {"XDG_DATA_HOME", c.dataHome},
-                       {"XDG_CONFIG_HOME", c.configHome}});
+                       {"XDG_CONFIG_HOME", c.configHome},
+                       {"XDG_CACHE_HOME", c.cacheHome}});
         EXPECT_EQ(platform::UserDataFolder(), c.data) << c.name;
         EXPECT_TRUE(fs::is_directory(c.data)) << c.name << ": the data folder is made";
         EXPECT_EQ(platform::UserConfigFolder(), c.config) << c.name;
+        EXPECT_EQ(platform::UserCacheFolder(), c.cache) << c.name;
+        EXPECT_TRUE(fs::is_directory(c.cache)) << c.name << ": the cache folder is made";
     }
     EXPECT_FALSE(fs::exists("rel")) << "a relative base variable was followed";
 }

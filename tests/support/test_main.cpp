@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::vector<std::string> made;
-    for (const char* kind : {"config", "data"}) {
+    for (const char* kind : {"config", "data", "cache"}) {
         std::string folder = (std::filesystem::temp_directory_path() /
                               ("kv-test-" + std::string(kind) + "-" + std::to_string(getpid())))
                                  .string();
@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     }
     setenv("XDG_CONFIG_HOME", made[0].c_str(), 1);
     setenv("XDG_DATA_HOME", made[1].c_str(), 1);
+    setenv("XDG_CACHE_HOME", made[2].c_str(), 1);
 
     ::testing::InitGoogleTest(&argc, argv);
     int rc = RUN_ALL_TESTS();

@@ -6,6 +6,7 @@
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CMciAvi.h"
 #include "engine/media/CMovieList.h"
+#include "engine/media/COffScreen.h"
 #include "engine/media/CSprite.h"
 #include "engine/media/CSpriteCache.h"
 #include "engine/media/MovieApi.h"
@@ -18,6 +19,9 @@
 #include "tools/reswriter/ResWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +170,48 @@ TEST_F(MovieApiTest, CopiesOfTheWorkPageToTheWindowLeaveAShowingMovieAlone)
     app.PresentWorkRect(DibRect{0, 0, kW, kH});
     EXPECT_NE(display.PixelAt(10 + 1, 5 + 1), Nearest(0, 40, 255))
         << "a hidden movie is drawn over";
+    KillMovie(movie);
+}
+
+// Every transition keeps out of a showing movie as the plain copy does, and
+// shows the new picture everywhere around it.
+TEST_F(MovieApiTest, TransitionsLeaveAShowingMovieAlone)
+{
+    CMciAvi* movie = NewMovie(10, 5, 100);
+    ASSERT_NE(movie, nullptr);
+    DibRect m;
+    ASSERT_EQ(movie->GetRect(&m), 0u);
+    auto inMovie = [&](int x, int y) {
+        return x >= m.left && x < m.right && y >= m.top && y < m.bottom;
+    };
+    for (int16_t code : {-2, -1, 1, 2, 3, 4, 7, 8, 9, 10}) {
+        SCOPED_TRACE("transition " + std::to_string(code));
+        DispatchMovieMessage(platform::kViewWindow, platform::WM_PAINT, 0, 0);
+        movie->Show(1);
+        std::vector<uint8_t> frame;
+        for (int y = m.top; y < m.bottom; ++y)
+            for (int x = m.left; x < m.right; ++x)
+                frame.push_back(display.PixelAt(x, y));
+        ASSERT_EQ(display.PixelAt(11, 6), Nearest(0, 40, 255)) << "the movie shows";
+
+        if (code == 4)
+            app.SaveWorkPage(); // the dissolve starts from the picture shown
+        const uint8_t colour = uint8_t(100 + code);
+        app.GetBackgroundPage()->Fill(colour);
+        app.DrawScreen(nullptr, nullptr, code);
+
+        std::vector<uint8_t> after;
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                if (inMovie(x, y))
+                    after.push_back(display.PixelAt(x, y));
+                else if (display.PixelAt(x, y) != colour)
+                    ++wrong;
+            }
+        EXPECT_EQ(after, frame) << "the transition painted over the movie";
+        EXPECT_EQ(wrong, 0) << "pixels around the movie do not show the new picture";
+    }
     KillMovie(movie);
 }
 

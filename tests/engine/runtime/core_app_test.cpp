@@ -206,6 +206,55 @@ TEST_F(AppTest, MissingBlockFileIsPromptedForUntilCancel)
     EXPECT_FALSE(app.OpenResourceFile(7, 0));
 }
 
+// Whichever block it is and whichever prompt asks for it, Cancel ends the
+// program with the failure status; a file that is there but no resource file
+// is told as damaged, by its path, on screen and on standard error.
+TEST_F(AppTest, CancelOnAResourceFilePromptEndsWithAFailureForEveryBlock)
+{
+    enum class File { Missing, MissingNoCdPrompt, Damaged };
+    struct Case
+    {
+        const char* what;
+        File file;
+        unsigned text;    // the string shown
+        const char* told; // on standard error, after the path; null: nothing
+    } cases[] = {
+        {"missing, the CD asked for", File::Missing, 40000, nullptr},
+        {"missing", File::MissingNoCdPrompt, 40010, "could not be opened"},
+        {"damaged", File::Damaged, 40012, "is damaged"},
+    };
+    for (const Case& c : cases) {
+        for (int block : {1, 4, 7, 12}) {
+            SCOPED_TRACE(std::string(c.what) + ", block " + std::to_string(block));
+            const std::string path = dir.str() + "/Zudur" + std::to_string(block) + ".res";
+            std::filesystem::remove(path);
+            if (c.file == File::Damaged)
+                dir.write("Zudur" + std::to_string(block) + ".res", "not a resource file");
+            g_CDPromptEnabled = c.file == File::Missing;
+            g_CDPromptCancelled = false;
+            app.SetFailureStatus(0);
+            box.Clear();
+            box.Answer(platform::IDCANCEL);
+
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(EndsInExit([&] { app.OpenResourceFile(block, 1); }));
+            const std::string errors = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(app.GetFailureStatus(), 1);
+            ASSERT_EQ(box.Log().size(), 1u);
+            std::string text = platform::ProgramString(c.text);
+            if (size_t at = text.find("%1"); at != std::string::npos)
+                text.replace(at, 2, path);
+            EXPECT_EQ(box.Log()[0].text, text);
+            if (c.told) {
+                EXPECT_NE(errors.find(path + " " + c.told), std::string::npos) << errors;
+            }
+            EXPECT_FALSE(app.IsResourceFileOpen(block));
+        }
+    }
+    g_CDPromptEnabled = true;
+    g_CDPromptCancelled = false;
+}
+
 // Puts the missing file in place when the user is asked for it.
 class FileAppearsOnOk : public platform::MessageBoxHandler
 {
