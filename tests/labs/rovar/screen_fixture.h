@@ -15,6 +15,7 @@ namespace screentest {
 
 using opticstest::FixtureContent;
 using opticstest::OpticsTest;
+using opticstest::SolidSprite;
 
 inline std::vector<uint8_t> SpotItem(int l, int t, int r, int b)
 {
