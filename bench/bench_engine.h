@@ -12,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/null/null_services.h"
 #include "tools/reswriter/ResWriter.h"
+#include "tools/reswriter/SpriteItem.h"
 
 #include <unistd.h>
 
@@ -28,19 +29,12 @@ constexpr int kH = 480;
 // A 'SPR' item: every fifth pixel (on the diagonals) see-through when holes.
 inline std::vector<uint8_t> Sprite(int width, int height, uint8_t colour, bool holes)
 {
-    const int rowBytes = (width + 3) & ~3;
-    std::vector<uint8_t> item(12 + size_t(rowBytes) * height, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            item[at + i] = uint8_t(v >> (8 * i));
-    };
-    put32(0, uint32_t(width));
-    put32(4, uint32_t(height));
-    put32(8, uint32_t(rowBytes * height));
-    for (int y = 0; y < height; ++y)
+    std::vector<uint8_t> pixels(size_t(width) * height, colour);
+    for (int y = 0; holes && y < height; ++y)
         for (int x = 0; x < width; ++x)
-            item[12 + size_t(y) * rowBytes + x] = holes && (x + y) % 5 == 0 ? 0 : colour;
-    return item;
+            if ((x + y) % 5 == 0)
+                pixels[size_t(y) * width + x] = 0;
+    return reswriter::EncodeSprite(width, height, pixels);
 }
 
 inline std::vector<uint8_t> GreyPalette()

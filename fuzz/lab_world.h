@@ -19,17 +19,6 @@
 
 namespace fuzzing {
 
-// Time that passes as it is read, so that the engine's waits end.
-class RunningClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 3; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 5000;
-};
-
 // The fuzz program with the lab as module 4 and an empty module in every
 // other place, so that home can hand over to it.
 class LabFuzzApp final : public FuzzCoreApp
@@ -88,7 +77,8 @@ struct LabWorld
         }
     }
 
-    RunningClock clock;
+    // Time that passes as it is read, so that the engine's waits end.
+    platform::FakeClock clock{5000, 3};
     platform::ScopedClock scopedClock{clock};
     platform::HeadlessServices headless{640, 480};
     LabFuzzApp app;

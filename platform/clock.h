@@ -23,18 +23,20 @@ public:
     void Sleep(uint32_t ms) override;
 };
 
-// A clock that only moves when told to. Sleep advances it.
+// A clock that only moves when told to: Sleep and Advance move it, and every
+// reading first moves it `step` ms, so that busy waits on it come to an end.
 class FakeClock final : public Clock
 {
 public:
-    explicit FakeClock(uint32_t start = 0) : m_now(start) {}
-    uint32_t Milliseconds() override { return m_now; }
+    explicit FakeClock(uint32_t start = 0, uint32_t step = 0) : m_now(start), m_step(step) {}
+    uint32_t Milliseconds() override { return m_now += m_step; }
     void Sleep(uint32_t ms) override { m_now += ms; }
     void Advance(uint32_t ms) { m_now += ms; }
     void Set(uint32_t ms) { m_now = ms; }
 
 private:
     uint32_t m_now;
+    uint32_t m_step;
 };
 
 // The clock every module reads. Tests install a FakeClock and restore the

@@ -35,23 +35,13 @@ inline std::vector<uint8_t> Text(const std::string& s)
     return std::vector<uint8_t>(s.begin(), s.end());
 }
 
-// The engine's screen update runs queued animation steps to their end,
-// which a clock that stands still never reaches: this one moves a
-// millisecond at every reading.
-class MovingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return ++m_now; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
 class BookScreenTest : public kvtest::EngineAppTest
 {
 protected:
-    MovingClock moving;
+    // The engine's screen update runs queued animation steps to their end,
+    // which a clock that stands still never reaches: this one moves a
+    // millisecond at every reading.
+    platform::FakeClock moving{1000, 1};
     platform::ScopedClock movingScope{moving};
 
     // Every page of every section has a record and a text, except the

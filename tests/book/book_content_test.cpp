@@ -30,22 +30,12 @@
 
 namespace {
 
-// Animations and sounds run by the clock: this one moves a millisecond at
-// every reading, so that waits on them come to an end.
-class MovingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return ++m_now; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
 class BookContentTest : public kvtest::EngineAppTest
 {
 protected:
-    MovingClock moving;
+    // Animations and sounds run by the clock: this one moves a millisecond at
+    // every reading, so that waits on them come to an end.
+    platform::FakeClock moving{1000, 1};
     platform::ScopedClock movingScope{moving};
     std::map<std::pair<std::string, int>, std::vector<uint8_t>> items;
 

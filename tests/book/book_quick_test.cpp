@@ -26,7 +26,7 @@ void LabIdle()
 class QuickPanelTest : public kvtest::EngineAppTest
 {
 protected:
-    booktest::MovingClock moving;
+    platform::FakeClock moving{1000, 1};
     platform::ScopedClock movingScope{moving};
 
     void SetUp() override

@@ -85,23 +85,13 @@ void LabExit()
     g_lab = nullptr;
 }
 
-// Time that passes as it is looked at, as a real clock's does: the engine's
-// busy waits (a screen update runs the animations until their waits are
-// over) end.
-class RunningClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now++; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 5000;
-};
-
 class LabControlsLoopTest : public kvtest::EngineAppTest
 {
 protected:
-    RunningClock running;
+    // Time that passes as it is looked at, as a real clock's does: the
+    // engine's busy waits (a screen update runs the animations until their
+    // waits are over) end. The first reading is 5000.
+    platform::FakeClock running{4999, 1};
     platform::ScopedClock useRunning{running};
 
     void SetUp() override

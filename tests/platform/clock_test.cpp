@@ -32,3 +32,24 @@ TEST(Clock, SystemClockNeverGoesBack)
     c.Sleep(2);
     EXPECT_GE(c.Milliseconds() - a, 2u);
 }
+
+// A clock with a step moves at every reading, so that a busy wait on it
+// ends; sleeps, advances and a set time still count as before.
+TEST(Clock, FakeClockWithAStepMovesAtEveryReading)
+{
+    platform::FakeClock fake(1000, 5);
+    EXPECT_EQ(fake.Milliseconds(), 1005u);
+    EXPECT_EQ(fake.Milliseconds(), 1010u);
+    fake.Sleep(20);
+    fake.Advance(2);
+    EXPECT_EQ(fake.Milliseconds(), 1037u);
+    fake.Set(0xFFFFFFFEu);
+    EXPECT_EQ(fake.Milliseconds(), 3u) << "the step wraps like the timer";
+
+    platform::ScopedClock use(fake);
+    const uint32_t start = platform::GetClock().Milliseconds();
+    int readings = 1;
+    while (platform::GetClock().Milliseconds() - start < 100)
+        ASSERT_LT(++readings, 100) << "a wait on the clock never ends";
+    EXPECT_EQ(readings, 20);
+}

@@ -30,8 +30,6 @@ namespace kvtest {
 constexpr int kScreenW = 640;
 constexpr int kScreenH = 480;
 
-using screentest::SolidSprite;
-using screentest::SpriteItem;
 using screentest::Words;
 
 // The screen test application at the framework's screen size.

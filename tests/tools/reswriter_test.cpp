@@ -1,8 +1,10 @@
 #include "engine/media/CResMgr.h"
+#include "engine/media/CSprite.h"
 #include "engine/media/FileRetry.h"
 #include "platform/byteorder.h"
 #include "support/temp_dir.h"
 #include "tools/reswriter/ResWriter.h"
+#include "tools/reswriter/SpriteItem.h"
 
 #include <gtest/gtest.h>
 
@@ -164,3 +166,32 @@ TEST(ResWriter, RoundTripThroughTheResourceManager)
 }
 
 } // namespace
+
+// The sprite encoder's items, plain and compressed, load as their pixels, at
+// widths that do and do not fill whole rows.
+TEST(SpriteItem, PlainAndCompressedItemsLoadAsTheirPixels)
+{
+    for (int width : {1, 4, 5, 7, 64})
+        for (bool compress : {false, true}) {
+            const int height = 3;
+            const std::vector<uint8_t> pixels = Pattern(size_t(width) * height, uint8_t(width));
+            const std::vector<uint8_t> item =
+                reswriter::EncodeSprite(width, height, pixels, compress);
+            CSprite sprite(4000);
+            ASSERT_EQ(sprite.LoadFromItem(item.data(), item.size()), 1) << width << compress;
+            ASSERT_EQ(sprite.GetSize(), (DibPoint{width, height}));
+            ASSERT_EQ(sprite.GetRowBytes(), reswriter::SpriteRowBytes(width));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    EXPECT_EQ(sprite.GetBits()[size_t(y) * sprite.GetRowBytes() + x],
+                              pixels[size_t(y) * width + x])
+                        << width << (compress ? " compressed " : " plain ") << x << "," << y;
+        }
+}
+
+TEST(SpriteItem, PixelsThatDoNotMatchTheSizeAreRefused)
+{
+    EXPECT_THROW(reswriter::EncodeSprite(4, 2, std::vector<uint8_t>(7, 1)), std::invalid_argument);
+    EXPECT_THROW(reswriter::EncodeSprite(-4, 2, std::vector<uint8_t>(8, 1)), std::invalid_argument);
+    EXPECT_EQ(reswriter::EncodeSprite(4, 2, std::vector<uint8_t>(8, 1)).size(), 12u + 8u);
+}

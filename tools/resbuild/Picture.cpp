@@ -2,6 +2,7 @@
 
 #include "platform/byteorder.h"
 #include "tools/resbuild/Error.h"
+#include "tools/reswriter/SpriteItem.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -18,11 +19,6 @@
 namespace resbuild {
 
 namespace {
-
-int Stride(int width)
-{
-    return (width + 3) / 4 * 4;
-}
 
 bool EndsWith(const std::string& s, const char* suffix)
 {
@@ -178,30 +174,7 @@ IndexedPicture Quantise(const QImage& source, const PaletteSource& palette,
 
 std::vector<uint8_t> EncodeSprite(const IndexedPicture& picture, bool compress)
 {
-    const int stride = Stride(picture.width);
-    std::vector<uint8_t> rows(static_cast<size_t>(stride) * picture.height, 0);
-    for (int y = 0; y < picture.height; ++y)
-        std::copy_n(picture.pixels.begin() + static_cast<ptrdiff_t>(y) * picture.width,
-                    picture.width, rows.begin() + static_cast<ptrdiff_t>(y) * stride);
-    platform::ByteWriter w;
-    if (!compress) {
-        w.PutU32LE(static_cast<uint32_t>(picture.width));
-        w.PutU32LE(static_cast<uint32_t>(picture.height));
-        w.PutU32LE(static_cast<uint32_t>(rows.size()));
-        w.PutBytes(rows.data(), rows.size());
-        return w.Take();
-    }
-    uLongf packedLength = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<uint8_t> packed(packedLength);
-    if (compress2(packed.data(), &packedLength, rows.data(), static_cast<uLong>(rows.size()),
-                  Z_BEST_COMPRESSION) != Z_OK)
-        throw BuildError("zlib could not compress a picture");
-    w.PutU32LE(static_cast<uint32_t>(-picture.width));
-    w.PutU32LE(static_cast<uint32_t>(picture.height));
-    w.PutU32LE(static_cast<uint32_t>(packedLength));
-    w.PutU32LE(static_cast<uint32_t>(rows.size()));
-    w.PutBytes(packed.data(), packedLength);
-    return w.Take();
+    return reswriter::EncodeSprite(picture.width, picture.height, picture.pixels, compress);
 }
 
 IndexedPicture DecodeSprite(const std::vector<uint8_t>& item)
@@ -216,7 +189,7 @@ IndexedPicture DecodeSprite(const std::vector<uint8_t>& item)
         throw BuildError("'SPR' item with an impossible size");
     if (compressed)
         width = -width;
-    const size_t stride = static_cast<size_t>(Stride(width));
+    const size_t stride = static_cast<size_t>(reswriter::SpriteRowBytes(width));
     std::vector<uint8_t> rows;
     if (compressed) {
         uint32_t unpacked = 0;

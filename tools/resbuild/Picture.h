@@ -34,9 +34,7 @@ QImage LoadSourceImage(const std::string& path, int width, int height, bool anti
 IndexedPicture Quantise(const QImage& image, const PaletteSource& palette,
                         const std::bitset<256>& allowed);
 
-// The 'SPR' item: i32 width, i32 height, u32 size, rows padded to 4 bytes; or,
-// compressed, a negative width, the zlib stream's length, the unpacked size
-// and the stream.
+// The picture's 'SPR' item, plain or compressed (reswriter::EncodeSprite).
 std::vector<uint8_t> EncodeSprite(const IndexedPicture& picture, bool compress);
 
 // Reads an 'SPR' item back (either form); throws BuildError when it is

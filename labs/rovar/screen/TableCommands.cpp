@@ -70,54 +70,73 @@ void CUserTableWizard::TurnPart(CObstacle* part)
 
 int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
 {
-    (void)spriteId;
     int16_t taken = 0;
     const bool ctrl = IsControlKeyDown() != 0;
-    int16_t channel = 0;
 
     // A slot dialog is modal: while one is open it takes every click.
     if (RouteDialogs(anim, spriteId, &taken))
         return 1;
 
+    taken = HandlePartClick(anim, spriteId, ctrl);
+    if (!taken)
+        taken = HandleSwitchCommand(anim);
+    if (!taken)
+        taken = HandleChallengeCommand(anim);
+    if (!taken) {
+        bool leftForBook = false;
+        taken = HandleExampleCommand(anim, ctrl, &leftForBook);
+        if (leftForBook)
+            return 1;
+    }
+    if (!taken)
+        taken = HandleFileCommand(anim);
+    if (HandleToolCommand(anim))
+        taken = 1;
+    Delay(0);
+    return taken;
+}
+
+int16_t CUserTableWizard::HandlePartClick(CCorAnim* anim, int16_t spriteId, bool ctrl)
+{
     for (CObstacle* s : std::vector<CObstacle*>(mSources)) {
         if (!s->OwnsAnimation(anim, spriteId))
             continue;
-        taken = 1;
         if (ctrl)
             s->CycleMode(s->GetMode() == kPartFree ? kPartFixed : kPartFree);
         else if (LabCursorShape() == kCursorOpenHand)
             GrabPart(s);
-        break;
+        return 1;
     }
-    if (!taken) {
-        for (CObstacle* e : std::vector<CObstacle*>(mObjects)) {
-            if (!e->OwnsAnimation(anim, spriteId))
-                continue;
-            if (ctrl) {
-                e->CycleMode(-1);
-                taken = 1;
-                break;
-            }
-            if (e->GetMode() == kPartFixed)
-                break;
-            e->BringToFront();
-            const int16_t shape = LabCursorShape();
-            if (shape == kCursorTurn) {
-                TurnPart(e);
-                taken = 1;
-            } else if (e->GetMode() == kPartTurnOnly) {
-                // not carried: it only turns
-            } else if (shape == kCursorOpenHand || (m_ghostOn && shape == kCursorClosedHand)) {
-                GrabPart(e);
-                taken = 1;
-            }
-            break;
+    for (CObstacle* e : std::vector<CObstacle*>(mObjects)) {
+        if (!e->OwnsAnimation(anim, spriteId))
+            continue;
+        if (ctrl) {
+            e->CycleMode(-1);
+            return 1;
         }
+        if (e->GetMode() == kPartFixed)
+            return 0;
+        e->BringToFront();
+        const int16_t shape = LabCursorShape();
+        if (shape == kCursorTurn) {
+            TurnPart(e);
+            return 1;
+        }
+        if (e->GetMode() == kPartTurnOnly)
+            return 0; // not carried: it only turns
+        if (shape == kCursorOpenHand || (m_ghostOn && shape == kCursorClosedHand)) {
+            GrabPart(e);
+            return 1;
+        }
+        return 0;
     }
+    return 0;
+}
 
-    if (!taken && Hit(TableButton::Beam, anim)) {
-        taken = 1;
-        channel = ClickSound(kSoundBeam, channel);
+int16_t CUserTableWizard::HandleSwitchCommand(CCorAnim* anim)
+{
+    if (Hit(TableButton::Beam, anim)) {
+        ClickSound(kSoundBeam, 0);
         if (Track(TableButton::Beam)) {
             if (IsPressed(TableButton::Beam)) {
                 SetBeamButtons(1);
@@ -130,27 +149,27 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
                 Delay(0);
             }
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::Grid, anim)) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
+    if (Hit(TableButton::Grid, anim)) {
+        ClickSound(kSoundButton, 0);
         if (Track(TableButton::Grid))
             mGridPlacement = IsPressed(TableButton::Grid) ? 1 : 0;
+        return 1;
     }
-    if (!taken && Hit(TableButton::BeamsOnly, anim) && IsEnabled(TableButton::BeamsOnly)) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
+    if (Hit(TableButton::BeamsOnly, anim) && IsEnabled(TableButton::BeamsOnly)) {
+        ClickSound(kSoundButton, 0);
         if (Track(TableButton::BeamsOnly))
             SetOverlaySwitch(IsPressed(TableButton::BeamsOnly) ? 1 : 0);
+        return 1;
     }
-    if (!taken && Hit(TableButton::Clear, anim) && IsEnabled(TableButton::Clear)) {
-        taken = 1;
+    if (Hit(TableButton::Clear, anim) && IsEnabled(TableButton::Clear)) {
         if (Track(TableButton::Clear)) {
             const bool challenge = LabChallengeActive();
             if (challenge)
                 AdjustBinCounts(1, 1);
             Reset();
-            channel = ClickSound(kSoundClear, channel);
+            ClickSound(kSoundClear, 0);
             Delay(10);
             Release(TableButton::Clear);
             if (challenge)
@@ -158,11 +177,15 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
             Delay(0);
             UpdateScreen(0);
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::ChallengeStart, anim) &&
-        IsEnabled(TableButton::ChallengeStart)) {
-        taken = 1;
-        channel = ClickSound(kSoundChallenge, channel);
+    return 0;
+}
+
+int16_t CUserTableWizard::HandleChallengeCommand(CCorAnim* anim)
+{
+    if (Hit(TableButton::ChallengeStart, anim) && IsEnabled(TableButton::ChallengeStart)) {
+        ClickSound(kSoundChallenge, 0);
         if (Track(TableButton::ChallengeStart)) {
             OverlayOffIfOn();
             if (IsBeamSwitchDown()) {
@@ -186,20 +209,20 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
                 LabChallengeStop();
             }
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::ChallengeHint, anim) && IsEnabled(TableButton::ChallengeHint)) {
-        taken = 1;
-        channel = ClickSound(kSoundHint, channel);
+    if (Hit(TableButton::ChallengeHint, anim) && IsEnabled(TableButton::ChallengeHint)) {
+        ClickSound(kSoundHint, 0);
         if (Track(TableButton::ChallengeHint)) {
             Delay(10);
             Release(TableButton::ChallengeHint);
             LabChallengeHint();
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::ChallengeChoice, anim) &&
-        IsEnabled(TableButton::ChallengeChoice) && !LabChallengePanelShown()) {
-        taken = 1;
-        channel = ClickSound(kSoundTopics, channel);
+    if (Hit(TableButton::ChallengeChoice, anim) && IsEnabled(TableButton::ChallengeChoice) &&
+        !LabChallengePanelShown()) {
+        ClickSound(kSoundTopics, 0);
         if (Track(TableButton::ChallengeChoice)) {
             Delay(10);
             Release(TableButton::ChallengeChoice);
@@ -207,19 +230,24 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
             PreloadAnimResources(109);
             LabChallengeChooseTopic();
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::Help, anim) && IsEnabled(TableButton::Help)) {
-        taken = 1;
+    if (Hit(TableButton::Help, anim) && IsEnabled(TableButton::Help)) {
         if (Track(TableButton::Help)) {
             PreloadAnimResources(106);
-            channel = ClickSound(kSoundHelp, channel);
+            ClickSound(kSoundHelp, 0);
             LabShowQuickPanel(LabChallengeTopicPanel());
             Release(TableButton::Help);
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::NextExample, anim) && IsEnabled(TableButton::NextExample)) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
+    return 0;
+}
+
+int16_t CUserTableWizard::HandleExampleCommand(CCorAnim* anim, bool ctrl, bool* leftForBook)
+{
+    if (Hit(TableButton::NextExample, anim) && IsEnabled(TableButton::NextExample)) {
+        ClickSound(kSoundButton, 0);
         if (Track(TableButton::NextExample)) {
             if (IsBeamSwitchDown()) {
                 OverlayOffIfOn();
@@ -231,39 +259,44 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
             TraceRays(0);
             Release(TableButton::NextExample);
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::Book, anim) && IsEnabled(TableButton::Book)) {
-        channel = ClickSound(kSoundBook, channel);
+    if (Hit(TableButton::Book, anim) && IsEnabled(TableButton::Book)) {
+        ClickSound(kSoundBook, 0);
         if (Track(TableButton::Book)) {
             Delay(10);
             Release(TableButton::Book);
             LabEnterBook();
         }
+        *leftForBook = true;
         return 1;
     }
-    if (!taken && Hit(TableButton::Print, anim) && IsEnabled(TableButton::Print)) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
-        if (Track(TableButton::Print)) {
-            PrintTable();
-            Delay(10);
-            Release(TableButton::Print);
-        }
-    }
-    if (!taken && Hit(TableButton::Tour, anim) && IsEnabled(TableButton::Tour) &&
-        !LabChallengeActive()) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
+    if (Hit(TableButton::Tour, anim) && IsEnabled(TableButton::Tour) && !LabChallengeActive()) {
+        ClickSound(kSoundButton, 0);
         if (Track(TableButton::Tour)) {
             OverlayOffIfOn();
             Delay(10);
             Release(TableButton::Tour);
             RunDemoTour();
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::Open, anim) && IsEnabled(TableButton::Open)) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
+    return 0;
+}
+
+int16_t CUserTableWizard::HandleFileCommand(CCorAnim* anim)
+{
+    if (Hit(TableButton::Print, anim) && IsEnabled(TableButton::Print)) {
+        ClickSound(kSoundButton, 0);
+        if (Track(TableButton::Print)) {
+            PrintTable();
+            Delay(10);
+            Release(TableButton::Print);
+        }
+        return 1;
+    }
+    if (Hit(TableButton::Open, anim) && IsEnabled(TableButton::Open)) {
+        ClickSound(kSoundButton, 0);
         if (Track(TableButton::Open)) {
             PreloadAnimResources(110);
             if (!ShowSavedWork()) {
@@ -271,9 +304,9 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
                 Release(TableButton::Open);
             }
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::Save, anim) && IsEnabled(TableButton::Save)) {
-        taken = 1;
+    if (Hit(TableButton::Save, anim) && IsEnabled(TableButton::Save)) {
         if (Track(TableButton::Save)) {
             m_heldTable = WriteSavedTable(SaveLayout());
             // A dialog that could not open closes at once; the image goes too.
@@ -283,10 +316,10 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
                 FreeHeldTable();
             }
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::SampleTables, anim) && IsEnabled(TableButton::SampleTables)) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
+    if (Hit(TableButton::SampleTables, anim) && IsEnabled(TableButton::SampleTables)) {
+        ClickSound(kSoundButton, 0);
         if (Track(TableButton::SampleTables)) {
             PreloadAnimResources(110);
             if (!ShowLabFiles()) {
@@ -294,21 +327,25 @@ int16_t CUserTableWizard::HandleCommand(CCorAnim* anim, int16_t spriteId)
                 Release(TableButton::SampleTables);
             }
         }
+        return 1;
     }
-    if (!taken && Hit(TableButton::Export, anim) && IsEnabled(TableButton::Export)) {
-        taken = 1;
-        channel = ClickSound(kSoundButton, channel);
+    if (Hit(TableButton::Export, anim) && IsEnabled(TableButton::Export)) {
+        ClickSound(kSoundButton, 0);
         if (Track(TableButton::Export))
             ExportPicture();
+        return 1;
     }
-    if (Hit(TableButton::Probe, anim)) {
-        taken = 1;
-        if (Track(TableButton::Probe)) {
-            PlaySound(kSoundGrab, 0, 0);
-            PreloadAnimResources(111);
-            SetToolMode(kToolModeProbe);
-        }
+    return 0;
+}
+
+int16_t CUserTableWizard::HandleToolCommand(CCorAnim* anim)
+{
+    if (!Hit(TableButton::Probe, anim))
+        return 0;
+    if (Track(TableButton::Probe)) {
+        PlaySound(kSoundGrab, 0, 0);
+        PreloadAnimResources(111);
+        SetToolMode(kToolModeProbe);
     }
-    Delay(0);
-    return taken;
+    return 1;
 }

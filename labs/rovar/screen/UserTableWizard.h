@@ -264,7 +264,16 @@ private:
     bool RestoreTable();
     bool RestoreSampleTable();
     bool RestoreOpened(bool sample);
-    void RunButtons(CCorAnim* anim, int16_t spriteId, int16_t* taken, bool* leftForBook);
+    // HandleCommand's families, asked in this order; each gives 1 when the
+    // click was one of its own.
+    int16_t HandlePartClick(CCorAnim* anim, int16_t spriteId, bool ctrl);
+    int16_t HandleSwitchCommand(CCorAnim* anim);
+    int16_t HandleChallengeCommand(CCorAnim* anim);
+    // Sets *leftForBook when the click was the book's: the lab is left at once.
+    int16_t HandleExampleCommand(CCorAnim* anim, bool ctrl, bool* leftForBook);
+    int16_t HandleFileCommand(CCorAnim* anim);
+    // Asked whatever the others did with the click.
+    int16_t HandleToolCommand(CCorAnim* anim);
     // The tour's steps; false when it was cut short.
     bool TourSteps();
     void EndTour(bool hadCopy);

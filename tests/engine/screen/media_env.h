@@ -12,6 +12,7 @@
 #include "engine/media/CSpriteCache.h"
 #include "engine/media/ScreenHost.h"
 #include "engine/media/SurfaceHost.h"
+#include "support/sprite_items.h"
 #include "support/temp_dir.h"
 #include "tools/reswriter/ResWriter.h"
 
@@ -25,29 +26,8 @@
 
 namespace screentest {
 
-// An 'SPR' item: width x height pixels from the function, rows padded to 4.
-inline std::vector<uint8_t> SpriteItem(int width, int height,
-                                       const std::function<uint8_t(int, int)>& pixel)
-{
-    const int rowBytes = (width + 3) & ~3;
-    std::vector<uint8_t> item(12 + size_t(rowBytes) * height, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            item[at + i] = uint8_t(v >> (8 * i));
-    };
-    put32(0, uint32_t(width));
-    put32(4, uint32_t(height));
-    put32(8, uint32_t(rowBytes * height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            item[12 + size_t(y) * rowBytes + x] = pixel(x, y);
-    return item;
-}
-
-inline std::vector<uint8_t> SolidSprite(int width, int height, uint8_t colour)
-{
-    return SpriteItem(width, height, [colour](int, int) { return colour; });
-}
+using kvtest::SolidSprite;
+using kvtest::SpriteItem;
 
 // 6-byte 'HT#' records.
 inline std::vector<uint8_t> HotSpots(const std::vector<std::array<int16_t, 3>>& records)

@@ -1,6 +1,7 @@
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSprite.h"
 #include "surface_support.h"
+#include "tools/reswriter/SpriteItem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,11 @@ namespace {
 std::unique_ptr<CSprite> MakeSprite(bool transparent)
 {
     auto sprite = std::make_unique<CSprite>(4500);
-    std::vector<uint8_t> bits(8 * 4, 0);
+    const int stride = reswriter::SpriteRowBytes(6);
+    std::vector<uint8_t> bits(size_t(stride) * 4, 0);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-            bits[size_t(y) * 8 + x] = x == 2 ? 0 : uint8_t(1 + x + 6 * y);
+            bits[size_t(y) * stride + x] = x == 2 ? 0 : uint8_t(1 + x + 6 * y);
     sprite->CreateFromBits(bits.data(), 6, 4);
     sprite->SetTransparent(transparent);
     return sprite;
@@ -131,7 +133,7 @@ TEST(WorkPage, WideTransparentRowsMatchPixelModel)
 {
     for (int width : {8, 13, 21, 37, 45, 53, 64}) {
         auto sprite = std::make_unique<CSprite>(4600);
-        const int stride = (width + 3) & ~3;
+        const int stride = reswriter::SpriteRowBytes(width);
         std::vector<uint8_t> bits(size_t(stride) * 3);
         for (size_t i = 0; i < bits.size(); ++i)
             bits[i] = (i % 5 == 0 || i % 7 == 3) ? 0 : uint8_t(i * 37 + 128);
@@ -159,7 +161,7 @@ TEST(WorkPage, TransparentCutsOfEveryWidthMatchPixelModel)
 {
     constexpr int kWidth = 70, kRows = 3, kPageW = 90, kPageH = 5;
     auto sprite = std::make_unique<CSprite>(4601);
-    const int stride = (kWidth + 3) & ~3;
+    const int stride = reswriter::SpriteRowBytes(kWidth);
     std::vector<uint8_t> bits(size_t(stride) * kRows);
     for (size_t i = 0; i < bits.size(); ++i)
         bits[i] = (i % 5 == 0 || i % 11 == 4) ? 0 : uint8_t(i * 37 + 128);

@@ -41,17 +41,6 @@ public:
     int16_t record[17] = {1, 1, 1, 1};
 };
 
-// Time that passes as it is read, as a real clock's does.
-class RunningClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now++; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 5000;
-};
-
 // The table screen's pointer as the parts' drag loops read it, with input
 // that arrives while they run: one queued step before each look at the
 // button, as a hand moving the mouse would deliver it.
@@ -196,7 +185,9 @@ protected:
     // First, so that the engine finds this test's user and nothing an
     // earlier test saved: preferences and saved work start afresh.
     kvtest::FreshUser user;
-    RunningClock clock;
+    // Time that passes as it is read, as a real clock's does; the first
+    // reading is 5000.
+    platform::FakeClock clock{4999, 1};
     std::unique_ptr<ArrivingInput> input;
     platform::HeadlessServices headless{kvtest::kScreenW, kvtest::kScreenH};
     platform::NullEventQueue& queue = headless.events;

@@ -60,18 +60,6 @@ std::vector<uint8_t> StringList(const std::vector<std::string>& strings)
     return out;
 }
 
-// Time moves a little at every reading, so that the engine's animation
-// steps, which wait for their frame time, come to an end.
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
 // The lab's module with the optics fixture's shapes, pictures for every
 // part and drawer lists written per test.
 class LabModuleTest : public kvtest::EngineAppTest
@@ -89,7 +77,9 @@ protected:
         }
     }
 
-    TickingClock ticking;
+    // Time moves a little at every reading, so that the engine's animation
+    // steps, which wait for their frame time, come to an end.
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     // Turns of the engine's idle task, about a tick apart.

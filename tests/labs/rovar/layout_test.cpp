@@ -17,16 +17,6 @@ using namespace opticstest;
 
 constexpr uint32_t kGoldenHash = 18612781u;
 
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
 CLayoutRecord Rec(int16_t type, int16_t kind, int16_t angle, int16_t x, int16_t y,
                   uint16_t colour = 0, uint16_t label = 0, uint16_t hits = 0)
 {
@@ -54,7 +44,7 @@ CLayout Sample()
 class LayoutTest : public OpticsTest
 {
 protected:
-    TickingClock ticking;
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     LayoutTest()

@@ -40,22 +40,12 @@ public:
     int rimCalls = 0;
 };
 
-// Time moves a little at every reading, so that the engine's animation
-// steps, which wait for their frame time, come to an end.
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
 class LooksTest : public OpticsTest
 {
 protected:
-    TickingClock ticking;
+    // Time moves a little at every reading, so that the engine's animation
+    // steps, which wait for their frame time, come to an end.
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     LooksTest()

@@ -11,6 +11,7 @@
 #include "labs/rovar/optics/ShapeFormat.h"
 #include "labs/rovar/optics/ShapeTables.h"
 #include "labs/rovar/optics/TargetObstacle.h"
+#include "support/sprite_items.h"
 
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 
 namespace opticstest {
 
+using kvtest::SolidSprite;
 using optics::ShapeParams;
 using optics::ShapeRecord;
 
@@ -194,21 +196,6 @@ protected:
         WriteBlock(6, dots);
         app.CreateScreenObjects();
         m_screen = true;
-    }
-
-    // An 8-bit 'SPR' item of one colour, rows padded to 4 bytes.
-    static std::vector<uint8_t> SolidSprite(int width, int height, uint8_t colour)
-    {
-        const int rowBytes = (width + 3) & ~3;
-        std::vector<uint8_t> item(12 + size_t(rowBytes) * height, colour);
-        auto put32 = [&](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                item[at + i] = uint8_t(v >> (8 * i));
-        };
-        put32(0, uint32_t(width));
-        put32(4, uint32_t(height));
-        put32(8, uint32_t(rowBytes * height));
-        return item;
     }
 
 private:

@@ -15,16 +15,7 @@ namespace screentest {
 
 using opticstest::FixtureContent;
 using opticstest::OpticsTest;
-
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
+using opticstest::SolidSprite;
 
 inline std::vector<uint8_t> SpotItem(int l, int t, int r, int b)
 {
@@ -52,7 +43,7 @@ public:
 class TableScreenTest : public OpticsTest
 {
 protected:
-    TickingClock ticking;
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     TableScreenTest()

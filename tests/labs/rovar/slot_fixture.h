@@ -33,22 +33,11 @@ inline std::vector<uint8_t> TableImage(int16_t x)
     return WriteSavedTable(l);
 }
 
-// Time moves a little with every look at the clock, so that animations run.
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-    void Advance(uint32_t ms) { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
 class SlotDialogTest : public kvtest::AppTest
 {
 protected:
-    TickingClock ticking;
+    // Time moves a little with every look at the clock, so that animations run.
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     SlotDialogTest()

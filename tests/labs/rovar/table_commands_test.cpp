@@ -24,7 +24,6 @@
 namespace {
 
 using namespace opticstest;
-using screentest::TickingClock;
 
 using tracertables::Rec;
 
@@ -40,7 +39,7 @@ CLayout Sample()
 class TableCommandsTest : public OpticsTest
 {
 protected:
-    TickingClock ticking;
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     TableCommandsTest()

@@ -15,20 +15,10 @@ namespace {
 
 using namespace opticstest;
 
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-private:
-    uint32_t m_now = 1000;
-};
-
 class TracerTest : public OpticsTest
 {
 protected:
-    TickingClock ticking;
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     TracerTest()
