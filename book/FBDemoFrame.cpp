@@ -1,11 +1,11 @@
 #include "book/FBDemoFrame.h"
 
+#include "book/BookFrameHost.h"
 #include "book/BookLayout.h"
+#include "book/BookPlace.h"
 #include "book/BookStrips.h"
 #include "book/DemoPlan.h"
 #include "book/FBButtons.h"
-#include "book/FBModule.h"
-#include "book/FBook.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
@@ -36,15 +36,24 @@ EFilmStripSpec WindowStrip()
     }
 }
 
+void RenderLabels(const std::array<std::unique_ptr<EGraphicText>, kBookDemoCount>& labels)
+{
+    for (const std::unique_ptr<EGraphicText>& label : labels) {
+        if (label)
+            label->Render();
+    }
+}
+
 } // namespace
 
-FBDemoFrame::FBDemoFrame(EDirector* parent) : EDirector(parent)
+FBDemoFrame::FBDemoFrame(EDirector* parent, const IBookFrameHost& host)
+    : EDirector(parent), m_host(host)
 {
-    for (EAnimation*& slot : m_Slots)
-        slot =
-            new (std::nothrow) EAnimation(this, kBookDemoSlotPoint, kSlotLayer, kNoPicture, 0, 1);
-    m_pWindow = new (std::nothrow)
-        EFilmStrip(this, kBookDemoWindowPoint, WindowStrip(), kWindowLayer, 0, 0, 1, 0);
+    for (std::unique_ptr<EAnimation>& slot : m_Slots)
+        slot.reset(new (std::nothrow)
+                       EAnimation(this, kBookDemoSlotPoint, kSlotLayer, kNoPicture, 0, 1));
+    m_pWindow.reset(new (std::nothrow) EFilmStrip(this, kBookDemoWindowPoint, WindowStrip(),
+                                                  kWindowLayer, 0, 0, 1, 0));
     const bool rovar = g_BookSection == kBookRovarSection;
     for (int16_t n = 1; n <= kBookDemoCount; ++n) {
         const CPoint16 at = kBookDemoButtonPoints[n - 1];
@@ -69,38 +78,21 @@ FBDemoFrame::FBDemoFrame(EDirector* parent) : EDirector(parent)
         }
         if (button)
             button->SetPicture(PageResourceIdFor(g_BookSection, 9), 0);
-        m_Buttons[n - 1] = button;
+        m_Buttons[n - 1].reset(button);
         const CPoint16 labelAt =
             rovar ? kBookDemoLabelPointsRovar[n - 1] : kBookDemoLabelPoints[n - 1];
-        m_Labels[n - 1] = new (std::nothrow)
-            EGraphicText(this, labelAt, kLabelLayer, int16_t(rovar ? 126 : 131), 19, kLabelFont,
-                         kLabelCentred, 0, CPoint16(0, 0), -1, -1);
+        m_Labels[n - 1].reset(new (std::nothrow) EGraphicText(
+            this, labelAt, kLabelLayer, int16_t(rovar ? 126 : 131), 19, kLabelFont, kLabelCentred,
+            0, CPoint16(0, 0), -1, -1));
     }
     m_Played.fill(-1);
 }
 
-FBDemoFrame::~FBDemoFrame()
-{
-    for (FBDemoBtn*& button : m_Buttons) {
-        delete button;
-        button = nullptr;
-    }
-    for (EGraphicText*& label : m_Labels) {
-        delete label;
-        label = nullptr;
-    }
-    delete m_pWindow;
-    m_pWindow = nullptr;
-    for (EAnimation*& slot : m_Slots) {
-        delete slot;
-        slot = nullptr;
-    }
-}
+FBDemoFrame::~FBDemoFrame() = default;
 
 const FBPageRecord* FBDemoFrame::Record() const
 {
-    const FBModule* screen = GetBookScreen();
-    return screen ? screen->GetPageRecord() : nullptr;
+    return m_host.GetPageRecord();
 }
 
 int16_t FBDemoFrame::GetButtonState(int16_t n) const
@@ -119,7 +111,7 @@ void FBDemoFrame::SetButtonState(int16_t n, int16_t row)
 void FBDemoFrame::ResetDemoButtons()
 {
     for (int16_t n = 1; n <= kBookDemoCount; ++n) {
-        if (FBDemoBtn* button = m_Buttons[n - 1]) {
+        if (FBDemoBtn* button = m_Buttons[n - 1].get()) {
             // Enabling only a disabled button keeps the hidden ones hidden.
             if (button->IsDisabled())
                 button->Enable();
@@ -175,7 +167,7 @@ void FBDemoFrame::DemoButtonAction(int16_t n)
 
 void FBDemoFrame::ShowLabels(bool shown)
 {
-    for (EGraphicText* label : m_Labels) {
+    for (const std::unique_ptr<EGraphicText>& label : m_Labels) {
         if (!label)
             continue;
         if (shown)
@@ -187,7 +179,7 @@ void FBDemoFrame::ShowLabels(bool shown)
 
 void FBDemoFrame::ClearSlots()
 {
-    for (EAnimation* slot : m_Slots) {
+    for (const std::unique_ptr<EAnimation>& slot : m_Slots) {
         if (!slot)
             continue;
         slot->SetPicture(kNoPicture, 0);
@@ -213,10 +205,7 @@ void FBDemoFrame::LoadPageDemos()
         m_pWindow->Hide(0);
     ClearSlots();
     if (!record) {
-        for (EGraphicText* label : m_Labels) {
-            if (label)
-                label->Render();
-        }
+        RenderLabels(m_Labels);
         return;
     }
     const int16_t labels = BookSectionBase(g_BookSection);
@@ -246,10 +235,7 @@ void FBDemoFrame::LoadPageDemos()
         ResetDemoButtons();
     if (m_pWindow && record->demos[0].id > 0)
         m_pWindow->Show(0);
-    for (EGraphicText* label : m_Labels) {
-        if (label)
-            label->Render();
-    }
+    RenderLabels(m_Labels);
 }
 
 void FBDemoFrame::PlayDemo(int16_t n)
@@ -269,7 +255,7 @@ void FBDemoFrame::PlayDemo(int16_t n)
         }
         int used = 0;
         for (size_t i = 0; i < plan.slots.size(); ++i) {
-            EAnimation* slot = m_Slots[i];
+            EAnimation* slot = m_Slots[i].get();
             if (!slot)
                 continue;
             const FBSlotFill& fill = plan.slots[i];
@@ -295,7 +281,7 @@ void FBDemoFrame::WaitForSlots(int used)
     Delay(0);
     const FBPageRecord* record = Record();
     for (int i = 0; i < used; ++i) {
-        EAnimation* slot = m_Slots[i];
+        EAnimation* slot = m_Slots[i].get();
         while (slot && slot->IsMoving()) {
             // The click stays queued: the button's action flushes it.
             if (GetMouseClick(0)) {

@@ -10,18 +10,21 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class EAnimation;
 class EFilmStrip;
 class EGraphicText;
 class FBDemoBtn;
+class IBookFrameHost;
 
 inline constexpr int kBookPlayedMax = 80;
 
 class FBDemoFrame : public EDirector, public IBookDemoActions
 {
 public:
-    explicit FBDemoFrame(EDirector* parent);
+    // The demos are those of the page record `host` shows.
+    FBDemoFrame(EDirector* parent, const IBookFrameHost& host);
     ~FBDemoFrame() override;
 
     void LoadPageDemos();
@@ -35,25 +38,26 @@ public:
 
     int16_t GetDemoCount() const { return m_nDemoCount; }
     int16_t GetPlayedCount() const { return m_nPlayedCount; }
-    EAnimation* GetSlot(int i) const { return m_Slots[i]; }
+    EAnimation* GetSlot(int i) const { return m_Slots[i].get(); }
     // Button n's state row (1 down), for the demo types that read it.
     int16_t GetButtonState(int16_t n) const;
     void SetButtonState(int16_t n, int16_t row);
     // What a click on demo button n does, by the page's demo type.
     void DemoButtonAction(int16_t n) override;
-    EFilmStrip* GetWindow() const { return m_pWindow; }
-    FBDemoBtn* GetButton(int16_t n) const { return m_Buttons[n - 1]; }
-    EGraphicText* GetLabel(int16_t n) const { return m_Labels[n - 1]; }
+    EFilmStrip* GetWindow() const { return m_pWindow.get(); }
+    FBDemoBtn* GetButton(int16_t n) const { return m_Buttons[n - 1].get(); }
+    EGraphicText* GetLabel(int16_t n) const { return m_Labels[n - 1].get(); }
 
 private:
     const FBPageRecord* Record() const;
     // Waits for the running slots; a click stops them all.
     void WaitForSlots(int used);
 
-    std::array<EAnimation*, kBookDemoSlots> m_Slots{};
-    EFilmStrip* m_pWindow = nullptr;
-    std::array<FBDemoBtn*, kBookDemoCount> m_Buttons{};
-    std::array<EGraphicText*, kBookDemoCount> m_Labels{};
+    const IBookFrameHost& m_host;
+    std::array<std::unique_ptr<EAnimation>, kBookDemoSlots> m_Slots;
+    std::unique_ptr<EFilmStrip> m_pWindow;
+    std::array<std::unique_ptr<EGraphicText>, kBookDemoCount> m_Labels;
+    std::array<std::unique_ptr<FBDemoBtn>, kBookDemoCount> m_Buttons;
     std::array<int16_t, kBookPlayedMax> m_Played{};
     int16_t m_nPlayedCount = 0;
     int16_t m_nDemoCount = 0;

@@ -1,12 +1,12 @@
 #include "book/FBModule.h"
 
 #include "book/BookLayout.h"
+#include "book/BookPlace.h"
 #include "book/BookStrips.h"
 #include "book/FBButtons.h"
 #include "book/FBDemoFrame.h"
 #include "book/FBNotesFrame.h"
 #include "book/FBTextScrollbar.h"
-#include "book/FBook.h"
 #include "engine/media/ResTypes.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CorPrefs.h"
@@ -117,8 +117,8 @@ FBModule::FBModule(EDirector* parent) : EDirector(parent)
             g_BookPage = 1;
     }
     g_BookScreen = this;
-    m_pExitBtn = new (std::nothrow)
-        FBExitBtn(this, *this, kBookExitPointTitle, kBookExitStrip, kButtonLayer);
+    m_pExitBtn.reset(new (std::nothrow)
+                         FBExitBtn(this, *this, kBookExitPointTitle, kBookExitStrip, kButtonLayer));
     if (m_pExitBtn) {
         struct ExitLook
         {
@@ -135,14 +135,14 @@ FBModule::FBModule(EDirector* parent) : EDirector(parent)
             }
         }
     }
-    m_pRovarTab = new (std::nothrow)
-        FBRovarSectionBtn(this, *this, kBookRovarTabPoint, kBookRovarTabStrip, kButtonLayer);
-    m_pElecTab = new (std::nothrow)
-        FBElecSectionBtn(this, *this, kBookElecTabPoint, kBookElecTabStrip, kButtonLayer);
-    m_pSoundTab = new (std::nothrow)
-        FBSoundSectionBtn(this, *this, kBookSoundTabPoint, kBookSoundTabStrip, kButtonLayer);
-    m_pTitleTab = new (std::nothrow)
-        FBTitleSectionBtn(this, *this, kBookTitleTabPoint, kBookTitleTabStrip, kButtonLayer);
+    m_pRovarTab.reset(new (std::nothrow) FBRovarSectionBtn(this, *this, kBookRovarTabPoint,
+                                                           kBookRovarTabStrip, kButtonLayer));
+    m_pElecTab.reset(new (std::nothrow) FBElecSectionBtn(this, *this, kBookElecTabPoint,
+                                                         kBookElecTabStrip, kButtonLayer));
+    m_pSoundTab.reset(new (std::nothrow) FBSoundSectionBtn(this, *this, kBookSoundTabPoint,
+                                                           kBookSoundTabStrip, kButtonLayer));
+    m_pTitleTab.reset(new (std::nothrow) FBTitleSectionBtn(this, *this, kBookTitleTabPoint,
+                                                           kBookTitleTabStrip, kButtonLayer));
     RegisterFont(70, 13, 1);
     RegisterFont(71, 13, 1);
     RegisterFont(72, 12, 1);
@@ -163,56 +163,45 @@ FBModule::~FBModule()
 {
     if (m_bNested && g_BookSection != m_nEntrySection)
         g_BookSection = m_nEntrySection;
-    EVisualItem* buttons[] = {m_pRovarTab, m_pElecTab, m_pSoundTab, m_pTitleTab, m_pExitBtn,
-                              m_pBackBtn,  m_pPrevBtn, m_pNextBtn,  m_pPrintBtn};
-    for (EVisualItem* button : buttons)
-        delete button;
-    for (int r = 0; r < kBookTitleRows; ++r) {
-        for (int c = 0; c < kBookTitleColumns; ++c) {
-            delete m_TitlePictures[r][c];
-            delete m_TitleLamps[r][c];
-        }
-    }
-    m_PageRecord.reset();
-    SetDemoFrame(0);
-    SetNotesFrame(0);
     if (g_BookScreen == this)
         g_BookScreen = nullptr;
 }
 
 void FBModule::CreatePageButtons()
 {
-    m_pBackBtn =
-        new (std::nothrow) FBBackBtn(this, *this, kBookBackPoint, kBookBackStrip, kButtonLayer);
-    m_pPrevBtn =
-        new (std::nothrow) FBPrevPgBtn(this, *this, kBookPrevPoint, kBookPrevStrip, kButtonLayer);
-    m_pNextBtn =
-        new (std::nothrow) FBNextPgBtn(this, *this, kBookNextPoint, kBookNextStrip, kButtonLayer);
-    m_pPrintBtn =
-        new (std::nothrow) FBPrintBtn(this, *this, kBookPrintPoint, kBookPrintStrip, kButtonLayer);
-    const std::pair<EVisualItem*, uint16_t> helps[] = {
-        {m_pBackBtn, 9}, {m_pPrevBtn, 11}, {m_pNextBtn, 10}, {m_pPrintBtn, 6}};
+    m_pBackBtn.reset(new (std::nothrow)
+                         FBBackBtn(this, *this, kBookBackPoint, kBookBackStrip, kButtonLayer));
+    m_pPrevBtn.reset(new (std::nothrow)
+                         FBPrevPgBtn(this, *this, kBookPrevPoint, kBookPrevStrip, kButtonLayer));
+    m_pNextBtn.reset(new (std::nothrow)
+                         FBNextPgBtn(this, *this, kBookNextPoint, kBookNextStrip, kButtonLayer));
+    m_pPrintBtn.reset(new (std::nothrow)
+                          FBPrintBtn(this, *this, kBookPrintPoint, kBookPrintStrip, kButtonLayer));
+    const std::pair<EVisualItem*, uint16_t> helps[] = {{m_pBackBtn.get(), 9},
+                                                       {m_pPrevBtn.get(), 11},
+                                                       {m_pNextBtn.get(), 10},
+                                                       {m_pPrintBtn.get(), 6}};
     for (const auto& [button, help] : helps) {
         if (button)
             button->SetHelpId(help);
     }
-    EnableItem(m_pBackBtn, false);
-    EnableItem(m_pPrevBtn, false);
-    EnableItem(m_pNextBtn, false);
-    EnableItem(m_pPrintBtn, GetPrefsField8() != 0);
+    EnableItem(m_pBackBtn.get(), false);
+    EnableItem(m_pPrevBtn.get(), false);
+    EnableItem(m_pNextBtn.get(), false);
+    EnableItem(m_pPrintBtn.get(), GetPrefsField8() != 0);
 }
 
 FBSectionBtn* FBModule::GetTab(int16_t section) const
 {
     switch (section) {
     case kBookRovarSection:
-        return m_pRovarTab;
+        return m_pRovarTab.get();
     case kBookElecSection:
-        return m_pElecTab;
+        return m_pElecTab.get();
     case kBookSoundSection:
-        return m_pSoundTab;
+        return m_pSoundTab.get();
     case kBookTitleSection:
-        return m_pTitleTab;
+        return m_pTitleTab.get();
     default:
         return nullptr;
     }
@@ -226,10 +215,10 @@ void FBModule::SetSectionLook(int16_t section)
         m_pExitBtn->SetPosition(title ? kBookExitPointTitle : kBookExitPointSection);
     }
     const std::pair<FBSectionBtn*, int16_t> tabs[] = {
-        {m_pTitleTab, int16_t(title ? 18 : PageResourceIdFor(section, 8))},
-        {m_pRovarTab, int16_t(title ? 15 : PageResourceIdFor(section, 5))},
-        {m_pSoundTab, int16_t(title ? 16 : PageResourceIdFor(section, 6))},
-        {m_pElecTab, int16_t(title ? 17 : PageResourceIdFor(section, 7))}};
+        {m_pTitleTab.get(), int16_t(title ? 18 : PageResourceIdFor(section, 8))},
+        {m_pRovarTab.get(), int16_t(title ? 15 : PageResourceIdFor(section, 5))},
+        {m_pSoundTab.get(), int16_t(title ? 16 : PageResourceIdFor(section, 6))},
+        {m_pElecTab.get(), int16_t(title ? 17 : PageResourceIdFor(section, 7))}};
     for (const auto& [tab, picture] : tabs) {
         if (!tab)
             continue;
@@ -242,8 +231,10 @@ void FBModule::SetSectionLook(int16_t section)
 
 void FBModule::ShowPageButtons(int16_t)
 {
-    const std::pair<EFilmStripButton*, int16_t> buttons[] = {
-        {m_pBackBtn, 10}, {m_pPrevBtn, 12}, {m_pNextBtn, 13}, {m_pPrintBtn, 16}};
+    const std::pair<EFilmStripButton*, int16_t> buttons[] = {{m_pBackBtn.get(), 10},
+                                                             {m_pPrevBtn.get(), 12},
+                                                             {m_pNextBtn.get(), 13},
+                                                             {m_pPrintBtn.get(), 16}};
     for (const auto& [button, n] : buttons) {
         if (!button)
             continue;
@@ -254,7 +245,8 @@ void FBModule::ShowPageButtons(int16_t)
 
 void FBModule::HidePageButtons(int16_t)
 {
-    EVisualItem* buttons[] = {m_pBackBtn, m_pPrevBtn, m_pNextBtn, m_pPrintBtn};
+    EVisualItem* buttons[] = {m_pBackBtn.get(), m_pPrevBtn.get(), m_pNextBtn.get(),
+                              m_pPrintBtn.get()};
     for (EVisualItem* button : buttons)
         ShowItem(button, false);
 }
@@ -263,8 +255,8 @@ void FBModule::HideTitleItems()
 {
     for (int r = 0; r < kBookTitleRows; ++r) {
         for (int c = 0; c < kBookTitleColumns; ++c) {
-            ShowItem(m_TitlePictures[r][c], false);
-            ShowItem(m_TitleLamps[r][c], false);
+            ShowItem(m_TitlePictures[r][c].get(), false);
+            ShowItem(m_TitleLamps[r][c].get(), false);
         }
     }
 }
@@ -278,20 +270,20 @@ void FBModule::BuildTitlePage()
     for (int r = 0; r < kBookTitleRows; ++r) {
         if (!m_TitlePictures[r][0]) {
             for (int c = 0; c < kBookTitleColumns; ++c) {
-                EAnimation* picture =
-                    new (std::nothrow) EAnimation(this, kBookTitlePicturePoints[r][c],
-                                                  kTitleItemLayer, kTitlePictureIds[r][c], 1, 0);
+                std::unique_ptr<EAnimation>& picture = m_TitlePictures[r][c];
+                picture.reset(new (std::nothrow)
+                                  EAnimation(this, kBookTitlePicturePoints[r][c], kTitleItemLayer,
+                                             kTitlePictureIds[r][c], 1, 0));
                 if (picture)
                     picture->SetHelpId(uint16_t(kTitleFirstHelpId + r * kBookTitleColumns + c));
-                m_TitlePictures[r][c] = picture;
-                m_TitleLamps[r][c] = new (std::nothrow) EFilmStrip(
-                    this, kBookTitleLampPoints[r][c], kBookLampStrip, kTitleItemLayer, 0, 0, 1, 0);
+                m_TitleLamps[r][c].reset(new (std::nothrow) EFilmStrip(
+                    this, kBookTitleLampPoints[r][c], kBookLampStrip, kTitleItemLayer, 0, 0, 1, 0));
             }
         }
         for (int c = 0; c < kBookTitleColumns; ++c) {
             const bool reached = c < levels[r];
-            ShowItem(m_TitlePictures[r][c], reached);
-            if (EFilmStrip* lamp = m_TitleLamps[r][c]) {
+            ShowItem(m_TitlePictures[r][c].get(), reached);
+            if (EFilmStrip* lamp = m_TitleLamps[r][c].get()) {
                 lamp->SetCell(reached ? 1 : 0, 0);
                 lamp->Show(0);
             }
@@ -299,16 +291,19 @@ void FBModule::BuildTitlePage()
     }
 }
 
+// The old frame goes before the new one is made.
 void FBModule::SetNotesFrame(int16_t create)
 {
-    delete m_pNotesFrame;
-    m_pNotesFrame = create ? new (std::nothrow) FBNotesFrame(this, *this) : nullptr;
+    m_pNotesFrame.reset();
+    if (create)
+        m_pNotesFrame.reset(new (std::nothrow) FBNotesFrame(this, *this, *this));
 }
 
 void FBModule::SetDemoFrame(int16_t create)
 {
-    delete m_pDemoFrame;
-    m_pDemoFrame = create ? new (std::nothrow) FBDemoFrame(this) : nullptr;
+    m_pDemoFrame.reset();
+    if (create)
+        m_pDemoFrame.reset(new (std::nothrow) FBDemoFrame(this, *this));
 }
 
 void FBModule::SwitchSection(int16_t section, int16_t notes, int16_t demo)
@@ -406,15 +401,15 @@ bool FBModule::CanPrint() const
 void FBModule::UpdatePageButtons()
 {
     if (IsSubjectSection(g_BookSection)) {
-        EnableItem(m_pNextBtn, CanGoNext());
-        EnableItem(m_pPrevBtn, CanGoPrevious());
+        EnableItem(m_pNextBtn.get(), CanGoNext());
+        EnableItem(m_pPrevBtn.get(), CanGoPrevious());
     }
-    EnableItem(m_pPrintBtn, CanPrint());
+    EnableItem(m_pPrintBtn.get(), CanPrint());
 }
 
 void FBModule::UpdateBackButton()
 {
-    EnableItem(m_pBackBtn, CanGoBack());
+    EnableItem(m_pBackBtn.get(), CanGoBack());
 }
 
 void FBModule::RefreshPageControls()
@@ -423,6 +418,14 @@ void FBModule::RefreshPageControls()
         m_pNotesFrame->UpdateContentsButton();
     UpdatePageButtons();
     UpdateBackButton();
+}
+
+void FBModule::FollowPageLink(int16_t page)
+{
+    PushHistory();
+    g_BookPage = page;
+    GoToPage(page);
+    RefreshPageControls();
 }
 
 void FBModule::PushHistory()
@@ -492,10 +495,7 @@ void FBModule::PageStepAction(int16_t step, bool repeat)
 void FBModule::ContentsAction()
 {
     StartWatchCursor();
-    PushHistory();
-    g_BookPage = 1;
-    GoToPage(1);
-    RefreshPageControls();
+    FollowPageLink(1);
     FlushEvents(0xFFFF);
     StopWatchCursor();
 }
@@ -542,28 +542,28 @@ void FBModule::ExitAction(EFilmStripUpDownButton* button)
     RequestQuitModule();
 }
 
-void FBModule::HideControlsForPrint()
+void FBModule::ShowPrintedOutControls(bool shown)
 {
     EVisualItem* controls[] = {
-        m_pExitBtn, m_pBackBtn,  m_pPrevBtn,
-        m_pNextBtn, m_pPrintBtn, m_pNotesFrame ? m_pNotesFrame->GetContentsButton() : nullptr};
+        m_pExitBtn.get(),  m_pBackBtn.get(),
+        m_pPrevBtn.get(),  m_pNextBtn.get(),
+        m_pPrintBtn.get(), m_pNotesFrame ? m_pNotesFrame->GetContentsButton() : nullptr};
     for (EVisualItem* item : controls)
-        ShowItem(item, false);
+        ShowItem(item, shown);
     // The demo buttons lie under the print backdrop: their labels go with
     // them rather than print on their own.
     if (m_pDemoFrame)
-        m_pDemoFrame->ShowLabels(false);
+        m_pDemoFrame->ShowLabels(shown);
+}
+
+void FBModule::HideControlsForPrint()
+{
+    ShowPrintedOutControls(false);
 }
 
 void FBModule::ShowControlsAfterPrint()
 {
-    EVisualItem* controls[] = {
-        m_pExitBtn, m_pBackBtn,  m_pPrevBtn,
-        m_pNextBtn, m_pPrintBtn, m_pNotesFrame ? m_pNotesFrame->GetContentsButton() : nullptr};
-    for (EVisualItem* item : controls)
-        ShowItem(item, true);
-    if (m_pDemoFrame)
-        m_pDemoFrame->ShowLabels(true);
+    ShowPrintedOutControls(true);
 }
 
 void FBModule::SetPrintLayout()
@@ -600,8 +600,8 @@ bool FBModule::PrintAction()
         m_pNotesFrame->SaveNotes(0, 0);
     HideControlsForPrint();
     SetPrintLayout();
-    EAnimation* backdrop =
-        new (std::nothrow) EAnimation(this, kBookZeroPoint, kBackdropLayer, kBackdropPicture, 0, 1);
+    std::unique_ptr<EAnimation> backdrop(new (std::nothrow) EAnimation(
+        this, kBookZeroPoint, kBackdropLayer, kBackdropPicture, 0, 1));
     EGraphicText* text = m_pNotesFrame ? m_pNotesFrame->GetTextItem() : nullptr;
     const int16_t perSheet = IsNotesMode() ? kNotesSheetLines : kSheetLines;
     int16_t top = 0;
@@ -628,7 +628,7 @@ bool FBModule::PrintAction()
         text->Render();
         top = static_cast<int16_t>(top + perSheet);
     }
-    delete backdrop;
+    backdrop.reset();
     RestoreScreenLayout();
     ShowControlsAfterPrint();
     StopWatchCursor();
@@ -640,7 +640,7 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
 {
     if (g_BookSection == kBookTitleSection)
         return 1;
-    FBNotesFrame* notes = m_pNotesFrame;
+    FBNotesFrame* notes = m_pNotesFrame.get();
     EGraphicText* text = notes ? notes->GetTextItem() : nullptr;
     const int32_t chars = text ? CEmbedableString::GetCharCount(text->GetText()) : 0;
     if (chars >= kKeysIgnoredFrom)
@@ -689,7 +689,7 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
         break;
     case platform::VK_BACK:
         if (!editing) {
-            press(m_pBackBtn);
+            press(m_pBackBtn.get());
         } else if (caret > 0) {
             notes->SetCaret(static_cast<int16_t>(caret - 1));
             notes->DeleteAtCaret();
@@ -697,7 +697,7 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
         break;
     case platform::VK_LEFT:
         if (!editing) {
-            press(m_pPrevBtn);
+            press(m_pPrevBtn.get());
         } else if (caret > 0) {
             notes->SetCaret(static_cast<int16_t>(caret - 1));
             notes->UpdateCaret();
@@ -705,7 +705,7 @@ int16_t FBModule::KeyDown(int16_t key, int16_t)
         break;
     case platform::VK_RIGHT:
         if (!editing) {
-            press(m_pNextBtn);
+            press(m_pNextBtn.get());
         } else if (caret < chars) {
             notes->SetCaret(static_cast<int16_t>(caret + 1));
             notes->UpdateCaret();

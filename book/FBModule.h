@@ -3,16 +3,18 @@
 // The book's one screen: sections and pages, the page record, the back
 // history and the keys. The notes frame (page text, links, contents) and the
 // demo frame are directors of their own that this screen creates at every
-// section switch. The navigation actions live here, so that the buttons and
-// the keys run the same code.
+// section switch and hosts. The navigation actions live here, so that the
+// buttons and the keys run the same code.
 
 #include "book/BookActions.h"
 #include "book/BookFormat.h"
+#include "book/BookFrameHost.h"
 #include "framework/EDirector.h"
 #include "framework/EFilmStripButton.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class EAnimation;
@@ -28,7 +30,7 @@ class FBSectionBtn;
 
 inline constexpr int kBookHistoryMax = 80;
 
-class FBModule : public EDirector, public IBookScreenActions
+class FBModule : public EDirector, public IBookScreenActions, public IBookFrameHost
 {
 public:
     explicit FBModule(EDirector* parent);
@@ -73,47 +75,58 @@ public:
     // sheet could not be printed (the user has been told why).
     bool PrintAction() override;
 
-    FBNotesFrame* GetNotesFrame() const { return m_pNotesFrame; }
-    FBDemoFrame* GetDemoFrame() const { return m_pDemoFrame; }
-    // Null before the first page and on the title page.
-    const FBPageRecord* GetPageRecord() const { return m_PageRecord ? &*m_PageRecord : nullptr; }
+    // What the frames ask of the screen.
+    const FBPageRecord* GetPageRecord() const override
+    {
+        return m_PageRecord ? &*m_PageRecord : nullptr;
+    }
+    void FollowPageLink(int16_t page) override;
+
+    FBNotesFrame* GetNotesFrame() const { return m_pNotesFrame.get(); }
+    FBDemoFrame* GetDemoFrame() const { return m_pDemoFrame.get(); }
     int16_t GetShownPage() const { return m_nShownPage; }
     int16_t GetHistoryCount() const { return m_nHistoryCount; }
     int16_t GetHistorySection(int i) const { return m_HistorySections[i]; }
     int16_t GetHistoryPage(int i) const { return m_HistoryPages[i]; }
     int16_t GetEntrySection() const { return m_nEntrySection; }
-    FBExitBtn* GetExitButton() const { return m_pExitBtn; }
+    FBExitBtn* GetExitButton() const { return m_pExitBtn.get(); }
     FBSectionBtn* GetTab(int16_t section) const;
-    FBBackBtn* GetBackButton() const { return m_pBackBtn; }
-    FBPrevPgBtn* GetPrevButton() const { return m_pPrevBtn; }
-    FBNextPgBtn* GetNextButton() const { return m_pNextBtn; }
-    FBPrintBtn* GetPrintButton() const { return m_pPrintBtn; }
-    EAnimation* GetTitlePicture(int row, int column) const { return m_TitlePictures[row][column]; }
-    EFilmStrip* GetTitleLamp(int row, int column) const { return m_TitleLamps[row][column]; }
+    FBBackBtn* GetBackButton() const { return m_pBackBtn.get(); }
+    FBPrevPgBtn* GetPrevButton() const { return m_pPrevBtn.get(); }
+    FBNextPgBtn* GetNextButton() const { return m_pNextBtn.get(); }
+    FBPrintBtn* GetPrintButton() const { return m_pPrintBtn.get(); }
+    EAnimation* GetTitlePicture(int row, int column) const
+    {
+        return m_TitlePictures[row][column].get();
+    }
+    EFilmStrip* GetTitleLamp(int row, int column) const { return m_TitleLamps[row][column].get(); }
     // Sheets printed by the last print.
     int16_t GetSheetsPrinted() const { return m_nSheetsPrinted; }
 
 private:
     bool IsNotesMode() const;
     void RefreshPageControls();
+    // The controls that a printed sheet leaves out.
+    void ShowPrintedOutControls(bool shown);
 
     void CreatePageButtons();
 
-    FBNotesFrame* m_pNotesFrame = nullptr;
-    FBDemoFrame* m_pDemoFrame = nullptr;
-    FBExitBtn* m_pExitBtn = nullptr;
-    FBSectionBtn* m_pRovarTab = nullptr;
-    FBSectionBtn* m_pElecTab = nullptr;
-    FBSectionBtn* m_pSoundTab = nullptr;
-    FBSectionBtn* m_pTitleTab = nullptr;
-    FBBackBtn* m_pBackBtn = nullptr;
-    FBPrevPgBtn* m_pPrevBtn = nullptr;
-    FBNextPgBtn* m_pNextBtn = nullptr;
-    FBPrintBtn* m_pPrintBtn = nullptr;
-    std::array<std::array<EAnimation*, 8>, 3> m_TitlePictures{};
-    std::array<std::array<EFilmStrip*, 8>, 3> m_TitleLamps{};
-    int16_t m_nSheetsPrinted = 0;
+    // In the reverse of their going: the controls go first, the frames last.
+    std::unique_ptr<FBNotesFrame> m_pNotesFrame;
+    std::unique_ptr<FBDemoFrame> m_pDemoFrame;
     std::optional<FBPageRecord> m_PageRecord;
+    std::array<std::array<std::unique_ptr<EFilmStrip>, 8>, 3> m_TitleLamps;
+    std::array<std::array<std::unique_ptr<EAnimation>, 8>, 3> m_TitlePictures;
+    std::unique_ptr<FBPrintBtn> m_pPrintBtn;
+    std::unique_ptr<FBNextPgBtn> m_pNextBtn;
+    std::unique_ptr<FBPrevPgBtn> m_pPrevBtn;
+    std::unique_ptr<FBBackBtn> m_pBackBtn;
+    std::unique_ptr<FBExitBtn> m_pExitBtn;
+    std::unique_ptr<FBSectionBtn> m_pTitleTab;
+    std::unique_ptr<FBSectionBtn> m_pSoundTab;
+    std::unique_ptr<FBSectionBtn> m_pElecTab;
+    std::unique_ptr<FBSectionBtn> m_pRovarTab;
+    int16_t m_nSheetsPrinted = 0;
     int16_t m_nShownPage = 0;
     int16_t m_nEntrySection = 0;
     int16_t m_bNested = 0;

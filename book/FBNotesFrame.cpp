@@ -1,12 +1,12 @@
 #include "book/FBNotesFrame.h"
 
+#include "book/BookFrameHost.h"
 #include "book/BookLayout.h"
+#include "book/BookPlace.h"
 #include "book/BookStrips.h"
 #include "book/FBButtons.h"
-#include "book/FBModule.h"
 #include "book/FBScrollTOCList.h"
 #include "book/FBTextScrollbar.h"
-#include "book/FBook.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CResFile.h"
 #include "engine/runtime/CoreApi.h"
@@ -53,19 +53,20 @@ CRect16 At(const CRect16& r, CPoint16 p)
                    static_cast<int16_t>(r.right + p.x), static_cast<int16_t>(r.bottom + p.y));
 }
 
-EGraphicText* NewText(EDirector* owner, CPoint16 at, int16_t width, int16_t height, int16_t font,
-                      int16_t colour, CPoint16 margins)
+std::unique_ptr<EGraphicText> NewText(EDirector* owner, CPoint16 at, int16_t width, int16_t height,
+                                      int16_t font, int16_t colour, CPoint16 margins)
 {
-    return new (std::nothrow)
-        EGraphicText(owner, at, kTextLayer, width, height, font, kTopLeft, colour, margins, -1, -1);
+    return std::unique_ptr<EGraphicText>(new (std::nothrow) EGraphicText(
+        owner, at, kTextLayer, width, height, font, kTopLeft, colour, margins, -1, -1));
 }
 
 } // namespace
 
-FBNotesFrame::FBNotesFrame(EDirector* parent, IBookScreenActions& screen) : EDirector(parent)
+FBNotesFrame::FBNotesFrame(EDirector* parent, IBookScreenActions& screen, IBookFrameHost& host)
+    : EDirector(parent), m_host(host)
 {
     if (BookPageCount(g_BookSection) > 0) {
-        m_pScrollbar = new (std::nothrow) FBTextScrollbar(this, g_BookSection);
+        m_pScrollbar.reset(new (std::nothrow) FBTextScrollbar(this, *this, g_BookSection));
         if (m_pScrollbar) {
             m_pScrollbar->SetActive(0);
             if (m_pScrollbar->GetFirstArrow())
@@ -74,16 +75,16 @@ FBNotesFrame::FBNotesFrame(EDirector* parent, IBookScreenActions& screen) : EDir
                 m_pScrollbar->GetSecondArrow()->SetPicture(PageResourceIdFor(g_BookSection, 18), 0);
         }
     }
-    m_pContentsBtn = new (std::nothrow)
-        FBTOCBtn(this, screen, kBookContentsPoint, kBookContentsStrip, kContentsLayer);
+    m_pContentsBtn.reset(new (std::nothrow) FBTOCBtn(this, screen, kBookContentsPoint,
+                                                     kBookContentsStrip, kContentsLayer));
     if (m_pContentsBtn) {
         m_pContentsBtn->SetPicture(PageResourceIdFor(g_BookSection, 20), 0);
         m_pContentsBtn->SetHelpId(12);
     }
-    m_pUpperBorder = new (std::nothrow)
-        EAnimation(this, kBookUpperBorderPoint, kBorderLayer, kBorderPicture, 0, 1);
-    m_pLowerBorder = new (std::nothrow)
-        EAnimation(this, kBookLowerBorderPoint, kBorderLayer, kBorderPicture, 0, 1);
+    m_pUpperBorder.reset(new (std::nothrow) EAnimation(this, kBookUpperBorderPoint, kBorderLayer,
+                                                       kBorderPicture, 0, 1));
+    m_pLowerBorder.reset(new (std::nothrow) EAnimation(this, kBookLowerBorderPoint, kBorderLayer,
+                                                       kBorderPicture, 0, 1));
     m_pTitle =
         NewText(this, kBookTitleTextPoint, 210, 28, kTitleFont, kTitleColour, kBookTitleTextMargin);
     m_pText =
@@ -94,25 +95,13 @@ FBNotesFrame::FBNotesFrame(EDirector* parent, IBookScreenActions& screen) : EDir
         m_pText->SetDrawFlag(1);
         m_pText->SetBounds(kBookTextArea);
     }
-    m_pCaret =
-        new (std::nothrow) EAnimation(this, kBookCaretPoint, kCaretLayer, kCaretPicture, 0, 0);
+    m_pCaret.reset(new (std::nothrow)
+                       EAnimation(this, kBookCaretPoint, kCaretLayer, kCaretPicture, 0, 0));
     if (m_pCaret)
         m_pCaret->SetBounds(kBookTextArea);
 }
 
-FBNotesFrame::~FBNotesFrame()
-{
-    HideContents();
-    delete m_pScrollbar;
-    delete m_pContentsBtn;
-    delete m_pCaret;
-    delete m_pUpperBorder;
-    delete m_pLowerBorder;
-    delete m_pTitle;
-    delete m_pText;
-    delete m_pSeeAlso;
-    m_bNotesMode = 0;
-}
+FBNotesFrame::~FBNotesFrame() = default;
 
 void FBNotesFrame::LoadPageText(int16_t textId)
 {
@@ -272,13 +261,14 @@ void FBNotesFrame::LayoutLinks()
         const int16_t h = link.pictureRect.Size().y;
         link.pictureRect = CRect16(0, static_cast<int16_t>(baseline + kLinkOffset + 1 - h), w,
                                    static_cast<int16_t>(baseline + kLinkOffset + 1));
-        link.textPoint = PicturePoint(m_pText, home, link.textPosition, w);
+        link.textPoint = PicturePoint(m_pText.get(), home, link.textPosition, w);
         link.active = link.textPoint.x >= 0 && link.textPoint.y >= kBookTextPoint.y &&
                               link.textPoint.y - kBookTextPoint.y <= kActiveBand
                           ? 1
                           : 0;
         if (link.linePosition >= 0 && m_pSeeAlso) {
-            link.linePoint = PicturePoint(m_pSeeAlso, kBookSeeAlsoPoint, link.linePosition, w);
+            link.linePoint =
+                PicturePoint(m_pSeeAlso.get(), kBookSeeAlsoPoint, link.linePosition, w);
             link.linePoint.y = static_cast<int16_t>(link.linePoint.y + lineBaseline - baseline);
         }
     }
@@ -338,16 +328,7 @@ void FBNotesFrame::FollowLink(const FBLinkEntry& link)
 {
     PlaySound(kLinkSound, -1, 0);
     Delay(0);
-    FBModule* screen = GetBookScreen();
-    if (!screen)
-        return;
-    screen->PushHistory();
-    g_BookPage = link.target;
-    // This frame is still the book's: a page change keeps its frames.
-    screen->GoToPage(link.target);
-    UpdateContentsButton();
-    screen->UpdatePageButtons();
-    screen->UpdateBackButton();
+    m_host.FollowPageLink(link.target);
     FlushEvents(0xFFFF);
 }
 
@@ -357,8 +338,9 @@ void FBNotesFrame::ShowContents(int16_t section)
                               : section == kBookSoundSection ? 58
                                                              : 76;
     SetDefaultTextColor(highlight, 1);
-    delete m_pContentsList;
-    m_pContentsList = new (std::nothrow) FBScrollTOCList(this, section);
+    // The old list goes before the new one is made.
+    m_pContentsList.reset();
+    m_pContentsList.reset(new (std::nothrow) FBScrollTOCList(this, m_host, section));
     if (m_pContentsList)
         m_pContentsList->LoadStringList(PageResourceIdFor(section, kBookContentsItem), 0);
     m_bContentsShown = 1;
@@ -366,8 +348,7 @@ void FBNotesFrame::ShowContents(int16_t section)
 
 void FBNotesFrame::HideContents()
 {
-    delete m_pContentsList;
-    m_pContentsList = nullptr;
+    m_pContentsList.reset();
     m_bContentsShown = 0;
 }
 
@@ -425,7 +406,7 @@ bool FBNotesFrame::SaveNotes(int16_t id, int16_t clear)
 
 void FBNotesFrame::ShowPageItems(bool text)
 {
-    EVisualItem* items[] = {m_pText, m_pSeeAlso, m_pLowerBorder};
+    EVisualItem* items[] = {m_pText.get(), m_pSeeAlso.get(), m_pLowerBorder.get()};
     for (EVisualItem* item : items) {
         if (!item)
             continue;

@@ -6,15 +6,18 @@
 // the line is the links' (used or not).
 
 #include "book/BookFormat.h"
+#include "book/BookTextHost.h"
 #include "engine/runtime/Geometry.h"
 #include "framework/EDirector.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class EAnimation;
 class EGraphicText;
 class FBTOCBtn;
+class IBookFrameHost;
 class IBookScreenActions;
 class FBScrollTOCList;
 class FBTextScrollbar;
@@ -34,11 +37,12 @@ struct FBLinkEntry
     CRect16 pictureRect{0, 0, 0, 0};
 };
 
-class FBNotesFrame : public EDirector
+class FBNotesFrame : public EDirector, public IBookTextHost
 {
 public:
-    // The contents button runs the screen's contents action.
-    FBNotesFrame(EDirector* parent, IBookScreenActions& screen);
+    // The contents button runs the screen's contents action; the links and
+    // the contents list go to their pages through `host`.
+    FBNotesFrame(EDirector* parent, IBookScreenActions& screen, IBookFrameHost& host);
     ~FBNotesFrame() override;
 
     void LoadPageText(int16_t textId);
@@ -47,8 +51,8 @@ public:
     void ShowContents(int16_t section);
     void HideContents();
     void UpdateContentsButton();
-    void LayoutLinks();
-    void ScrollLinks(CPoint16 shift);
+    void LayoutLinks() override;
+    void ScrollLinks(CPoint16 shift) override;
     // GoToPage's change between a contents page and a text page.
     void ShowPageItems(bool text);
     // The text at its home position and first line, the links laid out for it.
@@ -61,7 +65,7 @@ public:
     // the text afterwards. False when the notes could not be stored; the
     // notes stored before are kept then.
     bool SaveNotes(int16_t id, int16_t clear);
-    int16_t IsNotesMode() const { return m_bNotesMode; }
+    int16_t IsNotesMode() const override { return m_bNotesMode; }
     // In notes mode the keys edit the page text item at the caret. The book
     // has no command that turns it on: it always runs in page mode.
     void SetNotesMode(int16_t on) { m_bNotesMode = on ? 1 : 0; }
@@ -69,7 +73,7 @@ public:
     int16_t GetCaret() const { return m_nCaret; }
     void SetCaret(int16_t index) { m_nCaret = index; }
     // The caret picture to where the page text draws the caret's character.
-    void UpdateCaret();
+    void UpdateCaret() override;
     // Edits at the caret; the text is drawn again and the caret follows.
     // An insertion leaves the caret after the new character.
     void InsertAtCaret(char c);
@@ -80,28 +84,29 @@ public:
     const FBPageText& GetPageText() const { return m_Page; }
     int16_t GetLinkCount() const { return m_nLinkCount; }
     const FBLinkEntry& GetLink(int i) const { return m_Links[i]; }
-    EGraphicText* GetTitleItem() const { return m_pTitle; }
-    EGraphicText* GetTextItem() const { return m_pText; }
-    EGraphicText* GetSeeAlsoItem() const { return m_pSeeAlso; }
-    FBTOCBtn* GetContentsButton() const { return m_pContentsBtn; }
-    FBTextScrollbar* GetScrollbar() const { return m_pScrollbar; }
-    FBScrollTOCList* GetContentsList() const { return m_pContentsList; }
-    EAnimation* GetCaretPicture() const { return m_pCaret; }
+    EGraphicText* GetTitleItem() const { return m_pTitle.get(); }
+    EGraphicText* GetTextItem() const override { return m_pText.get(); }
+    EGraphicText* GetSeeAlsoItem() const { return m_pSeeAlso.get(); }
+    FBTOCBtn* GetContentsButton() const { return m_pContentsBtn.get(); }
+    FBTextScrollbar* GetScrollbar() const { return m_pScrollbar.get(); }
+    FBScrollTOCList* GetContentsList() const { return m_pContentsList.get(); }
+    EAnimation* GetCaretPicture() const { return m_pCaret.get(); }
 
 private:
     void FollowLink(const FBLinkEntry& link);
     void PlaySoundLink(const FBLinkEntry& link);
     CPoint16 PicturePoint(EGraphicText* item, CPoint16 origin, int32_t index, int16_t width);
 
-    FBTextScrollbar* m_pScrollbar = nullptr;
-    FBScrollTOCList* m_pContentsList = nullptr;
-    FBTOCBtn* m_pContentsBtn = nullptr;
-    EGraphicText* m_pTitle = nullptr;
-    EGraphicText* m_pText = nullptr;
-    EGraphicText* m_pSeeAlso = nullptr;
-    EAnimation* m_pUpperBorder = nullptr;
-    EAnimation* m_pLowerBorder = nullptr;
-    EAnimation* m_pCaret = nullptr;
+    IBookFrameHost& m_host;
+    std::unique_ptr<EGraphicText> m_pSeeAlso;
+    std::unique_ptr<EGraphicText> m_pText;
+    std::unique_ptr<EGraphicText> m_pTitle;
+    std::unique_ptr<EAnimation> m_pLowerBorder;
+    std::unique_ptr<EAnimation> m_pUpperBorder;
+    std::unique_ptr<EAnimation> m_pCaret;
+    std::unique_ptr<FBTOCBtn> m_pContentsBtn;
+    std::unique_ptr<FBTextScrollbar> m_pScrollbar;
+    std::unique_ptr<FBScrollTOCList> m_pContentsList;
     FBPageText m_Page;
     std::array<FBLinkEntry, kPageLinkMax> m_Links{};
     int16_t m_nLinkCount = 0;

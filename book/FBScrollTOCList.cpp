@@ -1,11 +1,10 @@
 #include "book/FBScrollTOCList.h"
 
 #include "book/BookFormat.h"
+#include "book/BookFrameHost.h"
 #include "book/BookLayout.h"
+#include "book/BookPlace.h"
 #include "book/BookStrips.h"
-#include "book/FBModule.h"
-#include "book/FBNotesFrame.h"
-#include "book/FBook.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
@@ -14,6 +13,7 @@
 #include "framework/SpriteGlue.h"
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -23,7 +23,15 @@ constexpr int16_t kListFont = 70;
 constexpr int16_t kListLayer = 4;
 constexpr int16_t kChoiceSound = 5091;
 
-int16_t g_PendingPage = 0;
+// The choice whose page change waits until its click is over.
+struct PendingChoice
+{
+    const FBScrollTOCList* list = nullptr;
+    IBookFrameHost* host = nullptr;
+    int16_t page = 0;
+};
+
+PendingChoice g_Pending;
 
 std::array<uint8_t, 4> ListColours(int16_t section)
 {
@@ -48,31 +56,30 @@ EFilmStripSpec Arrow(const EFilmStripSpec& spec, int16_t section, int16_t n)
 // After the click: the list that was clicked may go with the page change.
 void GoToChosenPage()
 {
-    const int16_t page = g_PendingPage;
-    g_PendingPage = 0;
-    FBModule* screen = GetBookScreen();
-    if (!screen || page <= 0)
+    const PendingChoice chosen = std::exchange(g_Pending, PendingChoice{});
+    if (!chosen.host || chosen.page <= 0)
         return;
     StartWatchCursor();
-    screen->PushHistory();
-    g_BookPage = page;
-    screen->GoToPage(page);
-    if (FBNotesFrame* notes = screen->GetNotesFrame())
-        notes->UpdateContentsButton();
-    screen->UpdatePageButtons();
-    screen->UpdateBackButton();
+    chosen.host->FollowPageLink(chosen.page);
     StopWatchCursor();
     FlushEvents(0xFFFF);
 }
 
 } // namespace
 
-FBScrollTOCList::FBScrollTOCList(EDirector* parent, int16_t section)
+FBScrollTOCList::FBScrollTOCList(EDirector* parent, IBookFrameHost& host, int16_t section)
     : EScrollableTextList(parent, kBookContentsListPoint, kListWidth, kListRows, kListFont,
                           kListLayer, ListColours(section).data(),
                           Arrow(kBookScrollUpStrip, section, 17),
-                          Arrow(kBookScrollDownStrip, section, 18), kBookContentsListOffset, 0)
+                          Arrow(kBookScrollDownStrip, section, 18), kBookContentsListOffset, 0),
+      m_host(host)
 {
+}
+
+FBScrollTOCList::~FBScrollTOCList()
+{
+    if (g_Pending.list == this)
+        g_Pending = PendingChoice{};
 }
 
 int16_t FBScrollTOCList::PageForLine(int16_t section, int16_t line)
@@ -88,7 +95,7 @@ void FBScrollTOCList::SelectionChanged(int16_t line)
 {
     PlaySound(kChoiceSound, -1, 0);
     Delay(0);
-    g_PendingPage = PageForLine(g_BookSection, line);
+    g_Pending = PendingChoice{this, &m_host, PageForLine(g_BookSection, line)};
     if (EObjectCORE* module = GetCurrentModule())
         module->RequestDeferredCall(GoToChosenPage);
 }

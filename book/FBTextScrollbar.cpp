@@ -4,7 +4,7 @@
 #include "book/BookLayout.h"
 #include "book/BookScrollMath.h"
 #include "book/BookStrips.h"
-#include "book/FBNotesFrame.h"
+#include "book/BookTextHost.h"
 #include "engine/runtime/CoreApi.h"
 #include "framework/EGraphicText.h"
 #include "framework/SpriteGlue.h"
@@ -43,13 +43,13 @@ uint8_t Index(int16_t colourNumber)
 
 } // namespace
 
-FBTextScrollbar::FBTextScrollbar(FBNotesFrame* owner, int16_t section)
+FBTextScrollbar::FBTextScrollbar(EDirector* owner, IBookTextHost& text, int16_t section)
     : EScrollbar(owner, kVertical, kBarLayer, kBookScrollbarPoint, kTrackWidth, kTrackLength,
                  Index(ColoursFor(section).track), Index(ColoursFor(section).edge),
                  Index(ColoursFor(section).face), Index(ColoursFor(section).shadow),
                  kBookScrollUpPoint, kBookScrollUpStrip, kBookScrollDownPoint, kBookScrollDownStrip,
                  kArrowDelay, kArrowInterval),
-      m_pNotes(owner)
+      m_text(text)
 {
     const int16_t height = GetBounds().Size().y;
     m_dTrackFactor = height > 0 ? double(GetTrackLength()) / height : 1.0;
@@ -57,7 +57,7 @@ FBTextScrollbar::FBTextScrollbar(FBNotesFrame* owner, int16_t section)
 
 int FBTextScrollbar::Lines() const
 {
-    EGraphicText* text = m_pNotes ? m_pNotes->GetTextItem() : nullptr;
+    EGraphicText* text = m_text.GetTextItem();
     return text ? text->GetLineCount() : 0;
 }
 
@@ -69,18 +69,18 @@ bool FBTextScrollbar::CanScroll() const
 
 bool FBTextScrollbar::NotesMode() const
 {
-    return m_pNotes && m_pNotes->IsNotesMode();
+    return m_text.IsNotesMode();
 }
 
 void FBTextScrollbar::MoveText(int lines)
 {
-    if (lines == 0 || !m_pNotes)
+    if (lines == 0)
         return;
     const int16_t dy = static_cast<int16_t>(-kBookLineHeight * lines);
-    if (EGraphicText* text = m_pNotes->GetTextItem())
+    if (EGraphicText* text = m_text.GetTextItem())
         text->GetTextBox().MoveBy(0, dy);
     m_nTopLine = static_cast<int16_t>(m_nTopLine + lines);
-    m_pNotes->ScrollLinks(CPoint16(0, dy));
+    m_text.ScrollLinks(CPoint16(0, dy));
 }
 
 void FBTextScrollbar::AfterStep()
@@ -88,7 +88,7 @@ void FBTextScrollbar::AfterStep()
     if (!NotesMode())
         return;
     Delay(0);
-    m_pNotes->UpdateCaret();
+    m_text.UpdateCaret();
 }
 
 void FBTextScrollbar::LineBack()
@@ -120,12 +120,10 @@ void FBTextScrollbar::PageForward()
 void FBTextScrollbar::ScrollToThumb(int16_t thumbOffset)
 {
     const int line = BookLineForThumb(thumbOffset, GetScale(), m_dTrackFactor, Lines());
-    if (m_pNotes) {
-        if (EGraphicText* text = m_pNotes->GetTextItem())
-            text->GetTextBox().MoveTo(
-                kBookTextPoint.x, static_cast<int16_t>(kBookTextPoint.y - kBookLineHeight * line));
-        m_pNotes->LayoutLinks();
-    }
+    if (EGraphicText* text = m_text.GetTextItem())
+        text->GetTextBox().MoveTo(kBookTextPoint.x,
+                                  static_cast<int16_t>(kBookTextPoint.y - kBookLineHeight * line));
+    m_text.LayoutLinks();
     m_nTopLine = static_cast<int16_t>(line);
     AfterStep();
 }

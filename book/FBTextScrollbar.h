@@ -7,13 +7,14 @@
 
 #include <cstdint>
 
-class FBNotesFrame;
+class IBookTextHost;
 
 class FBTextScrollbar : public EScrollbar
 {
 public:
-    // The book's bar in the section's colours, inactive.
-    FBTextScrollbar(FBNotesFrame* owner, int16_t section);
+    // The book's bar in the section's colours, inactive; it scrolls the
+    // text of `text`.
+    FBTextScrollbar(EDirector* owner, IBookTextHost& text, int16_t section);
 
     void LineBack() override;
     void LineForward() override;
@@ -35,7 +36,7 @@ private:
     void MoveText(int lines);
     void AfterStep();
 
-    FBNotesFrame* m_pNotes;
+    IBookTextHost& m_text;
     int16_t m_nTopLine = 0;
     double m_dTrackFactor = 1.0;
 };

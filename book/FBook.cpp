@@ -12,9 +12,6 @@
 
 #include <new>
 
-int16_t g_BookSection = kBookRovarSection;
-int16_t g_BookPage = 1;
-
 namespace {
 
 constexpr int16_t kHelpTexts = 50;
@@ -57,7 +54,7 @@ FBook::FBook(ModuleJumpTable* table) : EObjectCORE(table, nullptr, IsModulePushe
     LoadUserPrefs();
     PeMouseOverHelp* help =
         new (std::nothrow) PeMouseOverHelp(kHelpTexts, kHelpFont, kHelpBubbles, kHelpLayer);
-    m_pHelp = help;
+    m_pHelp.reset(help);
     // Word 3 of the product's record is the user's help-bubble option.
     uint16_t size = 0;
     const uint8_t* record = static_cast<const uint8_t*>(GetAppPrefsRecord(&size));
@@ -69,11 +66,7 @@ FBook::FBook(ModuleJumpTable* table) : EObjectCORE(table, nullptr, IsModulePushe
     UpdateScreen(0);
 }
 
-FBook::~FBook()
-{
-    delete m_pHelp;
-    m_pHelp = nullptr;
-}
+FBook::~FBook() = default;
 
 void FBook::IdleTopDirector()
 {

@@ -1,22 +1,18 @@
 #pragma once
 
-// The reference book's module object and entry: module 5's jump table, the
-// click dispatch that offers a press to the page's links first, and the
-// section and page the book shows, kept between visits.
+// The reference book's module object and entry: module 5's jump table and
+// the click dispatch that offers a press to the page's links first.
 
+#include "book/BookPlace.h"
 #include "engine/runtime/ModuleJumpTable.h"
 #include "framework/EObjectCORE.h"
 
 #include <cstdint>
+#include <memory>
 
 class CCorStatic;
 class CText;
 class EMouseOverHandler;
-
-// 2 electricity, 3 sound, 4 light, 10 the title page.
-extern int16_t g_BookSection;
-// 1-based within the section.
-extern int16_t g_BookPage;
 
 extern ModuleJumpTable BookModuleJumpTable;
 
@@ -33,8 +29,8 @@ public:
     void IdleTopDirector() override;
     int16_t MouseDown(CPoint16 point) override;
 
-    EMouseOverHandler* GetHelpHandler() const { return m_pHelp; }
+    EMouseOverHandler* GetHelpHandler() const { return m_pHelp.get(); }
 
 private:
-    EMouseOverHandler* m_pHelp = nullptr;
+    std::unique_ptr<EMouseOverHandler> m_pHelp;
 };

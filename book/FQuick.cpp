@@ -156,15 +156,16 @@ FQuickDlg::FQuickDlg(EDirector* parent, int16_t kind, int16_t content) : EDirect
     m_PrevOffset = k.prevOffset;
     m_NextOffset = k.nextOffset;
     m_PageOffset = k.pageOffset;
-    m_pBackground = new (std::nothrow) EAnimation(this, k.home, kPanelLayer, k.background, 0, 1);
-    m_pPage = new (std::nothrow)
-        EAnimation(this, Add(k.home, k.pageOffset), kPanelLayer, kNoPicture, 0, 1);
-    m_pCloseBtn =
-        new (std::nothrow) FQuickBtn(this, Add(k.home, k.closeOffset), k.closeStrip, kPanelLayer);
-    m_pPrevBtn =
-        new (std::nothrow) FQuickPrevBtn(this, Add(k.home, k.prevOffset), k.prevStrip, kPanelLayer);
-    m_pNextBtn =
-        new (std::nothrow) FQuickNextBtn(this, Add(k.home, k.nextOffset), k.nextStrip, kPanelLayer);
+    m_pBackground.reset(new (std::nothrow)
+                            EAnimation(this, k.home, kPanelLayer, k.background, 0, 1));
+    m_pPage.reset(new (std::nothrow)
+                      EAnimation(this, Add(k.home, k.pageOffset), kPanelLayer, kNoPicture, 0, 1));
+    m_pCloseBtn.reset(new (std::nothrow)
+                          FQuickBtn(this, Add(k.home, k.closeOffset), k.closeStrip, kPanelLayer));
+    m_pPrevBtn.reset(new (std::nothrow)
+                         FQuickPrevBtn(this, Add(k.home, k.prevOffset), k.prevStrip, kPanelLayer));
+    m_pNextBtn.reset(new (std::nothrow)
+                         FQuickNextBtn(this, Add(k.home, k.nextOffset), k.nextStrip, kPanelLayer));
     const int16_t pages = static_cast<int16_t>(k.pages.size());
     m_nPageIndex = static_cast<int16_t>(std::clamp<int16_t>(content, 1, pages) - 1);
     m_nPagePicture = k.pages[m_nPageIndex];
@@ -181,11 +182,6 @@ FQuickDlg::FQuickDlg(EDirector* parent, int16_t kind, int16_t content) : EDirect
 
 FQuickDlg::~FQuickDlg()
 {
-    delete m_pCloseBtn;
-    delete m_pPrevBtn;
-    delete m_pNextBtn;
-    delete m_pPage;
-    delete m_pBackground;
     if (g_QuickDialog == this)
         g_QuickDialog = nullptr;
 }
@@ -238,7 +234,8 @@ void FQuickDlg::Slide(int16_t in)
     }
     if (!in)
         d = Scale(d, -1);
-    EAnimation* items[] = {m_pBackground, m_pCloseBtn, m_pPrevBtn, m_pNextBtn, m_pPage};
+    EAnimation* items[] = {m_pBackground.get(), m_pCloseBtn.get(), m_pPrevBtn.get(),
+                           m_pNextBtn.get(), m_pPage.get()};
     const CPoint16 offsets[] = {CPoint16(0, 0), m_CloseOffset, m_PrevOffset, m_NextOffset,
                                 m_PageOffset};
     for (int16_t i = 0; i < m_nSteps; ++i) {

@@ -11,6 +11,7 @@
 #include "framework/EObjectCORE.h"
 
 #include <cstdint>
+#include <memory>
 
 class EAnimation;
 
@@ -52,19 +53,19 @@ public:
     int16_t GetPageIndex() const { return m_nPageIndex; }
     int16_t GetPagePicture() const { return m_nPagePicture; }
     int16_t IsShown() const { return m_bShown; }
-    EAnimation* GetBackground() const { return m_pBackground; }
-    FQuickBtn* GetCloseButton() const { return m_pCloseBtn; }
-    FQuickPrevBtn* GetPrevButton() const { return m_pPrevBtn; }
-    FQuickNextBtn* GetNextButton() const { return m_pNextBtn; }
+    EAnimation* GetBackground() const { return m_pBackground.get(); }
+    FQuickBtn* GetCloseButton() const { return m_pCloseBtn.get(); }
+    FQuickPrevBtn* GetPrevButton() const { return m_pPrevBtn.get(); }
+    FQuickNextBtn* GetNextButton() const { return m_pNextBtn.get(); }
     int16_t GetCloseSound() const { return m_nCloseSound; }
     int16_t GetPageSound() const { return m_nPageSound; }
 
 private:
-    FQuickBtn* m_pCloseBtn = nullptr;
-    FQuickPrevBtn* m_pPrevBtn = nullptr;
-    FQuickNextBtn* m_pNextBtn = nullptr;
-    EAnimation* m_pPage = nullptr;
-    EAnimation* m_pBackground = nullptr;
+    std::unique_ptr<EAnimation> m_pBackground;
+    std::unique_ptr<EAnimation> m_pPage;
+    std::unique_ptr<FQuickNextBtn> m_pNextBtn;
+    std::unique_ptr<FQuickPrevBtn> m_pPrevBtn;
+    std::unique_ptr<FQuickBtn> m_pCloseBtn;
     int16_t m_nKind = 4;
     int16_t m_nPageIndex = 0;
     int16_t m_nPagePicture = 0;

@@ -89,6 +89,40 @@ template <class T> void LetGo(T*& global)
     global = nullptr;
 }
 
+// A resource copy that whoever loads it publishes in its global and leaves
+// to the lab's end.
+class LeftResourceCopy
+{
+public:
+    explicit LeftResourceCopy(void*& global) : m_global(global) {}
+    LeftResourceCopy(const LeftResourceCopy&) = delete;
+    LeftResourceCopy& operator=(const LeftResourceCopy&) = delete;
+    ~LeftResourceCopy() { Reset(); }
+
+    void Reset()
+    {
+        if (m_global)
+            FreeResourceCopy(m_global);
+        m_global = nullptr;
+    }
+
+private:
+    void*& m_global;
+};
+
+// The optics tables that the lab's Init loads, let go at its end.
+struct LoadedOpticsTables
+{
+    LoadedOpticsTables() = default;
+    LoadedOpticsTables(const LoadedOpticsTables&) = delete;
+    LoadedOpticsTables& operator=(const LoadedOpticsTables&) = delete;
+    ~LoadedOpticsTables()
+    {
+        FreeObstacleShapes();
+        FreeTargetDotTable();
+    }
+};
+
 // Everything that lives from the lab's Init to its Exit. Going is one
 // order, spelled out in the destructor.
 struct LabObjects
@@ -98,7 +132,10 @@ struct LabObjects
     LabObjects& operator=(const LabObjects&) = delete;
     ~LabObjects();
 
+    // Elements hold pointers into the tables: declared first, they go last.
+    LoadedOpticsTables opticsTables;
     Published<CBublHelpManager> bubbleHelp{g_LabBubbleHelp};
+    LeftResourceCopy narratorClips{g_NarratorClips};
     Published<CUserTableWizard> table{g_LabTableScreen};
     Published<CCoreBtn> exitButton{g_LabExitButton};
     Published<CPartsBin> bin{g_PartsBin};
@@ -110,10 +147,7 @@ LabObjects::~LabObjects()
     DismissChoicePopup();
     LetGo(g_GagPlayer);
     bubbleHelp.Reset();
-    if (g_NarratorClips) {
-        FreeResourceCopy(g_NarratorClips);
-        g_NarratorClips = nullptr;
-    }
+    narratorClips.Reset();
     bin.Reset();
     // The framework's buttons stop asking the table screen before it goes.
     g_LabTable = nullptr;
@@ -481,10 +515,7 @@ void LabModuleNotify(int16_t code)
 
 void LabModuleExit()
 {
-    // Elements hold pointers into the shape tables: they go first.
     s_objects.reset();
-    FreeObstacleShapes();
-    FreeTargetDotTable();
     g_LabIdleBusy = 1;
     g_LabBubbleHelpOn = 0;
     g_LabCursorShape = 0;

@@ -61,4 +61,22 @@ TEST_F(ContentsTest, AChoiceGoesToItsTablesPageAndCanBeUndone)
     EXPECT_EQ(FBScrollTOCList::PageForLine(kBookElecSection, 0), 0) << "no table";
 }
 
+// The page change waits for the end of the click; a list that has gone by
+// then, with the section it listed, takes its choice with it.
+TEST_F(ContentsTest, AChoiceWhoseListHasGoneChangesNoPage)
+{
+    EnterFromLab();
+    ASSERT_NE(Screen(), nullptr);
+    Screen()->SectionTabAction(kBookSoundSection);
+    ASSERT_NE(Screen()->GetNotesFrame()->GetContentsList(), nullptr);
+    Screen()->GetNotesFrame()->GetContentsList()->SelectionChanged(0);
+    Screen()->SectionTabAction(kBookElecSection);
+    const int16_t pushed = Screen()->GetHistoryCount();
+    GetCurrentModule()->RunDeferredTransitions();
+    EXPECT_EQ(g_BookSection, kBookElecSection);
+    EXPECT_EQ(g_BookPage, 1);
+    EXPECT_EQ(Screen()->GetShownPage(), 1);
+    EXPECT_EQ(Screen()->GetHistoryCount(), pushed) << "nothing was pushed";
+}
+
 } // namespace

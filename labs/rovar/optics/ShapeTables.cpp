@@ -5,11 +5,16 @@
 
 #include <iterator>
 #include <memory>
+#include <utility>
 
 const CObstacleShapeRows* kObstacleShapeRows = nullptr;
 const CObstacleShapeRecords* kObstacleShapeRecords = nullptr;
 
 namespace {
+
+// The loaded tables, which the two names above view.
+std::unique_ptr<const CObstacleShapeRows> g_rows;
+std::unique_ptr<const CObstacleShapeRecords> g_records;
 
 // The item's bytes, bounded by its real size; empty when it is missing.
 std::vector<uint8_t> ItemBytes(uint32_t type, int16_t id)
@@ -44,16 +49,18 @@ bool LoadObstacleShapes(std::string* error)
             *error = why;
         return false;
     }
-    kObstacleShapeRows = rows.release();
-    kObstacleShapeRecords = records.release();
+    g_rows = std::move(rows);
+    g_records = std::move(records);
+    kObstacleShapeRows = g_rows.get();
+    kObstacleShapeRecords = g_records.get();
     return true;
 }
 
 void FreeObstacleShapes()
 {
-    delete kObstacleShapeRows;
-    delete kObstacleShapeRecords;
     ClearObstacleShapes();
+    g_rows.reset();
+    g_records.reset();
 }
 
 int16_t FindShapeRecord(int16_t type, int16_t side)
