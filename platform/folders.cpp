@@ -71,6 +71,21 @@ std::string BaseFolder(const char* variable, const char* belowHome)
     return JoinPath(WithoutSlash(home), belowHome);
 }
 
+// The program's own folder below one of the user's base folders, made when
+// missing; empty when it cannot be made.
+std::string ProductFolderBelow(const char* variable, const char* belowHome)
+{
+    const std::string base = BaseFolder(variable, belowHome);
+    if (base.empty())
+        return {};
+    const std::string folder = JoinPath(base, kProductFolder);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!IsFolder(folder))
+        return {};
+    return WithSlash(folder);
+}
+
 // One entry of the user-dirs file: XDG_PICTURES_DIR="$HOME/Pictures". The
 // value is either below the home folder or absolute; anything else is not
 // taken.
@@ -167,28 +182,12 @@ std::string HomeFolder()
 
 std::string UserDataFolder()
 {
-    const std::string base = BaseFolder("XDG_DATA_HOME", ".local/share");
-    if (base.empty())
-        return {};
-    const std::string folder = JoinPath(base, kProductFolder);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!IsFolder(folder))
-        return {};
-    return WithSlash(folder);
+    return ProductFolderBelow("XDG_DATA_HOME", ".local/share");
 }
 
 std::string UserCacheFolder()
 {
-    const std::string base = BaseFolder("XDG_CACHE_HOME", ".cache");
-    if (base.empty())
-        return {};
-    const std::string folder = JoinPath(base, kProductFolder);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!IsFolder(folder))
-        return {};
-    return WithSlash(folder);
+    return ProductFolderBelow("XDG_CACHE_HOME", ".cache");
 }
 
 std::string UserConfigFolder()
