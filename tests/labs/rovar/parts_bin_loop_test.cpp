@@ -7,6 +7,7 @@
 
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "framework/LabTableHook.h"
 #include "framework/SpritePixels.h"
 #include "labs/rovar/LabConstants.h"
 #include "labs/rovar/LabModule.h"
@@ -17,17 +18,90 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using labtest::Button;
 using labtest::LabLoopTest;
 
 // Bottom edges of the window's rows at rest, below the bin's item origin;
 // the fifth row waits under the window's lower edge.
 constexpr int16_t kRestBottoms[5] = {124, 167, 211, 253, 299};
+
+// Time as a real machine spends it: an engine turn with nothing to do takes
+// a microsecond, a rest the time asked for. A hand's input arrives when it
+// is due, at the first look after that time (not from the reading of the
+// time itself, which the queue does under its lock).
+class HandClock final : public platform::Clock
+{
+public:
+    explicit HandClock(uint32_t startMs) : m_us(uint64_t(startMs) * 1000) {}
+    uint32_t Milliseconds() override { return uint32_t(++m_us / 1000); }
+    void Sleep(uint32_t ms) override
+    {
+        m_us += uint64_t(ms) * 1000;
+        Deliver();
+    }
+    uint32_t Now() const { return uint32_t(m_us / 1000); }
+    void At(uint32_t ms, std::function<void()> act)
+    {
+        m_due.push_back({ms, std::move(act)});
+        std::stable_sort(m_due.begin(), m_due.end(),
+                         [](const Due& a, const Due& b) { return a.at < b.at; });
+    }
+    void Deliver()
+    {
+        while (!m_due.empty() && m_due.front().at <= Now()) {
+            auto act = std::move(m_due.front().act);
+            m_due.pop_front();
+            act();
+        }
+    }
+
+private:
+    struct Due
+    {
+        uint32_t at;
+        std::function<void()> act;
+    };
+    uint64_t m_us;
+    std::deque<Due> m_due;
+};
+
+// The lab's pointer hook, looking for due input before each answer, so
+// that a routine that polls the button sees a release that is due.
+class HandHook final : public LabTableHook
+{
+public:
+    explicit HandHook(HandClock& clock) : m_inner(g_LabTable), m_clock(clock) { g_LabTable = this; }
+    ~HandHook() override
+    {
+        if (g_LabTable == this)
+            g_LabTable = m_inner;
+    }
+    HandHook(const HandHook&) = delete;
+    HandHook& operator=(const HandHook&) = delete;
+    int16_t IsGhostActive() override { return m_inner->IsGhostActive(); }
+    int16_t GetMouseButton() override
+    {
+        m_clock.Deliver();
+        return m_inner->GetMouseButton();
+    }
+    void GetMousePos(int16_t* x, int16_t* y) override
+    {
+        m_clock.Deliver();
+        m_inner->GetMousePos(x, y);
+    }
+
+private:
+    LabTableHook* m_inner;
+    HandClock& m_clock;
+};
 
 class PartsBinLoopTest : public LabLoopTest
 {
@@ -36,6 +110,33 @@ public:
     void ClickDown() { Click(CentreOf(g_PartsBin->GetDownAnim())); }
     void ClickUp() { Click(CentreOf(g_PartsBin->GetUpAnim())); }
     void Settle() { Turns(60); }
+
+    // What the view does on the hand's clock: due input, presses to the
+    // engine, an idle turn, a rest until the next tick's turn.
+    void Rest(HandClock& hand, uint32_t ms)
+    {
+        const uint32_t end = hand.Now() + ms;
+        while (hand.Now() < end) {
+            hand.Deliver();
+            platform::Message m;
+            while (queue.Peek(m, platform::kAnyWindow, 0, 0xFFFFFFFF, platform::PM_REMOVE))
+                if (m.message == platform::WM_LBUTTONDOWN)
+                    app.HandleMouseDown(
+                        CPoint32{int16_t(m.lParam & 0xFFFF), int16_t(m.lParam >> 16)});
+            app.IdleTask();
+            hand.Sleep(1);
+        }
+    }
+    // A press held for `ms` and let go, and the time after it for what it
+    // started to end.
+    void Press(HandClock& hand, CPoint16 p, uint32_t ms)
+    {
+        queue.InjectMouseMove(p.x, p.y);
+        Rest(hand, 50);
+        queue.InjectMouseDown(Button::Left, p.x, p.y);
+        hand.At(hand.Now() + ms, [this, p] { queue.InjectMouseUp(Button::Left, p.x, p.y); });
+        Rest(hand, ms + 1500);
+    }
 
 protected:
     static CPoint16 CentreOf(CCorAnim* anim)
@@ -122,6 +223,37 @@ TEST_F(PartsBinLoopTest, AfterScrollingTheWindowShowsTheCurrentDrawersPartsOnly)
     }
     EXPECT_EQ(g_PartsBin->GetCurrentDrawer(), 1);
     EXPECT_EQ(g_PartsBin->GetFirstVisible(), 0);
+}
+
+// A step of the window glides for a quarter of a second; a press let go
+// within it moves the window by one item, one held longer keeps it moving
+// a step at a time.
+TEST_F(PartsBinLoopTest, APressOnAnArrowMovesTheWindowOneItemWhileItIsHeld)
+{
+    ASSERT_TRUE(EnterLab());
+    ASSERT_EQ(g_PartsBin->GetCurrentDrawer(), 1);
+    ASSERT_GE(g_PartsBin->GetItemCount(1), 7) << "the lamps' drawer scrolls three times";
+    HandClock hand(clock.Milliseconds());
+    platform::ScopedClock handTime(hand);
+    HandHook hook(hand);
+    struct Case
+    {
+        bool down;
+        uint32_t heldMs;
+        int firstAfter;
+    };
+    const Case cases[] = {
+        {true, 20, 1},   {true, 150, 2}, {false, 20, 1},  {false, 150, 0}, {true, 400, 2},
+        {false, 400, 0}, {true, 650, 3}, {false, 650, 0}, {false, 150, 0},
+    };
+    for (const Case& c : cases) {
+        const int before = g_PartsBin->GetFirstVisible();
+        Press(hand, CentreOf(c.down ? g_PartsBin->GetDownAnim() : g_PartsBin->GetUpAnim()),
+              c.heldMs);
+        EXPECT_EQ(g_PartsBin->GetFirstVisible(), c.firstAfter)
+            << (c.down ? "down" : "up") << " held " << c.heldMs << " ms from item " << before;
+        EXPECT_EQ(WhatIsWrong(), "") << (c.down ? "down" : "up") << " held " << c.heldMs << " ms";
+    }
 }
 
 // The first part of the current drawer that the engine offers a press,
