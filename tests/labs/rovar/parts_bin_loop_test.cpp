@@ -44,8 +44,17 @@ constexpr int16_t kRestBottoms[5] = {124, 167, 211, 253, 299};
 class HandClock final : public platform::Clock
 {
 public:
-    explicit HandClock(uint32_t startMs) : m_us(uint64_t(startMs) * 1000) {}
-    uint32_t Milliseconds() override { return uint32_t(++m_us / 1000); }
+    // `readUs` is what a look at the time costs: a long run may make each
+    // turn dearer to be done sooner.
+    explicit HandClock(uint32_t startMs, uint32_t readUs = 1)
+        : m_us(uint64_t(startMs) * 1000), m_readUs(readUs)
+    {
+    }
+    uint32_t Milliseconds() override
+    {
+        m_us += m_readUs;
+        return uint32_t(m_us / 1000);
+    }
     void Sleep(uint32_t ms) override
     {
         m_us += uint64_t(ms) * 1000;
@@ -74,6 +83,7 @@ private:
         std::function<void()> act;
     };
     uint64_t m_us;
+    uint32_t m_readUs;
     std::deque<Due> m_due;
 };
 
@@ -527,7 +537,7 @@ TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
     std::filesystem::copy_file(KV_SAMPLE_TABLES, dir.str() + "/lab4000.rsc");
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;
-    HandClock hand(clock.Milliseconds());
+    HandClock hand(clock.Milliseconds(), 100);
     platform::ScopedClock handTime(hand);
     HandHook hook(hand);
     // The parts' drag loops ask the table screen, not the hook.
@@ -610,7 +620,18 @@ TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
                 click(button(TableButton::SampleTables));
                 Rest(hand, 600);
                 if (COpenScroll* dialog = table.GetSampleDialog()) {
+                    // The bin still answers while the dialog is up.
+                    if (CObstacle* item = BinItem(Pick(4)); item && Pick(2)) {
+                        what << "bin part under the dialog; ";
+                        DragOnHand(hand, AnimCentre(item->GetMainAnim()), TablePoint());
+                    }
                     if (Pick(2)) {
+                        what << "down under the dialog; ";
+                        press(CentreOf(g_PartsBin->GetDownAnim()), held);
+                        Rest(hand, 600);
+                    }
+                    dialog = table.GetSampleDialog();
+                    if (dialog && Pick(2)) {
                         click(AnimCentre(dialog->GetSlotAnim(0)));
                         Rest(hand, 400);
                     }
