@@ -4,6 +4,7 @@
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/IntList.h"
+#include "engine/runtime/ModalLoop.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
 #include "framework/CEmbedableString.h"
@@ -66,6 +67,17 @@ bool ReadWords(int16_t id, std::vector<int16_t>& out)
     const std::span<const int16_t> words = list.Counted();
     out.assign(words.begin(), words.end());
     return list.found;
+}
+
+// Runs the engine's idle turns until `done` holds, ten seconds at most or
+// until a close waits. The limit is one of time: a turn that has nothing to
+// draw takes next to none, so a count of turns would end the wait long
+// before a glide of a quarter of a second.
+template <class Done> void IdleUntil(Done done)
+{
+    CModalLoop loop(CModalLoop::kEndOnClose, kWaitLimitMs);
+    while (!done() && loop.Turn())
+        Delay(0);
 }
 
 } // namespace
@@ -486,8 +498,7 @@ void CPartsBin::Scroll(int direction)
                 return true;
         return false;
     };
-    for (int guard = 0; queued() && guard < 600; ++guard)
-        Delay(0);
+    IdleUntil([&] { return !queued(); });
     for (int k = 0; k < 5; ++k) {
         const int index = first + k;
         if (index < 0 || index >= d.count)
@@ -517,8 +528,9 @@ void CPartsBin::Scroll(int direction)
         AnimAddWait(m_wheel, 5);
     }
     m_firstVisible = static_cast<int16_t>(m_firstVisible + direction);
-    for (int guard = 0; m_wheel && !GetAnimStatus(m_wheel) && guard < 600; ++guard)
-        Delay(0);
+    // The step ends with the glide, so that whether the button is still held
+    // is asked once the step has been seen.
+    IdleUntil([&] { return !m_wheel || GetAnimStatus(m_wheel) != 0; });
     for (int k = 0; k < 4; ++k) {
         const int index = m_firstVisible + k;
         if (index < d.count)
