@@ -3,16 +3,12 @@
 // the insert-CD prompt, the network copy of a block, the preferences, the
 // sound manager, the palettes and pages, and the font file.
 
-#include "engine/media/CCorAnim.h"
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CCorStatic.h"
 #include "engine/media/CDirtyRectList.h"
-#include "engine/media/CMovieList.h"
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSoundMgr.h"
-#include "engine/media/CSpot.h"
 #include "engine/media/CSpriteCache.h"
-#include "engine/media/CTextList.h"
 #include "engine/media/FileRetry.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CommandLine.h"
