@@ -1,5 +1,11 @@
 #include "engine/runtime/CoreApp.h"
 
+#include "engine/media/CCorIcon.h"
+#include "engine/media/CCorPalette.h"
+#include "engine/media/CCorStatic.h"
+#include "engine/media/CDirtyRectList.h"
+#include "engine/media/COffScreen.h"
+#include "engine/media/CSoundMgr.h"
 #include "engine/media/FileRetry.h"
 #include "engine/media/MediaHost.h"
 #include "engine/media/SoundHost.h"
@@ -169,7 +175,7 @@ public:
 CCoreApp::CCoreApp()
 {
     g_CoreApp = this;
-    m_Drag = new CDrag;
+    m_Drag = std::make_unique<CDrag>();
     m_hosts = std::make_unique<Hosts>(*this);
     CMediaHosts hosts = GetMediaHosts();
     hosts.media = &m_hosts->media;
@@ -194,10 +200,7 @@ CCoreApp::~CCoreApp()
     // allocation handler back, and what its start-up made.
     RestoreNewHandler();
     ReleaseStartupObjects();
-    delete m_pIdleList;
-    m_pIdleList = nullptr;
-    delete m_Drag;
-    m_Drag = nullptr;
+    m_Drag.reset();
     if (g_CoreApp == this)
         g_CoreApp = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "engine/runtime/CoreTypes.h"
 #include "engine/runtime/Geometry.h"
 #include "engine/runtime/ModuleJumpTable.h"
+#include "engine/runtime/ModuleObjects.h"
 #include "engine/runtime/SysInfo.h"
 
 #include <algorithm>
@@ -20,23 +21,14 @@
 #include <string>
 #include <vector>
 
-class CAnimList;
 class CCorIcon;
 class CCorPalette;
 class CCorPrefs;
 class CCorStatic;
-class CCorStaticAry;
 class CDirtyRectList;
 class CDrag;
-class CIdleList;
-class CMovieList;
 class COffScreen;
-class CScanMgr;
 class CSoundMgr;
-class CSpotList;
-class CSpriteCache;
-class CTextList;
-struct SuspendedModuleState;
 
 // Module numbers of this product.
 constexpr int kHomeModule = 1;
@@ -184,28 +176,28 @@ public:
     const char* GetResourcePath() const { return m_szResourcePath; }
     void SetProgramDir(const std::string& dir);
     void SetResourcePath(const std::string& path);
-    COffScreen* GetWorkPage() { return m_WorkPage; }
-    COffScreen* GetBackgroundPage() { return m_BackgroundPage; }
-    CCorPalette* GetPalette() { return m_pPalette; }
-    CSoundMgr* GetSoundMgr() { return m_SoundMgr; }
+    COffScreen* GetWorkPage() { return m_WorkPage.get(); }
+    COffScreen* GetBackgroundPage() { return m_BackgroundPage.get(); }
+    CCorPalette* GetPalette() { return m_pPalette.get(); }
+    CSoundMgr* GetSoundMgr() { return m_SoundMgr.get(); }
     // Gives the sound device to the system (emptying the queue first) or
     // takes it back.
     void SetSoundActive(BOOL active);
     // Fades the screen palette to black over the ticks.
     void FadeScreenToBlack(int ticks);
-    CMovieList* GetMovieList() { return m_pMovieList; }
-    CTextList* GetTextList() { return m_pTextList; }
+    CMovieList* GetMovieList() { return m_module->movies.get(); }
+    CTextList* GetTextList() { return m_module->texts.get(); }
     BOOL AreMoviesOpen() const { return m_bMoviesOpen; }
     void SetMoviesOpen(BOOL open) { m_bMoviesOpen = open; }
-    CScanMgr* GetScanMgr() { return m_pScanMgr; }
+    CScanMgr* GetScanMgr() { return m_module->scanner.get(); }
     BOOL IsScanningDisabled() const { return m_bScanningDisabled; }
     BOOL WasScanningActive() const { return m_bScanWasActive; }
     // Setting it records whether the scanner is active at that moment;
     // clearing it forgets that.
     void SetScanningDisabled(BOOL disabled);
-    CCorPrefs* GetCorPrefs() { return m_Prefs; }
-    CIdleList* GetIdleList() { return m_pIdleList; }
-    CSpriteCache* GetSpriteCache() { return m_pSpriteCache; }
+    CCorPrefs* GetCorPrefs() { return m_Prefs.get(); }
+    CIdleList* GetIdleList() { return m_module->idlers.get(); }
+    CSpriteCache* GetSpriteCache() { return m_module->spriteCache.get(); }
     BOOL IsStarted() const { return m_bStarted; }
     BOOL IsBusy() const { return m_nBusyCount != 0; }
     BOOL IsScreenHeld() const { return m_bScreenHeld; }
@@ -227,9 +219,9 @@ public:
     int16_t ToScreenV(int16_t y) const { return static_cast<int16_t>(y + m_ModuleOrigin.y); }
     CPoint16 GetModuleOrigin() const { return m_ModuleOrigin; }
     void SetModuleOrigin(CPoint16 origin) { m_ModuleOrigin = origin; }
-    CCorStaticAry* GetStatics() { return m_pStatics; }
-    CAnimList* GetAnimList() { return m_pAnimList; }
-    CSpotList* GetSpotList() { return m_pSpotList; }
+    CCorStaticAry* GetStatics() { return m_module->statics.get(); }
+    CAnimList* GetAnimList() { return m_module->anims.get(); }
+    CSpotList* GetSpotList() { return m_module->spots.get(); }
     BOOL AreSpotsVisible() const { return m_bSpotsVisible; }
     int GetScreenWidth() const { return m_nScreenWidth; }
     int GetScreenHeight() const { return m_nScreenHeight; }
@@ -239,7 +231,7 @@ public:
     void SetInModuleIdle(BOOL flag) { m_bInModuleIdle = flag; }
     uint32_t GetLastIdleTick() const { return m_nLastIdleTick; }
     void SetLastIdleTick(uint32_t tick) { m_nLastIdleTick = tick; }
-    CDirtyRectList* GetDirtyRects() { return m_pDirtyRects; }
+    CDirtyRectList* GetDirtyRects() { return m_pDirtyRects.get(); }
     ModuleJumpTable* GetModuleJumpTable() { return m_pJumpTable; }
     CCoreApp* SetTransitionSteps(int value)
     {
@@ -300,7 +292,7 @@ public:
     // rectangles of the visible movies, which draw themselves.
     void PresentWorkRect(const DibRect& rect);
     std::vector<DibRect> VisibleMovieRects() const;
-    CDrag* GetDrag() { return m_Drag; }
+    CDrag* GetDrag() { return m_Drag.get(); }
     void SetAnimationsHeld(BOOL held) { m_bAnimationsHeld = held; }
 
     // --- modules (CoreModules.cpp) -------------------------------------------
@@ -308,9 +300,9 @@ public:
     void ResumeModule();
     BOOL LoadPalette(int id, BOOL rebuildPages);
     int GetPaletteId() const { return m_nPaletteId; }
-    CCorIcon* GetControlBarIcon() { return m_Icons[0]; }
-    CCorIcon* GetControlBarIcon2() { return m_Icons[1]; }
-    CCorIcon* GetControlBarIcon3() { return m_Icons[2]; }
+    CCorIcon* GetControlBarIcon() { return m_Icons[0].get(); }
+    CCorIcon* GetControlBarIcon2() { return m_Icons[1].get(); }
+    CCorIcon* GetControlBarIcon3() { return m_Icons[2].get(); }
     void SetSpotsVisible(BOOL visible) { m_bSpotsVisible = visible; }
     int16_t GetLocalResourceIndex(int16_t id)
     {
@@ -349,31 +341,26 @@ protected:
     int m_nCurrentModule = 0;
     int m_nPreviousModule = 0;
     CResMgr m_ResMgr[kResMgrCount];
-    COffScreen* m_WorkPage = nullptr;
-    COffScreen* m_BackgroundPage = nullptr;
-    CCorIcon* m_Icons[3] = {};
+    std::unique_ptr<COffScreen> m_WorkPage;
+    std::unique_ptr<COffScreen> m_BackgroundPage;
+    std::unique_ptr<CCorIcon> m_Icons[3];
     int m_nBackgroundId = 0;
-    CCorStatic* m_Background = nullptr;
-    CCorPalette* m_pIconPalette = nullptr;
-    CCorPalette* m_pPalette = nullptr;
+    std::unique_ptr<CCorStatic> m_Background;
+    std::unique_ptr<CCorPalette> m_pIconPalette;
+    std::unique_ptr<CCorPalette> m_pPalette;
     uint8_t m_nBlackIndex = 0;
-    CSpriteCache* m_pSpriteCache = nullptr;
-    CCorStaticAry* m_pStatics = nullptr;
     BOOL m_bQuitRequested = 0;
     CPoint16 m_ModuleOrigin{0, 0};
-    CAnimList* m_pAnimList = nullptr;
-    CTextList* m_pTextList = nullptr;
-    CMovieList* m_pMovieList = nullptr;
-    CSpotList* m_pSpotList = nullptr;
+    // The current module's lists; never null, though its lists may be.
+    std::unique_ptr<ModuleObjects> m_module = std::make_unique<ModuleObjects>();
     BOOL m_bSpotsVisible = 0;
-    CIdleList* m_pIdleList = nullptr;
-    CDrag* m_Drag = nullptr;
+    std::unique_ptr<CDrag> m_Drag;
     int m_nScreenWidth = 0;
     int m_nScreenHeight = 0;
     ModuleJumpTable* m_pJumpTable = nullptr;
     int m_nSharedThreshold = 1000;
     int m_nSharedBase = 0;
-    CDirtyRectList* m_pDirtyRects = nullptr;
+    std::unique_ptr<CDirtyRectList> m_pDirtyRects;
     CPoint32 m_LastClick{};
     uint32_t m_nLastIdleTick = 0;
     BOOL m_bStarted = 0;
@@ -381,12 +368,11 @@ protected:
     BOOL m_bInAdultSection = 0;
     BOOL m_bLeavingModule = 0;
     int m_nPaletteBase = 10;
-    CCorPrefs* m_Prefs = nullptr;
+    std::unique_ptr<CCorPrefs> m_Prefs;
     int m_nBusyCount = 0;
-    CSoundMgr* m_SoundMgr = nullptr;
+    std::unique_ptr<CSoundMgr> m_SoundMgr;
     BOOL m_bNsActive = 0;
     char m_szNsPath[260]{};
-    CScanMgr* m_pScanMgr = nullptr;
     BOOL m_bPathFromIni = 0;
     int m_nFailureStatus = 0;
     CSysInfo m_SysInfo;
@@ -396,7 +382,7 @@ protected:
     BOOL m_bInModuleIdle = 0;
     int m_nPaletteId = 0;
     int m_nPendingPaletteId = 0;
-    COffScreen* m_pSavedPage = nullptr;
+    std::unique_ptr<COffScreen> m_pSavedPage;
     BOOL m_bScreenHeld = 0;
     BOOL m_bScanningDisabled = 0;
     BOOL m_bScanWasActive = 0;
@@ -412,7 +398,7 @@ protected:
     char m_szNetworkPath[520]{};
     BOOL m_bHomeBlockDownloaded = 0;
     int16_t m_nDownloadedBlock = -1;
-    SuspendedModuleState* m_pSuspended = nullptr;
+    std::unique_ptr<SuspendedModuleState> m_pSuspended;
     std::string m_FontFile;
     std::string m_DownloadFolder;
 
@@ -420,6 +406,10 @@ private:
     void SetUpIcons();
     void ClearIcons();
     void PlaceModule();
+    // What leaving and suspending a module both give up: its sounds, its
+    // resource file, the background, the sound backups, the kept work page
+    // and the cursors.
+    void ReleaseModuleResources();
     void EnterAdultSection();
     std::string BlockFileName(int block);
     // Ends the program after a failed copy from the network folder.

@@ -67,25 +67,27 @@ void CCoreApp::HandleKeyDown(int key)
         QuitApplication();
         return;
     }
-    if (key == 'S' && ctrl && altOrShift && m_pScanMgr && m_Prefs && m_Prefs->m_bScanAllowed &&
-        !m_bScanningDisabled) {
-        m_pScanMgr->SetActive(!m_pScanMgr->IsActive());
+    if (key == 'S' && ctrl && altOrShift && m_module->scanner && m_Prefs &&
+        m_Prefs->m_bScanAllowed && !m_bScanningDisabled) {
+        m_module->scanner->SetActive(!m_module->scanner->IsActive());
         if (m_pJumpTable && m_pJumpTable->Notify)
-            m_pJumpTable->Notify(m_pScanMgr && m_pScanMgr->IsActive() ? kNotifyScanOn
-                                                                      : kNotifyScanOff);
+            m_pJumpTable->Notify(m_module->scanner && m_module->scanner->IsActive()
+                                     ? kNotifyScanOn
+                                     : kNotifyScanOff);
         return;
     }
-    if (m_pScanMgr && m_pScanMgr->IsOn()) {
+    if (m_module->scanner && m_module->scanner->IsOn()) {
         // Keypad minus slows the steps, keypad plus speeds them up.
-        const uint32_t interval = m_pScanMgr->GetInterval();
+        const uint32_t interval = m_module->scanner->GetInterval();
         if (key == VK_SUBTRACT)
-            m_pScanMgr->SetInterval(std::min(interval + kScanIntervalStep, kScanIntervalMax));
+            m_module->scanner->SetInterval(
+                std::min(interval + kScanIntervalStep, kScanIntervalMax));
         else if (key == VK_ADD)
-            m_pScanMgr->SetInterval(interval > kScanIntervalMin + kScanIntervalStep
-                                        ? interval - kScanIntervalStep
-                                        : kScanIntervalMin);
+            m_module->scanner->SetInterval(interval > kScanIntervalMin + kScanIntervalStep
+                                               ? interval - kScanIntervalStep
+                                               : kScanIntervalMin);
         else if ((key >= VK_F1 && key <= VK_F10) || key == VK_SPACE)
-            m_pScanMgr->SelectCurrent();
+            m_module->scanner->SelectCurrent();
     }
     if (m_pJumpTable && m_pJumpTable->KeyDown)
         m_pJumpTable->KeyDown(static_cast<int16_t>(key));
@@ -93,8 +95,8 @@ void CCoreApp::HandleKeyDown(int key)
 
 void CCoreApp::EnterAdultSection()
 {
-    if (m_pMovieList)
-        for (CMciAvi* movie : *m_pMovieList)
+    if (m_module->movies)
+        for (CMciAvi* movie : *m_module->movies)
             if (movie->IsVisible())
                 movie->Show(0);
     if (m_pPalette)
@@ -147,8 +149,8 @@ void CCoreApp::HandleMouseDown(CPoint32 pt)
     m_LastClick = pt;
     // While the highlight shows, any press is a switch press; with nothing
     // to highlight, the press is a click.
-    if (m_pScanMgr && m_pScanMgr->IsOn() && m_pScanMgr->IsEngaged()) {
-        m_pScanMgr->SelectCurrent();
+    if (m_module->scanner && m_module->scanner->IsOn() && m_module->scanner->IsEngaged()) {
+        m_module->scanner->SelectCurrent();
         return;
     }
 
@@ -174,31 +176,31 @@ void CCoreApp::HandleMouseDown(CPoint32 pt)
     // Every handler below may switch modules, which replaces the lists: each
     // list is fetched afresh and nothing is touched after a hit.
     const DibPoint p{pt.x, pt.y};
-    if (m_pTextList) {
+    if (m_module->texts) {
         int32_t word = -1;
-        CText* text = m_pTextList->HitTest(p, &word);
+        CText* text = m_module->texts->HitTest(p, &word);
         ModuleJumpTable* table = m_pJumpTable;
         if (text && table && table->TextClicked && text->CountWords() > 0 &&
             table->TextClicked(text, static_cast<int16_t>(word)))
             return;
     }
-    if (m_pAnimList && m_pAnimList->HitTest(p, false))
+    if (m_module->anims && m_module->anims->HitTest(p, false))
         return;
-    if (m_pStatics && m_pStatics->HitTest(p, false))
+    if (m_module->statics && m_module->statics->HitTest(p, false))
         return;
-    if (m_pSpotList && m_pSpotList->ClickAt(p))
+    if (m_module->spots && m_module->spots->ClickAt(p))
         return;
-    if (m_pAnimList && m_pAnimList->HitTest(p, true))
+    if (m_module->anims && m_module->anims->HitTest(p, true))
         return;
-    if (m_pStatics)
-        m_pStatics->HitTest(p, true);
+    if (m_module->statics)
+        m_module->statics->HitTest(p, true);
 }
 
 void CCoreApp::OnScanSwitch(CPoint32)
 {
     WakeIdle();
-    if (m_nBusyCount == 0 && m_pScanMgr && m_pScanMgr->IsOn())
-        m_pScanMgr->SelectCurrent();
+    if (m_nBusyCount == 0 && m_module->scanner && m_module->scanner->IsOn())
+        m_module->scanner->SelectCurrent();
 }
 
 void CCoreApp::GetLastClickPos(int16_t* x, int16_t* y) const
@@ -213,10 +215,10 @@ BOOL CCoreApp::GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* objec
 {
     int32_t x = 0, y = 0;
     BOOL down = 0;
-    if (m_pScanMgr && m_pScanMgr->IsEngaged()) {
+    if (m_module->scanner && m_module->scanner->IsEngaged()) {
         // The highlighted item stands for the pointer; no button is down.
         CPoint32 at;
-        if (m_pScanMgr->GetCurrentPosition(at)) {
+        if (m_module->scanner->GetCurrentPosition(at)) {
             x = at.x;
             y = at.y;
         }
@@ -227,26 +229,26 @@ BOOL CCoreApp::GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* objec
     int32_t foundKind = 0;
     intptr_t found = 0;
     const DibPoint p{x, y};
-    if (kinds & 1 && m_pSpotList) {
-        if (int32_t id = m_pSpotList->FindAt(p)) {
+    if (kinds & 1 && m_module->spots) {
+        if (int32_t id = m_module->spots->FindAt(p)) {
             foundKind = 1;
             found = GetLocalResourceIndex(static_cast<int16_t>(id));
         }
     }
-    if (!foundKind && (kinds & 2) && m_pStatics) {
-        if (int32_t index = m_pStatics->FindAt(p); index >= 0) {
+    if (!foundKind && (kinds & 2) && m_module->statics) {
+        if (int32_t index = m_module->statics->FindAt(p); index >= 0) {
             foundKind = 2;
             found = index;
         }
     }
-    if (!foundKind && (kinds & 4) && m_pAnimList) {
-        if (CCorAnim* anim = m_pAnimList->HitTestRect(p)) {
+    if (!foundKind && (kinds & 4) && m_module->anims) {
+        if (CCorAnim* anim = m_module->anims->HitTestRect(p)) {
             foundKind = 4;
             found = reinterpret_cast<intptr_t>(anim);
         }
     }
-    if (!foundKind && (kinds & 8) && m_pTextList) {
-        if (CText* text = m_pTextList->HitTest(p, nullptr)) {
+    if (!foundKind && (kinds & 8) && m_module->texts) {
+        if (CText* text = m_module->texts->HitTest(p, nullptr)) {
             foundKind = 8;
             found = reinterpret_cast<intptr_t>(text);
         }

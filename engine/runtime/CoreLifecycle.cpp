@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -62,8 +63,8 @@ void CCoreApp::InitCore()
     BeginStartup();
     ResetScanningSuspension();
 
-    delete m_pIdleList;
-    m_pIdleList = new CIdleList;
+    m_module->idlers.reset();
+    m_module->idlers = std::make_unique<CIdleList>();
 
     CoreSeedRandom(GetMilliseconds());
 
@@ -108,17 +109,14 @@ void CCoreApp::ShutdownCore()
         return;
     if (!m_bInAdultSection)
         LeaveModule(0);
-    if (m_pScanMgr)
-        m_pScanMgr->SetActive(0);
+    if (m_module->scanner)
+        m_module->scanner->SetActive(0);
     m_bStarted = 0;
     m_bRedrawOff = 1;
     OnEndApplication();
     SetCustomCursor(0);
     StopEngineServices();
     CloseResourceFile(0);
-    // The lists go with their pointers, so nothing can reach them afterwards.
-    delete m_pIdleList;
-    m_pIdleList = nullptr;
     RestoreNewHandler();
     for (int block = 0; block < kResMgrCount; ++block)
         if (m_ResMgr[block].IsOpen())

@@ -23,6 +23,7 @@
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/IdleList.h"
 #include "engine/runtime/ModalLoop.h"
+#include "engine/runtime/ModuleObjects.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
 #include "platform/byteorder.h"
@@ -31,26 +32,7 @@
 #include "platform/events.h"
 
 #include <memory>
-#include <vector>
-
-// The kept module while another one is pushed over it.
-struct SuspendedModuleState
-{
-    CCorStaticAry* statics = nullptr;
-    CScanMgr* scanner = nullptr;
-    CSpriteCache* spriteCache = nullptr;
-    CAnimList* anims = nullptr;
-    CTextList* texts = nullptr;
-    CIdleList* idleList = nullptr;
-    CSpotList* spots = nullptr;
-    CMovieList* movies = nullptr;
-    ModuleJumpTable* jumpTable = nullptr;
-    int32_t backgroundId = 0;
-    int32_t currentModule = 0;
-    int32_t previousModule = 0;
-    BOOL spotsVisible = 0;
-    CRect32 clickRect;
-};
+#include <utility>
 
 namespace {
 
@@ -111,13 +93,13 @@ void CCoreApp::SetUpIcons()
     if (rightIcon)
         m_Icons[2]->Init({w - 38, h - 39}, 0, 106, 107, false);
     if (m_pIconPalette && m_pPalette)
-        for (CCorIcon* icon : m_Icons)
+        for (auto& icon : m_Icons)
             icon->RemapToPalette(m_pIconPalette->GetPalId(), m_pPalette->GetPalId());
 }
 
 void CCoreApp::ClearIcons()
 {
-    for (CCorIcon* icon : m_Icons) {
+    for (auto& icon : m_Icons) {
         if (!icon)
             continue;
         if (m_pIconPalette && m_pPalette)
@@ -141,7 +123,7 @@ void CCoreApp::PlaceModule()
     }
     m_nBackgroundId = n * 1000;
     if (!m_Background)
-        m_Background = new CCorStatic;
+        m_Background = std::make_unique<CCorStatic>();
     m_Background->Init({0, 0}, m_nBackgroundId, false);
     SetBackground(m_nBackgroundId);
 }
@@ -203,16 +185,16 @@ void CCoreApp::EnterModule(int module, BOOL notify)
 
     PlaceModule();
     SetUpIcons();
-    if (m_pSpotList)
-        m_pSpotList->LoadList(module * 1000);
-    if (m_pSpriteCache)
-        m_pSpriteCache->LoadHotSpots(module * 1000);
+    if (m_module->spots)
+        m_module->spots->LoadList(module * 1000);
+    if (m_module->spriteCache)
+        m_module->spriteCache->LoadHotSpots(module * 1000);
     if (m_Icons[0])
         m_Icons[0]->SetState(0);
-    if (m_pScanMgr) {
-        m_pScanMgr->SetHighlight(1, 0, 0);
+    if (m_module->scanner) {
+        m_module->scanner->SetHighlight(1, 0, 0);
         if (m_Prefs)
-            m_pScanMgr->ApplySettings(*m_Prefs);
+            m_module->scanner->ApplySettings(*m_Prefs);
     }
     ResetScanControlBarItems();
 
@@ -233,8 +215,8 @@ void CCoreApp::EnterModule(int module, BOOL notify)
     if (m_pPalette)
         m_pPalette->FadeOut(fadeTicks, 0);
     m_bRedrawOff = 0;
-    if (m_pAnimList)
-        m_pAnimList->StepAll(TickCount());
+    if (m_module->anims)
+        m_module->anims->StepAll(TickCount());
     RefreshScreen();
     if (m_pPalette)
         m_pPalette->FadeIn(fadeTicks, 0, -1, 0);
@@ -263,102 +245,81 @@ void CCoreApp::LeaveModule(BOOL waitForAnimations)
     m_bLeavingModule = 1;
     ModuleJumpTable* table = m_pJumpTable;
     if (table && table->QueryLeave && waitForAnimations && table->QueryLeave() != 0 &&
-        m_pAnimList) {
+        m_module->anims) {
         CModalLoop loop(CModalLoop::kStepAnimations, kWaitLimitMs);
-        while (m_pAnimList && m_pAnimList->GetStatus() != CCorAnim::kFinished) {
+        while (m_module->anims && m_module->anims->GetStatus() != CCorAnim::kFinished) {
             if (!loop.Turn()) {
-                m_pAnimList->StopAll();
+                m_module->anims->StopAll();
                 break;
             }
         }
     }
-    if (m_pScanMgr)
-        m_pScanMgr->SetHighlight(0, 0, 0);
+    if (m_module->scanner)
+        m_module->scanner->SetHighlight(0, 0, 0);
     if (table && table->Exit)
         table->Exit();
     m_pJumpTable = nullptr;
-    if (m_pScanMgr)
-        m_pScanMgr->ClearAll();
+    if (m_module->scanner)
+        m_module->scanner->ClearAll();
     DumpSounds();
     ClearIcons();
 
-    if (m_pStatics)
-        m_pStatics->DeleteAll();
-    if (m_pTextList)
-        m_pTextList->DeleteAll();
-    if (m_pIdleList)
-        m_pIdleList->RemoveAll();
-    if (m_pAnimList)
-        m_pAnimList->DestroyAll();
-    if (m_pSpriteCache)
-        m_pSpriteCache->DeleteRange(m_nCurrentModule * 1000, m_nCurrentModule * 1000 + 999);
-    if (m_pSpotList)
-        m_pSpotList->DeleteAll();
+    if (m_module->statics)
+        m_module->statics->DeleteAll();
+    if (m_module->texts)
+        m_module->texts->DeleteAll();
+    if (m_module->idlers)
+        m_module->idlers->RemoveAll();
+    if (m_module->anims)
+        m_module->anims->DestroyAll();
+    if (m_module->spriteCache)
+        m_module->spriteCache->DeleteRange(m_nCurrentModule * 1000, m_nCurrentModule * 1000 + 999);
+    if (m_module->spots)
+        m_module->spots->DeleteAll();
 
+    ReleaseModuleResources();
+    m_bLeavingModule = 0;
+}
+
+void CCoreApp::ReleaseModuleResources()
+{
     DumpSounds();
     PurgeAllSounds();
     CloseResourceFile(m_nCurrentModule);
-    delete m_Background;
-    m_Background = nullptr;
+    m_Background.reset();
     if (m_SoundMgr)
         m_SoundMgr->DeleteBackupFiles();
     FreeWorkPage();
     DestroyCursor(m_hArrowCursor);
     DestroyCursor(m_hWatchCursor);
-    m_bLeavingModule = 0;
 }
 
 void CCoreApp::SuspendModule()
 {
     m_bLeavingModule = 1;
-    auto* kept = new SuspendedModuleState;
-    m_pSuspended = kept;
+    m_pSuspended = std::make_unique<SuspendedModuleState>();
+    SuspendedModuleState& kept = *m_pSuspended;
     if (m_pJumpTable && m_pJumpTable->Notify)
         m_pJumpTable->Notify(kNotifySuspended);
-    if (m_pScanMgr)
-        m_pScanMgr->SetHighlight(0, 0, 0);
+    if (m_module->scanner)
+        m_module->scanner->SetHighlight(0, 0, 0);
     DumpSounds();
     ClearIcons();
     g_ChunkList.PurgeOldest(g_ChunkList.GetCount());
 
-    kept->statics = m_pStatics;
-    kept->scanner = m_pScanMgr;
-    kept->spriteCache = m_pSpriteCache;
-    kept->anims = m_pAnimList;
-    kept->texts = m_pTextList;
-    kept->idleList = m_pIdleList;
-    kept->spots = m_pSpotList;
-    kept->movies = m_pMovieList;
-    kept->jumpTable = m_pJumpTable;
-    kept->backgroundId = m_nBackgroundId;
-    kept->currentModule = m_nCurrentModule;
-    kept->previousModule = m_nPreviousModule;
-    kept->spotsVisible = m_bSpotsVisible;
-    kept->clickRect = m_ClickRect;
-
-    m_pStatics = new CCorStaticAry;
-    m_pSpriteCache = new CSpriteCache;
-    m_pAnimList = new CAnimList;
-    m_pSpotList = new CSpotList;
-    m_pIdleList = new CIdleList;
-    m_pScanMgr = new CScanMgr(*this);
+    kept.objects = std::exchange(m_module, std::make_unique<ModuleObjects>(*this));
+    kept.jumpTable = m_pJumpTable;
+    kept.backgroundId = m_nBackgroundId;
+    kept.currentModule = m_nCurrentModule;
+    kept.previousModule = m_nPreviousModule;
+    kept.spotsVisible = m_bSpotsVisible;
+    kept.clickRect = m_ClickRect;
     // The kept scanner's targets are not on screen: it gives the pointer back.
-    if (kept->scanner)
-        kept->scanner->UpdatePointer();
-    m_pTextList = new CTextList;
-    m_pMovieList = new CMovieList;
+    if (kept.objects->scanner)
+        kept.objects->scanner->UpdatePointer();
     m_bMoviesOpen = 0;
 
-    DumpSounds();
-    PurgeAllSounds();
-    CloseResourceFile(m_nCurrentModule);
-    delete m_Background;
-    m_Background = nullptr;
-    if (m_SoundMgr)
-        m_SoundMgr->DeleteBackupFiles();
-    FreeWorkPage();
-    DestroyCursor(m_hArrowCursor);
-    DestroyCursor(m_hWatchCursor);
+    ReleaseModuleResources();
 
     m_ClickRect = CRect32();
     m_pJumpTable = nullptr;
@@ -367,43 +328,27 @@ void CCoreApp::SuspendModule()
 
 void CCoreApp::ResumeModule()
 {
-    SuspendedModuleState* kept = m_pSuspended;
-    if (!kept)
+    if (!m_pSuspended)
         return;
     m_bRedrawOff = 1;
     m_bAnimationsHeld = 1;
     SetSharedResourceBase(0);
     m_nSharedThreshold = 1000;
 
-    delete m_pStatics;
-    delete m_pTextList;
-    corescreen::DeleteMovieList(m_pMovieList);
-    delete m_pIdleList;
-    CAnimList::Dispose(m_pAnimList);
-    delete m_pSpotList;
-    delete m_pSpriteCache;
-    delete m_pScanMgr;
-
-    m_pStatics = kept->statics;
-    m_pScanMgr = kept->scanner;
-    m_pSpriteCache = kept->spriteCache;
-    m_pAnimList = kept->anims;
-    m_pTextList = kept->texts;
-    m_pIdleList = kept->idleList;
-    m_pSpotList = kept->spots;
-    m_pMovieList = kept->movies;
-    m_bMoviesOpen = m_pMovieList && !m_pMovieList->IsEmpty();
+    // The pushed module's lists go as the kept ones come back.
+    std::unique_ptr<SuspendedModuleState> kept = std::move(m_pSuspended);
+    m_module = std::move(kept->objects);
+    m_bMoviesOpen = m_module->movies && !m_module->movies->IsEmpty();
     m_pJumpTable = kept->jumpTable;
     m_nBackgroundId = kept->backgroundId;
     m_nCurrentModule = kept->currentModule;
     m_nPreviousModule = kept->previousModule;
     m_bSpotsVisible = kept->spotsVisible;
     m_ClickRect = kept->clickRect;
-    delete kept;
-    m_pSuspended = nullptr;
+    kept.reset();
     // With every list back, the scanner can tell whether it has targets.
-    if (m_pScanMgr)
-        m_pScanMgr->UpdatePointer();
+    if (m_module->scanner)
+        m_module->scanner->UpdatePointer();
     const int busyOnEntry = m_nBusyCount;
     m_nBusyCount = 0;
 
@@ -429,8 +374,8 @@ void CCoreApp::ResumeModule()
     PlaceModule();
     if (background != m_nBackgroundId)
         SetBackground(background);
-    if (m_pStatics && m_BackgroundPage)
-        m_pStatics->DrawAll(*m_BackgroundPage, true);
+    if (m_module->statics && m_BackgroundPage)
+        m_module->statics->DrawAll(*m_BackgroundPage, true);
     SetUpIcons();
     if (m_Icons[0])
         m_Icons[0]->SetState(0);
@@ -441,8 +386,8 @@ void CCoreApp::ResumeModule()
     m_bAnimationsHeld = 0;
     if (m_pJumpTable && m_pJumpTable->Notify)
         m_pJumpTable->Notify(kNotifyResumed);
-    if (m_pAnimList)
-        m_pAnimList->StepAll(TickCount());
+    if (m_module->anims)
+        m_module->anims->StepAll(TickCount());
     RefreshScreen();
     if (m_pPalette)
         m_pPalette->FadeIn(20, 0, -1, 0);
@@ -474,15 +419,14 @@ BOOL CCoreApp::LoadPalette(int id, BOOL rebuildPages)
     auto palette = std::make_unique<CCorPalette>(id);
     if (!palette->Load())
         return 0;
-    CCorPalette* old = m_pPalette;
-    m_pPalette = palette.release();
+    m_pPalette.swap(palette);
     m_nPaletteId = id;
-    delete old;
+    palette.reset();
     corescreen::ForgetRealizedPalette();
     // The pages keep a pointer to the palette they were made with; the old
     // one is gone.
     CPalId* identity = &m_pPalette->GetPalId();
-    for (COffScreen* page : {m_WorkPage, m_BackgroundPage}) {
+    for (COffScreen* page : {m_WorkPage.get(), m_BackgroundPage.get()}) {
         if (!page)
             continue;
         if (rebuildPages) {

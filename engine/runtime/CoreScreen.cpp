@@ -25,6 +25,7 @@
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/IdleList.h"
 #include "engine/runtime/ModalLoop.h"
+#include "engine/runtime/ModuleObjects.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/events.h"
@@ -243,17 +244,6 @@ void ForgetRealizedPalette()
     g_realizedPalette = nullptr;
 }
 
-void DeleteMovieList(CMovieList*& list)
-{
-    if (!list)
-        return;
-    std::vector<CMciAvi*> movies(list->begin(), list->end());
-    delete list;
-    list = nullptr;
-    for (CMciAvi* m : movies)
-        delete m;
-}
-
 } // namespace corescreen
 
 using corescreen::EngineDepthGuard;
@@ -266,39 +256,32 @@ void CCoreApp::CreateScreenObjects()
     if (m_nScreenWidth <= 0 || m_nScreenHeight <= 0)
         GetScreenSize(&m_nScreenWidth, &m_nScreenHeight);
     if (!m_pDirtyRects)
-        m_pDirtyRects = new CDirtyRectList;
-    if (!m_pSpriteCache)
-        m_pSpriteCache = new CSpriteCache;
-    if (!m_pStatics)
-        m_pStatics = new CCorStaticAry;
-    if (!m_pAnimList)
-        m_pAnimList = new CAnimList;
-    if (!m_pSpotList)
-        m_pSpotList = new CSpotList;
-    if (!m_pScanMgr)
-        m_pScanMgr = new CScanMgr(*this);
-    for (CCorIcon*& icon : m_Icons)
+        m_pDirtyRects = std::make_unique<CDirtyRectList>();
+    m_module->MakeDrawingLists();
+    if (!m_module->scanner)
+        m_module->scanner = std::make_unique<CScanMgr>(*this);
+    for (auto& icon : m_Icons)
         if (!icon)
-            icon = new CCorIcon;
+            icon = std::make_unique<CCorIcon>();
     if (!m_pPalette) {
-        auto* palette = new CCorPalette(0);
+        auto palette = std::make_unique<CCorPalette>(0);
         palette->Load();
-        m_pPalette = palette;
+        m_pPalette = std::move(palette);
         m_nPaletteId = 0;
         m_nPendingPaletteId = 0;
         corescreen::ForgetRealizedPalette();
     }
     if (!m_pIconPalette) {
-        m_pIconPalette = new CCorPalette(0);
+        m_pIconPalette = std::make_unique<CCorPalette>(0);
         m_pIconPalette->Load();
     }
     CPalId* identity = &m_pPalette->GetPalId();
     if (!m_WorkPage) {
-        m_WorkPage = new COffScreen;
+        m_WorkPage = std::make_unique<COffScreen>();
         m_WorkPage->Create(m_nScreenWidth, m_nScreenHeight, identity);
     }
     if (!m_BackgroundPage) {
-        m_BackgroundPage = new COffScreen;
+        m_BackgroundPage = std::make_unique<COffScreen>();
         m_BackgroundPage->Create(m_nScreenWidth, m_nScreenHeight, identity);
     }
 }
@@ -307,37 +290,21 @@ void CCoreApp::DestroyScreenObjects()
 {
     FreeWorkPage();
     corescreen::ShownPicture().reset();
-    if (m_pAnimList) {
-        CAnimList::Dispose(m_pAnimList);
-        m_pAnimList = nullptr;
-    }
-    delete m_pSpotList;
-    m_pSpotList = nullptr;
-    delete m_pTextList;
-    m_pTextList = nullptr;
-    delete m_pScanMgr;
-    m_pScanMgr = nullptr;
-    corescreen::DeleteMovieList(m_pMovieList);
-    delete m_pStatics;
-    m_pStatics = nullptr;
-    delete m_Background;
-    m_Background = nullptr;
-    for (CCorIcon*& icon : m_Icons) {
-        delete icon;
-        icon = nullptr;
-    }
-    delete m_pSpriteCache;
-    m_pSpriteCache = nullptr;
-    delete m_WorkPage;
-    m_WorkPage = nullptr;
-    delete m_BackgroundPage;
-    m_BackgroundPage = nullptr;
-    delete m_pDirtyRects;
-    m_pDirtyRects = nullptr;
-    delete m_pPalette;
-    m_pPalette = nullptr;
-    delete m_pIconPalette;
-    m_pIconPalette = nullptr;
+    // The background and icons show sprites of the cache that goes with the
+    // lists.
+    m_Background.reset();
+    for (auto& icon : m_Icons)
+        icon.reset();
+    // An empty set takes the place of the lists while they go, so that
+    // nothing reaches a list half taken down. A module kept under a pushed
+    // one goes with them.
+    m_module = std::make_unique<ModuleObjects>();
+    m_pSuspended.reset();
+    m_WorkPage.reset();
+    m_BackgroundPage.reset();
+    m_pDirtyRects.reset();
+    m_pPalette.reset();
+    m_pIconPalette.reset();
     corescreen::ForgetRealizedPalette();
 }
 
@@ -389,10 +356,10 @@ void CCoreApp::IdleTask()
             m_bInModuleIdle = 0;
             m_nQuietIdles = lookedAtClock ? 0 : std::min(m_nQuietIdles + 1, kQuietIdlesBeforeRest);
         }
-        if (m_pScanMgr && m_pScanMgr->IsActive())
-            m_pScanMgr->Tick();
-        if (m_pIdleList)
-            m_pIdleList->Service();
+        if (m_module->scanner && m_module->scanner->IsActive())
+            m_module->scanner->Tick();
+        if (m_module->idlers)
+            m_module->idlers->Service();
     }
     if (!m_bStarted)
         return;
@@ -417,9 +384,9 @@ bool CCoreApp::HasTickWork() const
     if (!m_bStarted || IsEngineFailed() || !m_pJumpTable || m_bLeavingModule || m_bQuitRequested ||
         m_bInModuleInit || m_bInAdultSection || m_bInModuleIdle)
         return true;
-    if (m_pScanMgr && m_pScanMgr->IsActive())
+    if (m_module->scanner && m_module->scanner->IsActive())
         return true;
-    if (m_pIdleList && !m_pIdleList->IsEmpty())
+    if (m_module->idlers && !m_module->idlers->IsEmpty())
         return true;
     if (m_SoundMgr && m_SoundMgr->HasWork())
         return true;
@@ -427,8 +394,8 @@ bool CCoreApp::HasTickWork() const
         return true;
     if (m_pDirtyRects && !m_pDirtyRects->IsEmpty())
         return true;
-    if (m_pAnimList)
-        for (const CCorAnim* anim : m_pAnimList->Anims()) {
+    if (m_module->anims)
+        for (const CCorAnim* anim : m_module->anims->Anims()) {
             const int16_t status = anim->GetStatus();
             if (status == CCorAnim::kRunning || status == CCorAnim::kEndless)
                 return true;
@@ -447,9 +414,9 @@ bool CCoreApp::NeedsIdleTick() const
 
 void CCoreApp::RunAnimations()
 {
-    if (m_bAnimationsHeld || !m_pAnimList)
+    if (m_bAnimationsHeld || !m_module->anims)
         return;
-    m_pAnimList->StepAll(TickCount());
+    m_module->anims->StepAll(TickCount());
     RefreshScreen();
 }
 
@@ -495,7 +462,7 @@ void CCoreApp::RefreshScreen()
     if (m_pDirtyRects->IsEmpty())
         return;
     void* dc = GetViewDC();
-    DrawScreen(dc, m_pDirtyRects, 0);
+    DrawScreen(dc, m_pDirtyRects.get(), 0);
     ReleaseViewDC(dc);
     if (m_pDirtyRects)
         m_pDirtyRects->RemoveAll();
@@ -510,7 +477,7 @@ void CCoreApp::ComposeScreen()
     if (m_pDirtyRects->IsEmpty())
         return;
     void* dc = GetViewDC();
-    DrawScreen(dc, m_pDirtyRects, 5);
+    DrawScreen(dc, m_pDirtyRects.get(), 5);
     ReleaseViewDC(dc);
     if (m_pDirtyRects)
         m_pDirtyRects->RemoveAll();
@@ -542,7 +509,7 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
     if (!rects) {
         m_pDirtyRects->RemoveAll();
         InvalidateRect(nullptr);
-    } else if (rects != m_pDirtyRects) {
+    } else if (rects != m_pDirtyRects.get()) {
         m_pDirtyRects->RemoveAll();
         for (const DibRect& r : *rects)
             m_pDirtyRects->AddRect(&r);
@@ -568,24 +535,24 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
     for (const DibRect& r : dirty)
         m_WorkPage->CopyRect(*m_BackgroundPage, {r.left, r.top}, {r.left, r.top},
                              {r.Width(), r.Height()});
-    if (m_bSpotsVisible && m_pSpotList)
-        m_pSpotList->DrawHighlights(*m_WorkPage, dirty);
-    if (m_pAnimList)
-        m_pAnimList->DrawAll(*m_WorkPage, dirty);
-    if (m_pTextList)
-        m_pTextList->Draw(*m_WorkPage, dirty);
-    for (CCorIcon* icon : m_Icons)
+    if (m_bSpotsVisible && m_module->spots)
+        m_module->spots->DrawHighlights(*m_WorkPage, dirty);
+    if (m_module->anims)
+        m_module->anims->DrawAll(*m_WorkPage, dirty);
+    if (m_module->texts)
+        m_module->texts->Draw(*m_WorkPage, dirty);
+    for (auto& icon : m_Icons)
         if (icon)
             icon->Draw(*m_WorkPage, dirty);
     if (gDragMode != 0 && m_Drag)
         m_Drag->Draw(*m_WorkPage, dirty);
-    if (m_pScanMgr)
-        m_pScanMgr->DrawHighlight(*m_WorkPage, dirty);
+    if (m_module->scanner)
+        m_module->scanner->DrawHighlight(*m_WorkPage, dirty);
 
     auto* display = static_cast<platform::Display*>(dc ? dc : GetViewDC());
-    if (display && m_pPalette && g_realizedPalette != m_pPalette) {
+    if (display && m_pPalette && g_realizedPalette != m_pPalette.get()) {
         display->RealizePalette(m_pPalette->GetPalId().GetEntries());
-        g_realizedPalette = m_pPalette;
+        g_realizedPalette = m_pPalette.get();
     }
 
     const std::vector<DibRect> movieRects = VisibleMovieRects();
@@ -593,7 +560,7 @@ void CCoreApp::DrawScreen(void* dc, CDirtyRectList* rects, int16_t transition)
         for (const DibRect& r : dirty)
             PresentAroundMovies(display, *m_WorkPage, r, movieRects);
     } else {
-        const BOOL shown = ScreenTransition(display, m_WorkPage, transition);
+        const BOOL shown = ScreenTransition(display, m_WorkPage.get(), transition);
         if (transition != 5 || !shown)
             for (const DibRect& r : dirty)
                 PresentAroundMovies(display, *m_WorkPage, r, movieRects);
@@ -609,9 +576,9 @@ void CCoreApp::PresentWorkRect(const DibRect& rect)
     if (!m_WorkPage || !m_WorkPage->IsValid())
         return;
     auto* display = static_cast<platform::Display*>(GetViewDC());
-    if (display && m_pPalette && g_realizedPalette != m_pPalette) {
+    if (display && m_pPalette && g_realizedPalette != m_pPalette.get()) {
         display->RealizePalette(m_pPalette->GetPalId().GetEntries());
-        g_realizedPalette = m_pPalette;
+        g_realizedPalette = m_pPalette.get();
     }
     const DibRect screen{0, 0, m_WorkPage->GetWidth(), m_WorkPage->GetHeight()};
     PresentAroundMovies(display, *m_WorkPage, IntersectDibRect(rect, screen), VisibleMovieRects());
@@ -620,8 +587,8 @@ void CCoreApp::PresentWorkRect(const DibRect& rect)
 std::vector<DibRect> CCoreApp::VisibleMovieRects() const
 {
     std::vector<DibRect> rects;
-    if (m_bMoviesOpen && m_pMovieList)
-        for (CMciAvi* movie : *m_pMovieList) {
+    if (m_bMoviesOpen && m_module->movies)
+        for (CMciAvi* movie : *m_module->movies) {
             DibRect r;
             if (movie->IsVisible() && movie->GetRect(&r) == 0)
                 rects.push_back(r);
@@ -635,7 +602,7 @@ void CCoreApp::SaveWorkPage()
         return;
     if (!m_pSavedPage) {
         g_ChunkList.CanAllocate(500000);
-        m_pSavedPage = new COffScreen;
+        m_pSavedPage = std::make_unique<COffScreen>();
     } else {
         m_pSavedPage->FreeSurface();
     }
@@ -644,8 +611,7 @@ void CCoreApp::SaveWorkPage()
 
 void CCoreApp::FreeWorkPage()
 {
-    delete m_pSavedPage;
-    m_pSavedPage = nullptr;
+    m_pSavedPage.reset();
 }
 
 void CCoreApp::SetBackground(int32_t id)
@@ -654,7 +620,7 @@ void CCoreApp::SetBackground(int32_t id)
     if (!m_BackgroundPage)
         return;
     if (!m_Background)
-        m_Background = new CCorStatic;
+        m_Background = std::make_unique<CCorStatic>();
     m_Background->Init({0, 0}, id, false);
     m_Background->SetTransparent(false);
     // What the picture does not cover shows black, not the last module.

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class CMovieList;
 class COffScreen;
 
 namespace corescreen {
@@ -26,7 +25,5 @@ std::unique_ptr<COffScreen>& ShownPicture();
 
 void InstallScreenHost();
 void ForgetRealizedPalette();
-// Deletes every movie of the list, then the list.
-void DeleteMovieList(CMovieList*& list);
 
 } // namespace corescreen

@@ -3,16 +3,12 @@
 // the insert-CD prompt, the network copy of a block, the preferences, the
 // sound manager, the palettes and pages, and the font file.
 
-#include "engine/media/CCorAnim.h"
 #include "engine/media/CCorPalette.h"
 #include "engine/media/CCorStatic.h"
 #include "engine/media/CDirtyRectList.h"
-#include "engine/media/CMovieList.h"
 #include "engine/media/COffScreen.h"
 #include "engine/media/CSoundMgr.h"
-#include "engine/media/CSpot.h"
 #include "engine/media/CSpriteCache.h"
-#include "engine/media/CTextList.h"
 #include "engine/media/FileRetry.h"
 #include "engine/media/SoundApi.h"
 #include "engine/runtime/CommandLine.h"
@@ -92,23 +88,13 @@ void CCoreApp::BeginStartup()
     SetCursor(platform::StockCursor::Wait);
     m_bNsActive = FindNsSwapFile(m_szNsPath, sizeof m_szNsPath) ? 1 : 0;
     if (!m_Prefs)
-        m_Prefs = new CCorPrefs;
+        m_Prefs = std::make_unique<CCorPrefs>();
     m_Prefs->SetDefaults();
-    if (!m_pStatics)
-        m_pStatics = new CCorStaticAry;
-    if (!m_pAnimList)
-        m_pAnimList = new CAnimList;
-    // The media objects made from here on (texts, movies) reach the
-    // application's lists through the screen host.
+    // The media objects made from here on reach the application's lists
+    // through the screen host.
     corescreen::InstallScreenHost();
-    if (!m_pTextList)
-        m_pTextList = new CTextList;
-    if (!m_pMovieList)
-        m_pMovieList = new CMovieList;
-    if (!m_pSpotList)
-        m_pSpotList = new CSpotList;
-    if (!m_pSpriteCache)
-        m_pSpriteCache = new CSpriteCache;
+    m_module->MakeDrawingLists();
+    m_module->MakeTextAndMovieLists();
 }
 
 void CCoreApp::ReadConfiguration()
@@ -278,7 +264,7 @@ BOOL CCoreApp::FindResourceFiles()
 void CCoreApp::StartEngineServices()
 {
     if (!m_pDirtyRects)
-        m_pDirtyRects = new CDirtyRectList;
+        m_pDirtyRects = std::make_unique<CDirtyRectList>();
     m_Prefs->Load();
 
     CoreSoundFormat format;
@@ -292,23 +278,23 @@ void CCoreApp::StartEngineServices()
     soundFormat.bitsPerSample = format.bitsPerSample;
     soundFormat.extraSize = format.extraSize;
     if (!m_SoundMgr)
-        m_SoundMgr = new CSoundMgr;
+        m_SoundMgr = std::make_unique<CSoundMgr>();
     m_SoundMgr->Init(&soundFormat);
     if (!VolumeSupported())
         platform::Trace(platform::TraceArea::Core, "the sound device has no volume control");
 
     if (!m_pPalette)
-        m_pPalette = new CCorPalette(0);
+        m_pPalette = std::make_unique<CCorPalette>(0);
     m_pPalette->Load();
     if (!m_pIconPalette)
-        m_pIconPalette = new CCorPalette(0);
+        m_pIconPalette = std::make_unique<CCorPalette>(0);
     m_pIconPalette->Load();
 
     if (!m_WorkPage)
-        m_WorkPage = new COffScreen;
+        m_WorkPage = std::make_unique<COffScreen>();
     m_WorkPage->CreateWithPalette(m_nScreenWidth, m_nScreenHeight, &m_pPalette->GetPalId());
     if (!m_BackgroundPage)
-        m_BackgroundPage = new COffScreen;
+        m_BackgroundPage = std::make_unique<COffScreen>();
     m_BackgroundPage->CreateWithPalette(m_nScreenWidth, m_nScreenHeight, &m_pPalette->GetPalId());
 
     // The copies of a network installation are resource files only: the
@@ -330,10 +316,10 @@ void CCoreApp::StopEngineServices()
 {
     if (m_SoundMgr)
         m_SoundMgr->PurgeAllSounds();
-    if (m_pStatics)
-        m_pStatics->DeleteAll();
-    if (m_pSpriteCache)
-        m_pSpriteCache->PurgeAll();
+    if (m_module->statics)
+        m_module->statics->DeleteAll();
+    if (m_module->spriteCache)
+        m_module->spriteCache->PurgeAll();
     CloseResourceFile(0);
     if (m_bNetworkInstall) {
         if (m_nDownloadedBlock != -1)
@@ -351,8 +337,9 @@ void CCoreApp::StopEngineServices()
     if (!m_FontFile.empty())
         platform::RemoveFontResource(m_FontFile);
     m_FontFile.clear();
-    // The engine lists, palettes and pages, with the icons, the background and
-    // the picture kept for transitions.
+    // The module's lists (and those of a module kept under it), palettes and
+    // pages, with the icons, the background and the picture kept for
+    // transitions.
     DestroyScreenObjects();
 }
 
@@ -360,10 +347,8 @@ void CCoreApp::ReleaseStartupObjects()
 {
     // What a start-up that never reached the start leaves behind.
     DestroyScreenObjects();
-    delete m_SoundMgr;
-    m_SoundMgr = nullptr;
-    delete m_Prefs;
-    m_Prefs = nullptr;
+    m_SoundMgr.reset();
+    m_Prefs.reset();
 }
 
 // --- the network copy of a block -------------------------------------------------

@@ -57,7 +57,7 @@ void CCoreApp::SetScanningDisabled(BOOL disabled)
 {
     m_bScanningDisabled = disabled ? 1 : 0;
     if (disabled) {
-        if (m_pScanMgr && m_pScanMgr->IsActive())
+        if (m_module->scanner && m_module->scanner->IsActive())
             m_bScanWasActive = 1;
     } else {
         m_bScanWasActive = 0;

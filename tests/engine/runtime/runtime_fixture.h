@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace kvtest {
@@ -51,15 +52,11 @@ public:
     // A scanner for a test that entered no module; DropScanner deletes it.
     CScanMgr* MakeScanner()
     {
-        if (!m_pScanMgr)
-            m_pScanMgr = new CScanMgr(*this);
-        return m_pScanMgr;
+        if (!m_module->scanner)
+            m_module->scanner = std::make_unique<CScanMgr>(*this);
+        return m_module->scanner.get();
     }
-    void DropScanner()
-    {
-        delete m_pScanMgr;
-        m_pScanMgr = nullptr;
-    }
+    void DropScanner() { m_module->scanner.reset(); }
 
     ModuleJumpTable* tables[10] = {};
     int startCalls = 0;

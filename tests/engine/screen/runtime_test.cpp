@@ -137,6 +137,22 @@ TEST_F(MainRoadTest, BackIconInAPushedModuleReturnsToTheKeptOne)
     EXPECT_EQ(g_log, std::vector<std::string>{"notify 6"});
 }
 
+// The program may end while a module is pushed: the kept module's objects go
+// with the pushed one's (the sanitizer build sees any that stay behind).
+TEST_F(MainRoadTest, ShutdownWithAModulePushedReleasesTheKeptModule)
+{
+    app.EnterModule(4, 1);
+    NewAnim(5, 5, 3);
+    NewStatic(4, 1, 1, 1);
+    PushModule(5);
+    NewAnim(6, 6, 3);
+    ASSERT_TRUE(IsModulePushed());
+    app.ShutdownCore();
+    EXPECT_FALSE(IsModulePushed());
+    EXPECT_EQ(app.GetAnimList(), nullptr);
+    EXPECT_EQ(app.GetStatics(), nullptr);
+}
+
 TEST_F(MainRoadTest, BusyCountIsZeroAfterEnteringTheLabFromHome)
 {
     static int labClicks = 0;
