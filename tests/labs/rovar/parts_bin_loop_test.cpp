@@ -416,8 +416,9 @@ TEST_F(PartsBinLoopTest, EveryPartsPictureFitsItsRow)
 // window, double clicks, keys, the light, Clear, Example, the sample tables
 // and the tour, some run straight after one another. After each burst the
 // bin's window shows its drawer's parts only, and every part's picture, at
-// any angle, belongs to a part on the table, in the hand or in the bin; the
-// tour gives the table back as it found it.
+// any angle, belongs to a part on the table, in the hand or in the bin; no
+// picture has left pixels behind on the screen, and the tour gives the
+// table back as it found it.
 class PartsBinSoakTest : public PartsBinLoopTest
 {
 protected:
@@ -515,6 +516,41 @@ protected:
         }
         return out.str();
     }
+
+    // Where the shown screen differs from the screen drawn afresh: what a
+    // picture left behind when it went, or moved, without being drawn over.
+    std::string StalePixels()
+    {
+        auto grab = [this] {
+            std::vector<uint8_t> pixels;
+            for (int y = 0; y < kScreen.bottom; ++y)
+                for (int x = 0; x < kScreen.right; ++x)
+                    pixels.push_back(app.GetWorkPage()->GetPixel(x, y));
+            return pixels;
+        };
+        app.RefreshScreen();
+        const std::vector<uint8_t> shown = grab();
+        InvalidateScreenRect(&kScreen);
+        app.RefreshScreen();
+        const std::vector<uint8_t> fresh = grab();
+        CRect16 stale(kScreen.right, kScreen.bottom, -1, -1);
+        for (int y = 0; y < kScreen.bottom; ++y)
+            for (int x = 0; x < kScreen.right; ++x)
+                if (shown[size_t(y * kScreen.right + x)] != fresh[size_t(y * kScreen.right + x)]) {
+                    stale.left = std::min(stale.left, int16_t(x));
+                    stale.top = std::min(stale.top, int16_t(y));
+                    stale.right = std::max(stale.right, int16_t(x + 1));
+                    stale.bottom = std::max(stale.bottom, int16_t(y + 1));
+                }
+        if (stale.right < 0)
+            return "";
+        std::ostringstream out;
+        out << "pixels left on the screen in (" << stale.left << ", " << stale.top << ", "
+            << stale.right << ", " << stale.bottom << ")\n";
+        return out.str();
+    }
+
+    static constexpr CRect16 kScreen{0, 0, 640, 480};
 
     static CRect16 PictureRect(CCorAnim* anim)
     {
@@ -771,7 +807,7 @@ TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
         for (int wait = 0; wait < 50 && BinStillMoving(); ++wait)
             Rest(hand, 100);
         log += what.str() + "\n";
-        const std::string wrong = WhatIsWrong() + StrayPictures();
+        const std::string wrong = WhatIsWrong() + StrayPictures() + StalePixels();
         ASSERT_EQ(wrong, "") << "after step " << step << ":\n" << log;
     }
 }
