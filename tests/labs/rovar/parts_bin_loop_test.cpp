@@ -756,8 +756,8 @@ TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
                 const auto before = holds();
                 click(button(TableButton::Tour));
                 if (Pick(2)) {
-                    // A click while it runs ends it.
-                    hand.At(hand.Now() + 300 + uint32_t(Pick(4000)), [this] {
+                    // A click at any moment of it ends it.
+                    hand.At(hand.Now() + 300 + uint32_t(Pick(60000)), [this] {
                         queue.InjectMouseDown(Button::Left, 400, 300);
                         queue.InjectMouseUp(Button::Left, 400, 300);
                     });
