@@ -133,10 +133,15 @@ public:
         while (hand.Now() < end) {
             hand.Deliver();
             platform::Message m;
-            while (queue.Peek(m, platform::kAnyWindow, 0, 0xFFFFFFFF, platform::PM_REMOVE))
-                if (m.message == platform::WM_LBUTTONDOWN)
+            while (queue.Peek(m, platform::kAnyWindow, 0, 0xFFFFFFFF, platform::PM_REMOVE)) {
+                // The view takes the second press of a double click as a press.
+                if (m.message == platform::WM_LBUTTONDOWN ||
+                    m.message == platform::WM_LBUTTONDBLCLK)
                     app.HandleMouseDown(
                         CPoint32{int16_t(m.lParam & 0xFFFF), int16_t(m.lParam >> 16)});
+                else if (m.message == platform::WM_KEYDOWN)
+                    app.HandleKeyDown(int(m.wParam));
+            }
             app.IdleTask();
             hand.Sleep(1);
         }
@@ -407,10 +412,13 @@ TEST_F(PartsBinLoopTest, EveryPartsPictureFitsItsRow)
 
 // A child's minute at the lab in random order, through the engine's loop:
 // drawers, arrows pressed briefly and held, parts dragged from the bin and
-// across and off the table, the light, Clear, Example, the sample tables
+// across and off the table, turned by their handles and let go outside the
+// window, double clicks, keys, the light, Clear, Example, the sample tables
 // and the tour, some run straight after one another. After each burst the
-// bin's window shows its drawer's parts only, and every part's picture
-// belongs to a part on the table, in the hand or in the bin.
+// bin's window shows its drawer's parts only, and every part's picture, at
+// any angle, belongs to a part on the table, in the hand or in the bin; no
+// picture has left pixels behind on the screen, and the tour gives the
+// table back as it found it.
 class PartsBinSoakTest : public PartsBinLoopTest
 {
 protected:
@@ -475,6 +483,11 @@ protected:
                 CObstacle& item = *g_PartsBin->GetItem(d, k);
                 partPictures.insert(item.GetBaseSprite());
                 partPictures.insert(item.GetMainSpriteId());
+                // On the table a part shows its picture for its angle, in
+                // its colour where it has one.
+                for (float angle = 0.0f; angle < 360.0f; angle += 22.5f)
+                    for (int colour = 0; colour < 8; ++colour)
+                        partPictures.insert(int16_t(item.GetSpriteForAngle(angle) + colour));
                 binAnims.insert(item.GetMainAnim());
             }
         for (const auto* list : {&table.GetObjects(), &table.GetSources()})
@@ -503,6 +516,41 @@ protected:
         }
         return out.str();
     }
+
+    // Where the shown screen differs from the screen drawn afresh: what a
+    // picture left behind when it went, or moved, without being drawn over.
+    std::string StalePixels()
+    {
+        auto grab = [this] {
+            std::vector<uint8_t> pixels;
+            for (int y = 0; y < kScreen.bottom; ++y)
+                for (int x = 0; x < kScreen.right; ++x)
+                    pixels.push_back(app.GetWorkPage()->GetPixel(x, y));
+            return pixels;
+        };
+        app.RefreshScreen();
+        const std::vector<uint8_t> shown = grab();
+        InvalidateScreenRect(&kScreen);
+        app.RefreshScreen();
+        const std::vector<uint8_t> fresh = grab();
+        CRect16 stale(kScreen.right, kScreen.bottom, -1, -1);
+        for (int y = 0; y < kScreen.bottom; ++y)
+            for (int x = 0; x < kScreen.right; ++x)
+                if (shown[size_t(y * kScreen.right + x)] != fresh[size_t(y * kScreen.right + x)]) {
+                    stale.left = std::min(stale.left, int16_t(x));
+                    stale.top = std::min(stale.top, int16_t(y));
+                    stale.right = std::max(stale.right, int16_t(x + 1));
+                    stale.bottom = std::max(stale.bottom, int16_t(y + 1));
+                }
+        if (stale.right < 0)
+            return "";
+        std::ostringstream out;
+        out << "pixels left on the screen in (" << stale.left << ", " << stale.top << ", "
+            << stale.right << ", " << stale.bottom << ")\n";
+        return out.str();
+    }
+
+    static constexpr CRect16 kScreen{0, 0, 640, 480};
 
     static CRect16 PictureRect(CCorAnim* anim)
     {
@@ -563,7 +611,59 @@ TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
         std::ostringstream what;
         for (int i = 0; i < burst; ++i) {
             const uint32_t held = 20 + uint32_t(Pick(500));
-            switch (Pick(16)) {
+            switch (Pick(20)) {
+            case 16: {
+                CPoint16 p = Pick(2) ? TablePoint()
+                                     : CPoint16(int16_t(kBinWindowRect.left + Pick(66)),
+                                                int16_t(kBinWindowRect.top + Pick(169)));
+                const auto& parts = table.GetObjects();
+                if (!parts.empty() && Pick(2))
+                    p = AnimCentre(parts[size_t(Pick(int(parts.size())))]->GetMainAnim());
+                what << "double click (" << p.x << ", " << p.y << "); ";
+                queue.InjectMouseMove(p.x, p.y);
+                Rest(hand, 20);
+                queue.InjectDoubleClick(Button::Left, p.x, p.y);
+                break;
+            }
+            case 17: {
+                static constexpr int kKeys[] = {platform::VK_RETURN, platform::VK_ESCAPE,
+                                                platform::VK_DOWN, platform::VK_UP, 'A'};
+                const int key = kKeys[Pick(5)];
+                what << "key " << key << "; ";
+                queue.InjectKeyPress(key);
+                break;
+            }
+            case 18: {
+                // A part turned by its handle.
+                const auto& parts = table.GetObjects();
+                if (parts.empty())
+                    break;
+                CObstacle* part = parts[size_t(Pick(int(parts.size())))];
+                const CPoint16 handle = part->GetHandle(Pick(2));
+                if (handle == kNoPoint)
+                    break;
+                const CPoint16 to = TablePoint();
+                what << "turn a part to (" << to.x << ", " << to.y << "); ";
+                DragOnHand(hand, handle, to);
+                break;
+            }
+            case 19: {
+                // Let go outside the window.
+                CObstacle* item = BinItem(Pick(4));
+                const auto& parts = table.GetObjects();
+                CPoint16 from;
+                if (item && Pick(2))
+                    from = AnimCentre(item->GetMainAnim());
+                else if (!parts.empty())
+                    from = AnimCentre(parts[size_t(Pick(int(parts.size())))]->GetMainAnim());
+                else
+                    break;
+                const CPoint16 to(int16_t(Pick(2) ? -40 : 700), int16_t(Pick(520) - 20));
+                what << "from (" << from.x << ", " << from.y << ") out to (" << to.x << ", " << to.y
+                     << "); ";
+                DragOnHand(hand, from, to);
+                break;
+            }
             case 0:
             case 1: {
                 const int d = 1 + Pick(6);
@@ -640,18 +740,37 @@ TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
                                                  : table.GetSampleDialog()->GetCancelAnim()));
                 }
                 break;
-            case 12:
+            case 12: {
                 what << "tour; ";
+                // What the table holds, part by part with its angle.
+                auto holds = [&] {
+                    std::multiset<std::pair<int, int>> out;
+                    for (const auto* list : {&table.GetObjects(), &table.GetSources()})
+                        for (CObstacle* part : *list)
+                            out.insert({ItemCodeOf(*part), int(part->GetAngle())});
+                    return out;
+                };
+                // A press still waiting would move a part once the tour's
+                // click has moved the pointer.
+                Rest(hand, 600);
+                const auto before = holds();
                 click(button(TableButton::Tour));
                 if (Pick(2)) {
-                    // A click while it runs ends it.
-                    hand.At(hand.Now() + 300 + uint32_t(Pick(4000)), [this] {
+                    // A click at any moment of it ends it.
+                    hand.At(hand.Now() + 300 + uint32_t(Pick(60000)), [this] {
                         queue.InjectMouseDown(Button::Left, 400, 300);
                         queue.InjectMouseUp(Button::Left, 400, 300);
                     });
                     what << "(stopped) ";
                 }
+                // The tour runs in the press's turn and gives the table back.
+                Rest(hand, 30);
+                ASSERT_TRUE(holds() == before)
+                    << "the tour left " << holds().size() << " of " << before.size()
+                    << " parts, in step " << step << ":\n"
+                    << log << what.str();
                 break;
+            }
             case 13: {
                 static constexpr TableButton kSwitches[] = {TableButton::BeamsOnly,
                                                             TableButton::Probe, TableButton::Grid};
@@ -688,7 +807,7 @@ TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
         for (int wait = 0; wait < 50 && BinStillMoving(); ++wait)
             Rest(hand, 100);
         log += what.str() + "\n";
-        const std::string wrong = WhatIsWrong() + StrayPictures();
+        const std::string wrong = WhatIsWrong() + StrayPictures() + StalePixels();
         ASSERT_EQ(wrong, "") << "after step " << step << ":\n" << log;
     }
 }
