@@ -275,6 +275,53 @@ int CreateReplacementTemp(std::string_view target, std::string& tempPath)
     return fd;
 }
 
+namespace {
+
+// Writes every byte, through interrupted and short writes; false with errno
+// set on a failure.
+bool WriteAll(int fd, const char* p, size_t left)
+{
+    while (left > 0) {
+        const ssize_t w = ::write(fd, p, left);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        left -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// The replacement written whole in `tmp` (open as `fd`) takes the target's
+// mode and then its name; on any failure it is removed. Closes `fd`.
+bool FinishReplacement(int fd, const std::string& tmp, const std::string& target,
+                       std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        if (error)
+            *error = what + ": " + std::strerror(err);
+        return false;
+    };
+    KeepFileMode(fd, target);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return fail("cannot write " + target);
+    }
+    if (::close(fd) != 0)
+        return fail("cannot write " + target);
+    if (::rename(tmp.c_str(), target.c_str()) != 0)
+        return fail("cannot replace " + target);
+    return true;
+}
+
+} // namespace
+
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::string* error)
 {
     auto fail = [&](const std::string& what) {
@@ -282,41 +329,19 @@ bool WriteFileAtomic(std::string_view path, const void* data, size_t size, std::
             *error = what + ": " + std::strerror(errno);
         return false;
     };
-    std::string target = NativePath(path);
-    std::string tmpl;
-    int fd = CreateReplacementTemp(target, tmpl);
+    const std::string target = NativePath(path);
+    std::string tmp;
+    const int fd = CreateReplacementTemp(target, tmp);
     if (fd < 0)
         return fail("cannot create a file beside " + target);
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            errno = saved;
-            return fail("cannot write " + target);
-        }
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
-    KeepFileMode(fd, target);
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(tmpl.c_str());
+    if (!WriteAll(fd, static_cast<const char*>(data), size)) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
         errno = saved;
         return fail("cannot write " + target);
     }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmpl.c_str());
-        errno = saved;
-        return fail("cannot replace " + target);
-    }
-    return true;
+    return FinishReplacement(fd, tmp, target, error);
 }
 
 bool CopyFileAtomic(std::string_view source, std::string_view target, std::string* error)
@@ -348,44 +373,23 @@ bool CopyFileAtomic(std::string_view source, std::string_view target, std::strin
         ::close(in);
         return fail("cannot create a file beside " + to, err);
     }
-    auto abandon = [&](const std::string& what) {
-        const int err = errno;
-        ::close(in);
-        ::close(out);
-        ::unlink(tmp.c_str());
-        return fail(what, err);
-    };
     std::vector<char> buffer(1 << 16);
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return abandon("cannot read " + from);
+        if (n > 0 && WriteAll(out, buffer.data(), size_t(n)))
+            continue;
         if (n == 0)
             break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0)
-                return abandon("cannot write " + to);
-            done += w;
-        }
+        const int err = errno;
+        ::close(in);
+        ::close(out);
+        ::unlink(tmp.c_str());
+        return fail(n < 0 ? "cannot read " + from : "cannot write " + to, err);
     }
     ::close(in);
-    KeepFileMode(out, to);
-    if (::fsync(out) != 0 || ::close(out) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot write " + to, err);
-    }
-    if (::rename(tmp.c_str(), to.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot replace " + to, err);
-    }
-    return true;
+    return FinishReplacement(out, tmp, to, error);
 }
 
 FileLock::~FileLock()
