@@ -110,19 +110,6 @@ private:
     void*& m_global;
 };
 
-// The optics tables that the lab's Init loads, let go at its end.
-struct LoadedOpticsTables
-{
-    LoadedOpticsTables() = default;
-    LoadedOpticsTables(const LoadedOpticsTables&) = delete;
-    LoadedOpticsTables& operator=(const LoadedOpticsTables&) = delete;
-    ~LoadedOpticsTables()
-    {
-        FreeObstacleShapes();
-        FreeTargetDotTable();
-    }
-};
-
 // Everything that lives from the lab's Init to its Exit. Going is one
 // order, spelled out in the destructor.
 struct LabObjects
@@ -132,8 +119,6 @@ struct LabObjects
     LabObjects& operator=(const LabObjects&) = delete;
     ~LabObjects();
 
-    // Elements hold pointers into the tables: declared first, they go last.
-    LoadedOpticsTables opticsTables;
     Published<CBublHelpManager> bubbleHelp{g_LabBubbleHelp};
     LeftResourceCopy narratorClips{g_NarratorClips};
     Published<CUserTableWizard> table{g_LabTableScreen};
@@ -516,6 +501,12 @@ void LabModuleNotify(int16_t code)
 void LabModuleExit()
 {
     s_objects.reset();
+    // Elements hold pointers into the optics tables: they went first. The
+    // tables are let go here and not by the lab's objects, which a program
+    // ended with the lab kept under another module takes down only among
+    // its static objects, after the tables' own owners are gone.
+    FreeObstacleShapes();
+    FreeTargetDotTable();
     g_LabIdleBusy = 1;
     g_LabBubbleHelpOn = 0;
     g_LabCursorShape = 0;

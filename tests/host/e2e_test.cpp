@@ -342,8 +342,9 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
     const QRect overTable(300, 100, 200, 200);
     const std::string clickFile = "move 313 439\npress 313 439\nrelease 313 439\n";
     const std::string clickTour = "move 150 467\npress 150 467\nrelease 150 467\n";
+    const std::string clickBook = "move 55 373\npress 55 373\nrelease 55 373\n";
 
-    enum class State { Intro, Drag, TablesDialog, FileDialog, Tour };
+    enum class State { Intro, Drag, TablesDialog, FileDialog, Tour, Book };
     struct Case
     {
         const char* what;
@@ -356,6 +357,8 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
         {"the engine's own dialog", State::TablesDialog, SIGINT, nullptr},
         {"a file dialog", State::FileDialog, SIGTERM, "core: a file dialog is open"},
         {"the demonstration tour", State::Tour, SIGINT, "core: the tour begins"},
+        // The lab is kept under the book: both go on the way out.
+        {"the book over the lab", State::Book, SIGTERM, nullptr},
     };
     const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
     const fs::path tables = root / "data" / "lab4000.rsc";
@@ -400,6 +403,11 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
         case State::Tour:
             ASSERT_TRUE(SendUntil(clickTour, shown));
             break;
+        case State::Book: {
+            const QImage lab = Shot();
+            ASSERT_TRUE(SendUntil(clickBook, [&] { return ChangedIn(lab, overTable); }));
+            break;
+        }
         }
         ASSERT_TRUE(WaitFor([&] { return shown() || first->HasExited(); }, 30000))
             << kvtest::TempDir::read(log);
