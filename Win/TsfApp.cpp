@@ -35,6 +35,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -160,7 +161,6 @@ CTsfApp::~CTsfApp()
         ::close(g_signalPipe[1]);
         g_signalPipe[0] = g_signalPipe[1] = -1;
     }
-    delete m_pending;
     if (g_TsfApp == this)
         g_TsfApp = nullptr;
 }
@@ -294,15 +294,12 @@ int CTsfApp::Run()
         result = m_qapp.exec();
         m_tick.stop();
     }
-    try {
-        if (m_pending) {
-            CCorExceptionBase* e = m_pending;
-            m_pending = nullptr;
-            throw e;
+    if (m_pending) {
+        try {
+            std::rethrow_exception(std::exchange(m_pending, nullptr));
+        } catch (const CCorExceptionBase& e) {
+            e.ReportError();
         }
-    } catch (CCorExceptionBase* e) {
-        e->ReportError();
-        delete e;
     }
     CloseNow();
     return result != 0 ? result : m_product.GetFailureStatus();
@@ -314,13 +311,11 @@ bool CTsfApp::OnIdle(long)
     return true;
 }
 
-void CTsfApp::Fail(CCorExceptionBase* e)
+void CTsfApp::Fail(std::exception_ptr e)
 {
-    if (m_pending) {
-        delete e;
+    if (m_pending)
         return;
-    }
-    m_pending = e;
+    m_pending = std::move(e);
     QCoreApplication::exit(0);
 }
 

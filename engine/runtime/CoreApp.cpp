@@ -63,7 +63,7 @@ public:
     [[noreturn]] void ExitProgram() override
     {
         m_app.SetFailureStatus(1);
-        throw new CCorExceptionExit;
+        throw CCorExceptionExit();
     }
 
 private:
@@ -403,7 +403,7 @@ BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
             std::fprintf(stderr, "%s: %s %s\n", GetTitle(), shown.c_str(),
                          damaged ? "is damaged: it is no resource file" : "could not be opened");
             m_nFailureStatus = 1;
-            throw new CCorExceptionExit;
+            throw CCorExceptionExit();
         }
     }
 }
@@ -429,7 +429,7 @@ std::string OutOfMemoryText()
            "increase virtual memory setting.";
 }
 
-void CCorExceptionMemory::ReportError()
+void CCorExceptionMemory::ReportError() const
 {
     platform::MessageBox(OutOfMemoryText(), g_CoreApp ? g_CoreApp->GetTitle() : "",
                          platform::MB_OK);
@@ -458,13 +458,13 @@ void CCoreApp::HandleEngineException()
     }
     std::string text = memory ? OutOfMemoryText() : platform::ProgramString(40011);
     platform::MessageBox(text, GetTitle(), platform::MB_OK);
-    throw new CCorExceptionExit;
+    throw CCorExceptionExit();
 }
 
 #define CORE_GUARDED(call)                                                                         \
     try {                                                                                          \
         call;                                                                                      \
-    } catch (CCorExceptionBase*) {                                                                 \
+    } catch (const CCorExceptionBase&) {                                                           \
         throw;                                                                                     \
     } catch (...) {                                                                                \
         HandleEngineException();                                                                   \

@@ -159,7 +159,7 @@ public:
     void SafeIdleTask();
     void SafeOnScanSwitch(CPoint32 pt);
     // Tells the user about the exception in flight (string 40001 for memory,
-    // 40011 for anything else) and throws a new CCorExceptionExit. Call only
+    // 40011 for anything else) and throws a CCorExceptionExit. Call only
     // from inside a catch block.
     [[noreturn]] void HandleEngineException();
     // Set once a failure was reported: the idle task does nothing any more.
