@@ -322,9 +322,12 @@ TEST_F(LabSmokeTest, WithoutTheSampleFileTheSamplesButtonLeavesTheLabAnswering)
     EXPECT_FALSE(samples->IsPressed());
     EXPECT_EQ(app.GetBusyCount(), 0);
     ASSERT_EQ(headless.messageBox.Log().size(), 1u);
-    EXPECT_NE(headless.messageBox.Log()[0].text.find("sample tables could not be read"),
-              std::string::npos)
-        << headless.messageBox.Log()[0].text;
+    const std::string& told = headless.messageBox.Log()[0].text;
+    EXPECT_NE(told.find("sample tables could not be read"), std::string::npos) << told;
+    // Never there, so not gone: the place it was looked for is named.
+    EXPECT_NE(told.find("could not be found"), std::string::npos) << told;
+    EXPECT_EQ(told.find("not there any more"), std::string::npos) << told;
+    EXPECT_NE(told.find((dir / "lab4000.rsc").string()), std::string::npos) << told;
 
     // The next press still reaches the table: the grid switch goes down.
     CCoreBtn* grid = table.GetButton(TableButton::Grid);
@@ -380,6 +383,10 @@ TEST_F(LabSmokeTest, ASampleFileThatCannotBeReadIsTold)
         for (const auto& box : told) {
             EXPECT_NE(box.text.find("sample tables could not be read"), std::string::npos)
                 << box.text;
+            // A file that is there but holds no table is a damaged one, told
+            // by its path.
+            EXPECT_NE(box.text.find("is damaged"), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find((dir / "lab4000.rsc").string()), std::string::npos) << box.text;
         }
     }
     // The next press still reaches the table: the grid switch goes down.
