@@ -344,11 +344,13 @@ TEST_F(TableCommandsTest, ATableSavedToAFileOpensAgainAndKeepsTheFilesPermission
     dialog.Cancel();
     EXPECT_FALSE(SaveTableFile(built.data(), built.size()));
     EXPECT_TRUE(box.Log().empty());
-    // A folder that is not there: told with the cause.
+    // A folder that is not there: told with the cause and the file.
     dialog.Choose(dir.str() + "/missing/table.ltb", 1);
     EXPECT_FALSE(SaveTableFile(built.data(), built.size()));
     ASSERT_EQ(box.Log().size(), 1u);
-    EXPECT_EQ(box.Log()[0].text.rfind("Error: 2.", 0), 0u) << box.Log()[0].text;
+    EXPECT_EQ(box.Log()[0].text.rfind("Error: 3.", 0), 0u) << box.Log()[0].text;
+    EXPECT_NE(box.Log()[0].text.find(dir.str() + "/missing/table.ltb"), std::string::npos)
+        << box.Log()[0].text;
 }
 
 TEST_F(TableCommandsTest, ATableFilePastTheTablesLimitsIsRefusedLikeAnyBadFile)
