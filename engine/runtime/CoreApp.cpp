@@ -369,6 +369,28 @@ std::string CCoreApp::ResourceFileName(int block)
     return path;
 }
 
+std::vector<std::string> CCoreApp::ShippedFilePlaces(const std::string& name) const
+{
+    auto in = [&name](std::string folder) {
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+            folder += '/';
+        return folder + name;
+    };
+    std::vector<std::string> places{in(m_szProgramDir)};
+    if (m_bNetworkInstall && m_szNetworkPath[0] != '\0')
+        places.push_back(in(m_szNetworkPath));
+    return places;
+}
+
+std::string CCoreApp::ShippedFile(const std::string& name) const
+{
+    const std::vector<std::string> places = ShippedFilePlaces(name);
+    for (const std::string& place : places)
+        if (platform::FileExists(place))
+            return place;
+    return places.front();
+}
+
 bool CCoreApp::IsDamagedFile(const std::string& path)
 {
     const std::string native = platform::NativePath(path);
@@ -389,7 +411,19 @@ BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
         CopyText(m_szAppName, sizeof m_szAppName, GetAppName());
     for (;;) {
         const std::string path = ResourceFileName(block);
-        if (m_ResMgr[block].Open(path))
+        bool opened;
+        {
+            // A network installation has no CD to ask for: the file's own
+            // prompt below names it and where it was looked for.
+            struct CdPromptOff
+            {
+                bool was = g_CDPromptEnabled;
+                explicit CdPromptOff(bool off) { g_CDPromptEnabled = was && !off; }
+                ~CdPromptOff() { g_CDPromptEnabled = was; }
+            } cdPrompt(m_bNetworkInstall != 0);
+            opened = m_ResMgr[block].Open(path) != 0;
+        }
+        if (opened)
             return 1;
         if (!prompt)
             return 0;
@@ -400,8 +434,17 @@ BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
             text.replace(at, 2, shown);
         int answer = platform::MessageBox(text, GetTitle(), platform::MB_OKCANCEL);
         if (answer != platform::IDOK) {
-            std::fprintf(stderr, "%s: %s %s\n", GetTitle(), shown.c_str(),
-                         damaged ? "is damaged: it is no resource file" : "could not be opened");
+            // A folder that went (a network folder no longer reached) is
+            // what the user has to look into.
+            const size_t slash = shown.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : shown.substr(0, slash);
+            const std::string gone =
+                !damaged && !folder.empty() && !platform::DirectoryExists(folder)
+                    ? "; the folder " + folder + " is not there"
+                    : "";
+            std::fprintf(stderr, "%s: %s %s%s\n", GetTitle(), shown.c_str(),
+                         damaged ? "is damaged: it is no resource file" : "could not be opened",
+                         gone.c_str());
             m_nFailureStatus = 1;
             throw CCorExceptionExit();
         }

@@ -205,6 +205,12 @@ public:
     void SetRedrawOff(BOOL off) { m_bRedrawOff = off; }
     BOOL IsNetworkInstallation() const { return m_bNetworkInstall; }
     const char* GetNetworkResourcePath() const { return m_szNetworkPath; }
+    // Where a file that comes with the program (not a resource file) is
+    // looked for, in order: the program folder, then on a network
+    // installation the network folder.
+    std::vector<std::string> ShippedFilePlaces(const std::string& name) const;
+    // The first of those places that holds the file, else the first.
+    std::string ShippedFile(const std::string& name) const;
 
     int16_t ResolveResourceId(int16_t id, uint32_t type);
     int GetCurrentModule() const { return m_nCurrentModule; }

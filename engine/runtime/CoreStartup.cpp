@@ -299,12 +299,8 @@ void CCoreApp::StartEngineServices()
 
     // The copies of a network installation are resource files only: the
     // font file stays with the program, else in the network folder.
-    m_FontFile = std::string(m_szResourcePath) + kFontFileName;
-    if (m_bNetworkInstall) {
-        m_FontFile = std::string(m_szProgramDir) + kFontFileName;
-        if (!platform::FileExists(m_FontFile))
-            m_FontFile = std::string(m_szNetworkPath) + kFontFileName;
-    }
+    m_FontFile = m_bNetworkInstall ? ShippedFile(kFontFileName)
+                                   : std::string(m_szResourcePath) + kFontFileName;
     platform::AddFontResource(m_FontFile);
 
     m_pDirtyRects->RemoveAll();

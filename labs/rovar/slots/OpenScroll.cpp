@@ -87,7 +87,7 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         if (count == 0) {
             // A sample file without a single table is a damaged one: no
             // empty dialog, the creator tells why.
-            m_fileStatus = kRscNotFound;
+            m_fileStatus = kRscNoMap;
             StopWatchCursor();
             m_done = 1;
             m_alive = 0;
@@ -190,6 +190,11 @@ COpenScroll::~COpenScroll()
     }
     m_ownedFile.reset();
     m_file = nullptr;
+}
+
+std::string COpenScroll::GetFilePath() const
+{
+    return m_file ? m_file->GetPath() : std::string();
 }
 
 bool COpenScroll::HasUsableSlot() const

@@ -58,6 +58,8 @@ public:
     int16_t GetStatus() const { return m_status; }
     // Why the file did not open, when the dialog closed at once; 0 else.
     int16_t GetFileStatus() const { return m_fileStatus; }
+    // The file the dialog shows, or tried to open.
+    std::string GetFilePath() const;
     // Whether any slot holds a table that reads whole.
     bool HasUsableSlot() const;
     int16_t GetRows() const { return m_rows; }
@@ -134,9 +136,10 @@ protected:
 class COpenScrollLab : public COpenScroll
 {
 public:
-    // Without a file it opens "lab<module>.rsc" in the program folder,
-    // read-only; the rows follow from the slots it holds. A file without a
-    // filled slot closes the dialog at once, as an unusable one does.
+    // Without a file it opens "lab<module>.rsc" where the files the program
+    // ships are, read-only; the rows follow from the slots it holds. A file
+    // without a filled slot closes the dialog at once as a damaged one
+    // (kRscNoMap), as an unusable one does.
     COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
                    const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
                    uint16_t* result, int16_t fontList, int16_t fontSize, CString2* tableName);

@@ -768,7 +768,8 @@ bool CSaveScroll::Save(bool placeNewPicture)
     m_status = outcome.status;
     if (outcome.status != kRscOk) {
         const ErrorText text = TextFor(outcome);
-        ErrorAlert(outcome.status, kSlotErrorWhatList, text.what, kSlotErrorWhereList, text.where);
+        ErrorAlert(outcome.status, kSlotErrorWhatList, text.what, kSlotErrorWhereList, text.where,
+                   m_file->GetPath());
         if (placeNewPicture)
             *m_result = 0;
         return false;

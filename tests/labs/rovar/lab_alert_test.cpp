@@ -1,6 +1,6 @@
 // A save the disk refuses, in the lab on its shipped texts and through the
 // engine's own loop: the error box that follows names the code, the place,
-// what went wrong and why, with no part of it left empty.
+// what went wrong and why, and the file, with no part of it left empty.
 
 #include "lab_loop_fixture.h"
 
@@ -54,6 +54,12 @@ TEST_F(LabAlertTest, ASaveTheDiskRefusesIsToldInFullWithItsReason)
     Click(table.GetButton(TableButton::NextExample)->GetCentre());
     Turns(20);
     ASSERT_FALSE(table.IsEmpty());
+    std::string savedWork;
+    {
+        CResFile probe(4000, nullptr, 1, 0, 1);
+        savedWork = probe.GetPath();
+    }
+    ASSERT_FALSE(savedWork.empty());
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -92,6 +98,11 @@ TEST_F(LabAlertTest, ASaveTheDiskRefusesIsToldInFullWithItsReason)
         EXPECT_EQ(what.back(), '.') << text;
         EXPECT_EQ(text.find(".  ."), std::string::npos) << "an empty part: " << text;
         EXPECT_NE(what.find(c.why), std::string::npos) << text;
+        // The file it could not write, last.
+        const std::string named = "  File: " + savedWork + ".";
+        EXPECT_TRUE(text.size() >= named.size() &&
+                    text.compare(text.size() - named.size(), named.size(), named) == 0)
+            << text;
     }
 }
 
