@@ -453,9 +453,8 @@ TEST_F(NetworkInstallTest, AFileReadInANetworkFolderThatWentIsAskedForByItsPath)
     bool ended = false;
     try {
         OpenTheBook();
-    } catch (CCorExceptionBase* e) {
-        ended = dynamic_cast<CCorExceptionExit*>(e) != nullptr;
-        delete e;
+    } catch (const CCorExceptionBase& e) {
+        ended = dynamic_cast<const CCorExceptionExit*>(&e) != nullptr;
     }
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ended);
