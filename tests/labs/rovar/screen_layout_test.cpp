@@ -1,10 +1,13 @@
 // The lab's screen as a child sees it, on the shipped content in the
 // engine's own loop: every button picture and control-bar icon shows whole
-// and clear of the others.
+// and clear of the others, and the help panel shows its close tab whole and
+// leaves no button peeking out at its edges.
 
 #include "lab_loop_fixture.h"
 
+#include "book/FQuick.h"
 #include "engine/media/CCorIcon.h"
+#include "framework/EAnimation.h"
 #include "labs/rovar/screen/TableButtons.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +149,41 @@ TEST_F(ScreenLayoutTest, EveryButtonPictureAndIconShowsWholeAndClearOfTheOthers)
                 << b.box.Text() << " leave room between them";
         }
     }
+}
+
+TEST_F(ScreenLayoutTest, TheHelpPanelShowsItsTabWholeAndNoButtonPeeksOutAtItsEdges)
+{
+    ASSERT_TRUE(EnterLab());
+    std::vector<Shown> buttons = ShownPictures();
+    const std::vector<uint8_t> before = Screen();
+    Click(g_LabTableScreen->GetButton(TableButton::Help)->GetCentre());
+    Turns(10);
+    FQuickDlg* panel = GetQuickDialog();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->IsShown(), 1);
+    const std::vector<uint8_t> up = Screen();
+
+    // The tab's cell reaches past the screen; what it draws stays on it.
+    const CPoint16 at = panel->GetCloseButton()->GetPosition();
+    const Box cell{at.x, at.y, at.x + 23, at.y + 41};
+    const Box tab = Changed(before, up, cell);
+    ASSERT_FALSE(tab.Empty());
+    EXPECT_TRUE(tab.Inside(kScreen.Grown(-kEdgeGap))) << "the close tab at " << tab.Text();
+
+    // A button is under the card whole, or clear of it.
+    const CRect16 r = panel->GetBackground()->GetVisibleScreenRect();
+    const Box card{r.left, r.top, r.right - 1, r.bottom - 1};
+    for (const Shown& b : buttons) {
+        if (b.what == "a control-bar icon")
+            continue;
+        EXPECT_TRUE(b.box.Inside(card) || !b.box.Meets(card))
+            << b.what << " at " << b.box.Text() << " and the panel at " << card.Text();
+    }
+
+    // The close tab still closes it.
+    Click(CPoint16(int16_t((tab.left + tab.right) / 2), int16_t((tab.top + tab.bottom) / 2)));
+    Turns(60);
+    EXPECT_EQ(GetQuickDialog(), nullptr);
 }
 
 } // namespace
