@@ -1,7 +1,8 @@
 // The lab's screen as a child sees it, on the shipped content in the
 // engine's own loop: every button picture and control-bar icon shows whole
-// and clear of the others, and the help panel shows its close tab whole and
-// leaves no button peeking out at its edges.
+// and clear of the others, the help panel shows its close tab whole and
+// leaves no button peeking out at its edges, and a selected slot's frame
+// leaves its name whole.
 
 #include "lab_loop_fixture.h"
 
@@ -9,6 +10,9 @@
 #include "engine/media/CCorIcon.h"
 #include "framework/EAnimation.h"
 #include "labs/rovar/screen/TableButtons.h"
+#include "labs/rovar/slots/OpenScroll.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -145,8 +149,8 @@ TEST_F(ScreenLayoutTest, EveryButtonPictureAndIconShowsWholeAndClearOfTheOthers)
         for (size_t j = i + 1; j < shown.size(); ++j) {
             const Shown& b = shown[j];
             EXPECT_FALSE(a.box.Grown(kGap).Meets(b.box))
-                << a.what << " at " << a.box.Text() << " and " << b.what << " at "
-                << b.box.Text() << " leave room between them";
+                << a.what << " at " << a.box.Text() << " and " << b.what << " at " << b.box.Text()
+                << " leave room between them";
         }
     }
 }
@@ -184,6 +188,48 @@ TEST_F(ScreenLayoutTest, TheHelpPanelShowsItsTabWholeAndNoButtonPeeksOutAtItsEdg
     Click(CPoint16(int16_t((tab.left + tab.right) / 2), int16_t((tab.top + tab.bottom) / 2)));
     Turns(60);
     EXPECT_EQ(GetQuickDialog(), nullptr);
+}
+
+TEST_F(ScreenLayoutTest, TheSelectionFrameLeavesTheNameUnderASampleWhole)
+{
+    std::filesystem::copy_file(KV_SAMPLE_TABLES, dir / "lab4000.rsc");
+    ASSERT_TRUE(EnterLab());
+    Click(g_LabTableScreen->GetButton(TableButton::SampleTables)->GetCentre());
+    COpenScroll* dialog = g_LabTableScreen->GetSampleDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Slots of the first row and one of the second.
+    for (int n : {0, 2, 3}) {
+        SCOPED_TRACE(dialog->GetSlotName(n));
+        ASSERT_FALSE(dialog->GetSlotName(n).empty());
+        CCorAnim* slot = dialog->GetSlotAnim(n);
+        int16_t x = 0, y = 0, w = 0, h = 0;
+        GetAnimLocation(slot, &x, &y);
+        GetSpriteSize(GetAnimSprite(slot), &w, &h);
+        // The name's ink: what differs from the panel in the band below the
+        // picture, before the slot is selected.
+        const std::vector<uint8_t> before = Screen();
+        const auto at = [&](const std::vector<uint8_t>& s, int px, int py) {
+            return s[size_t(py) * kvtest::kScreenW + size_t(px)];
+        };
+        const uint8_t panel = at(before, x + 1, y + h + 21);
+        std::vector<std::pair<int, int>> ink;
+        for (int py = y + h; py < y + h + 20; ++py)
+            for (int px = x; px < x + w; ++px)
+                if (at(before, px, py) != panel)
+                    ink.emplace_back(px, py);
+        ASSERT_GT(ink.size(), 20u) << "the name shows";
+
+        Click(AnimCentre(slot));
+        ASSERT_EQ(dialog->GetSelectedSlot(), n);
+        const std::vector<uint8_t> selected = Screen();
+        ASSERT_NE(selected, before) << "the frame shows";
+        int covered = 0;
+        for (const auto& [px, py] : ink)
+            covered += at(selected, px, py) != at(before, px, py);
+        EXPECT_EQ(covered, 0) << "pixels of the name under the frame";
+        // Time for the next click to be a click of its own.
+        Turns(60);
+    }
 }
 
 } // namespace
