@@ -25,6 +25,7 @@
 #include "platform/text_copy.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,52 @@ void CopyText(char* out, size_t capacity, const std::string& text)
 {
     platform::CopyBounded(out, capacity, text);
 }
+
+// The control-bar icons are drawn over everything; while a message box is
+// up they could not be used, so they go for that time, as they do under the
+// modal screens, and come back when the last box has gone.
+class IconsAwayUnderBoxes final : public platform::MessageBoxWatcher
+{
+public:
+    void BoxShowing() override
+    {
+        if (m_depth++ > 0 || !g_CoreApp)
+            return;
+        m_module = g_CoreApp->GetCurrentModule();
+        CCorIcon* icons[3] = {g_CoreApp->GetControlBarIcon(), g_CoreApp->GetControlBarIcon2(),
+                              g_CoreApp->GetControlBarIcon3()};
+        bool any = false;
+        for (size_t i = 0; i < m_hidden.size(); ++i) {
+            m_hidden[i] = icons[i] && icons[i]->IsShown() ? icons[i] : nullptr;
+            if (m_hidden[i]) {
+                m_hidden[i]->SetVisible(false);
+                any = true;
+            }
+        }
+        // The box may hold the engine's loop up: the screen loses them now.
+        if (any)
+            g_CoreApp->RefreshScreen();
+    }
+    void BoxGone() override
+    {
+        if (m_depth == 0 || --m_depth > 0)
+            return;
+        // A module entered meanwhile set its own icons up.
+        if (g_CoreApp && g_CoreApp->GetCurrentModule() == m_module)
+            for (CCorIcon* icon : m_hidden)
+                if (icon)
+                    icon->SetVisible(true);
+        Forget();
+    }
+    void Forget() { m_hidden = {}; }
+
+private:
+    int m_depth = 0;
+    int m_module = -1;
+    std::array<CCorIcon*, 3> m_hidden{};
+};
+
+IconsAwayUnderBoxes g_iconsAwayUnderBoxes;
 
 } // namespace
 
@@ -182,6 +229,8 @@ CCoreApp::CCoreApp()
     hosts.surface = &m_hosts->surface;
     hosts.sound = &m_hosts->sound;
     InstallMediaHosts(hosts);
+    g_iconsAwayUnderBoxes.Forget();
+    platform::SetMessageBoxWatcher(&g_iconsAwayUnderBoxes);
 }
 
 CCoreApp::~CCoreApp()
@@ -201,8 +250,10 @@ CCoreApp::~CCoreApp()
     RestoreNewHandler();
     ReleaseStartupObjects();
     m_Drag.reset();
-    if (g_CoreApp == this)
+    if (g_CoreApp == this) {
+        g_iconsAwayUnderBoxes.Forget();
         g_CoreApp = nullptr;
+    }
 }
 
 // --- default operations ----------------------------------------------------

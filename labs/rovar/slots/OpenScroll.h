@@ -67,9 +67,11 @@ public:
     int16_t GetFirstVisibleRow() const { return m_scroller.FirstRow(); }
     int16_t GetSelectedSlot() const { return m_selected; }
     const std::string& GetSlotName(int n) const { return m_slots.names[size_t(n)]; }
+    CPoint16 GetNamePosition(int n) const;
     CCorAnim* GetSlotAnim(int n) const { return m_slotAnims[size_t(n)]; }
     CCorAnim* GetOkAnim() const { return m_ok; }
     CCorAnim* GetCancelAnim() const { return m_cancel; }
+    CCorAnim* GetFrameAnim() const { return m_frame; }
     CCorAnim* GetUpAnim() const { return m_scroller.Up(); }
     CCorAnim* GetDownAnim() const { return m_scroller.Down(); }
     CCorAnim* GetFileAnim() const { return m_fileButton; }

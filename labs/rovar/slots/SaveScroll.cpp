@@ -158,7 +158,7 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
             at.x, at.y, m_slotSprite[size_t(n)] ? m_slotSprite[size_t(n)] : kSlotBlankSprite);
         m_slotRects[size_t(n)] =
             CRect16(at.x, at.y, int16_t(at.x + slot.x), int16_t(at.y + slot.y));
-        MakeNameField(n, at);
+        MakeNameField(n, grid.NameAt(at));
     }
 
     m_home = CPoint16(int16_t(d.left + 20), int16_t(d.top + 20 + grid.title));
@@ -196,7 +196,7 @@ void CSaveScroll::MakeNameField(int n, CPoint16 at)
     const CPoint16 slot = SlotSpriteSize(int16_t(m_base + 2));
     CEditFieldSpec spec;
     spec.font = m_font.get();
-    spec.position = CPoint16(int16_t(at.x + 2), int16_t(at.y + slot.y + 1));
+    spec.position = at;
     spec.width = int16_t(slot.x - 4);
     spec.maxLength = int16_t(kMaxSlotNameLength);
     spec.flags = uint8_t(textbox::kCentre | textbox::kTop);
