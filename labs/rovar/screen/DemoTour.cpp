@@ -200,7 +200,7 @@ bool CUserTableWizard::TourSteps()
             !ClickTarget(LabBinTourSprite(kTourBinDrawer1), true))
             return false;
     }
-    if (!Glide(CPoint16(124, 297), kGlideNormal))
+    if (!Glide(LabBinTourPoint(kTourBinWhiteBeam), kGlideNormal))
         return false;
     Settle();
     if (!Drag(CPoint16(209, 167), kGlideNormal, LabBinTourSprite(kTourBinWhiteBeam), true))
@@ -213,7 +213,7 @@ bool CUserTableWizard::TourSteps()
     if (!Glide(LabBinTourPoint(kTourBinDrawer2), kGlideNormal) ||
         !ClickTarget(LabBinTourSprite(kTourBinDrawer2), true))
         return false;
-    if (!Glide(CPoint16(131, 158), kGlideNormal))
+    if (!Glide(LabBinTourPoint(kTourBinMirror), kGlideNormal))
         return false;
     Settle();
     if (!Drag(CPoint16(483, 172), kGlideNormal, LabBinTourSprite(kTourBinMirror), true))
@@ -247,13 +247,23 @@ bool CUserTableWizard::TourSteps()
     if (!Glide(LabBinTourPoint(kTourBinDownButton), kGlideNormal) ||
         !ClickTarget(LabBinTourSprite(kTourBinDownButton), true))
         return false;
+    // The filter may lie further down the drawer than one step brings into
+    // the window; the hand must end over the part it then takes.
+    for (CPoint16 seen = LabBinTourPoint(kTourBinCyanFilter); !kBinWindowRect.Contains(seen);) {
+        if (!ClickTarget(LabBinTourSprite(kTourBinDownButton), true))
+            return false;
+        const CPoint16 now = LabBinTourPoint(kTourBinCyanFilter);
+        if (now == seen)
+            break;
+        seen = now;
+    }
     if (WaitAnimationsOrClick())
         return false;
 
     DumpSounds();
     Quiet();
     PlaySound(4467, 0, 0);
-    if (!Glide(CPoint16(126, 292), kGlideNormal))
+    if (!Glide(LabBinTourPoint(kTourBinCyanFilter), kGlideNormal))
         return false;
     Settle();
     if (!Drag(CPoint16(408, 173), kGlideNormal, LabBinTourSprite(kTourBinCyanFilter), true))
