@@ -41,6 +41,10 @@ namespace {
 CTsfApp* g_TsfApp = nullptr;
 int g_signalPipe[2] = {-1, -1};
 
+// The signals that end the program from outside: a kill, Ctrl+C in the
+// terminal, and the hang-up of a closed terminal or of a session's logout.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void OnTerminateSignal(int)
 {
     char byte = 1;
@@ -154,8 +158,8 @@ CTsfApp::~CTsfApp()
     GetCoreGlobals().currentUser = nullptr;
     platform::InstallServices({});
     if (g_signalPipe[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
+        for (int ending : kEndingSignals)
+            std::signal(ending, SIG_DFL);
         ::close(g_signalPipe[0]);
         ::close(g_signalPipe[1]);
         g_signalPipe[0] = g_signalPipe[1] = -1;
@@ -255,8 +259,8 @@ void CTsfApp::WatchSignals()
         }
         EndFromOutside();
     });
-    std::signal(SIGTERM, OnTerminateSignal);
-    std::signal(SIGINT, OnTerminateSignal);
+    for (int ending : kEndingSignals)
+        std::signal(ending, OnTerminateSignal);
 }
 
 void CTsfApp::EndFromOutside()

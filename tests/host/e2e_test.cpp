@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,8 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 
@@ -345,21 +348,27 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
     const std::string clickBook = "move 55 373\npress 55 373\nrelease 55 373\n";
 
     enum class State { Intro, Drag, TablesDialog, FileDialog, Tour, Book };
+    // Each state is ended by a kill or Ctrl+C, and by the hang-up of a
+    // closed terminal or a logout.
     struct Case
     {
         const char* what;
         State state;
-        int signal;
+        std::vector<int> endings;
         const char* sign; // the trace line that shows the state
-    } cases[] = {
-        {"the intro movie", State::Intro, SIGTERM, "movie: the intro plays"},
-        {"a drag of a part", State::Drag, SIGTERM, "core: a drag begins"},
-        {"the engine's own dialog", State::TablesDialog, SIGINT, nullptr},
-        {"a file dialog", State::FileDialog, SIGTERM, "core: a file dialog is open"},
-        {"the demonstration tour", State::Tour, SIGINT, "core: the tour begins"},
+    } states[] = {
+        {"the intro movie", State::Intro, {SIGTERM, SIGHUP}, "movie: the intro plays"},
+        {"a drag of a part", State::Drag, {SIGTERM, SIGHUP}, "core: a drag begins"},
+        {"the engine's own dialog", State::TablesDialog, {SIGINT, SIGHUP}, nullptr},
+        {"a file dialog", State::FileDialog, {SIGTERM, SIGHUP}, "core: a file dialog is open"},
+        {"the demonstration tour", State::Tour, {SIGINT, SIGHUP}, "core: the tour begins"},
         // The lab is kept under the book: both go on the way out.
-        {"the book over the lab", State::Book, SIGTERM, nullptr},
+        {"the book over the lab", State::Book, {SIGTERM, SIGHUP}, nullptr},
     };
+    std::vector<std::pair<const Case*, int>> runs;
+    for (const Case& c : states)
+        for (int ending : c.endings)
+            runs.emplace_back(&c, ending);
     const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
     const fs::path tables = root / "data" / "lab4000.rsc";
     fs::copy_file(fs::path(KV_DATA_DIR) / "lab4000.rsc", tables);
@@ -368,8 +377,9 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
     const auto traced = [&](const char* sign) {
         return kvtest::TempDir::read(log).find(sign) != std::string::npos;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [which, ending] : runs) {
+        const Case& c = *which;
+        SCOPED_TRACE(std::string(c.what) + ", " + strsignal(ending));
         fs::remove(root / "shot.png");
         fs::remove(root / "data" / "INTRO.AVI");
         if (c.state == State::Intro)
@@ -415,7 +425,7 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
         // Written again on the way out.
         fs::remove(prefs);
 
-        ::kill(first->Pid(), c.signal);
+        ::kill(first->Pid(), ending);
         // Far longer than an end takes; a state that holds the end back
         // holds it for good (a drag, a dialog) or until its own end.
         ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 10000))
