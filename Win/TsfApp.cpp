@@ -190,6 +190,10 @@ std::string CTsfApp::FindProgramFolder()
 bool CTsfApp::InitInstance()
 {
     CMathPrefs::SetApplicationProfile("Orvane", ProfileTitle());
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG
+    // and the save reports it as on a full disk, its old file kept, instead
+    // of the program being killed half-way through.
+    std::signal(SIGXFSZ, SIG_IGN);
     WatchSignals();
     WatchInputScript();
 

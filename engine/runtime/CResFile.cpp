@@ -111,6 +111,7 @@ int16_t RscStatusFromErrno(int error)
         return kRscAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return kRscDiskFull;
     default:
         return kRscFileGeneric;

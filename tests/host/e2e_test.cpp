@@ -23,9 +23,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -524,6 +526,30 @@ TEST_F(ProgramTest, AStartWhoseFirstCopyDoesNotAnswerStartsNormally)
     ::kill(silent->Pid(), SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return silent->HasExited(); }, 20000));
     EXPECT_TRUE(WIFEXITED(silent->Status()) && WEXITSTATUS(silent->Status()) == 0);
+}
+
+// Under a file-size limit (ulimit -f) a save fails as on a full disk instead
+// of killing the program: the preferences written on the way out keep their
+// old file, and the program ends normally.
+TEST_F(ProgramTest, AFileSizeLimitFailsASaveWithoutEndingTheProgram)
+{
+    first = Start();
+    ASSERT_TRUE(first);
+    ASSERT_GT(WaitForLab(), kLabShare);
+    const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
+    std::ofstream(prefs) << "the preferences before";
+    // Below the size of the preferences file, from now on.
+    const struct rlimit small = {100, 100};
+    ASSERT_EQ(::prlimit(first->Pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
+        << "status " << first->Status();
+    EXPECT_EQ(kvtest::TempDir::read(prefs), "the preferences before");
+    for (const auto& entry : fs::directory_iterator(prefs.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".kvsave-", 0), 0u)
+            << "left behind: " << entry.path();
 }
 
 } // namespace
