@@ -353,6 +353,12 @@ CResFile::CResFile(int16_t moduleId, const char* name, int16_t folderMode, int16
     m_path = folderMode == 1
                  ? platform::NativePath(UserWorkFile(UserPrefsPath(ProductCurrentUser()), m_name))
                  : platform::NativePath(platform::JoinPath(GetProgramDir(), m_name));
+    if (m_path.empty()) {
+        // The user has no folder to keep it in.
+        m_status = kRscPathNotFound;
+        ReportError(1, m_status, kOpConstruct);
+        return;
+    }
     m_status = OpenFile();
     if (m_status != kRscOk)
         ReportError(1, m_status, kOpConstruct);

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -140,11 +141,21 @@ protected:
     // Started on the private X server's display instead of headless.
     std::unique_ptr<platform::ChildProcess> StartOn(const kvtest::XServer& x)
     {
+        return OnDisplay(x, [&] { return Start(); });
+    }
+    std::unique_ptr<platform::ChildProcess> StartLoggedOn(const kvtest::XServer& x,
+                                                          const fs::path& log)
+    {
+        return OnDisplay(x, [&] { return StartLogged(log); });
+    }
+    template <typename F>
+    static std::unique_ptr<platform::ChildProcess> OnDisplay(const kvtest::XServer& x, F start)
+    {
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         const std::string before = platform ? platform : "";
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DISPLAY", x.Display().c_str(), 1);
-        auto child = Start();
+        auto child = start();
         if (platform)
             setenv("QT_QPA_PLATFORM", before.c_str(), 1);
         else
@@ -526,6 +537,104 @@ TEST_F(ProgramTest, AStartWhoseFirstCopyDoesNotAnswerStartsNormally)
     ::kill(silent->Pid(), SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return silent->HasExited(); }, 20000));
     EXPECT_TRUE(WIFEXITED(silent->Status()) && WEXITSTATUS(silent->Status()) == 0);
+}
+
+// Where the user's data folder cannot be made, the program says so once,
+// naming the folder and the reason, on screen and on standard error, and
+// goes on into the lab; its own folder is never written instead, and what
+// stands in the way is left as it was.
+class NoWorkFolderTest : public ProgramTest
+{
+protected:
+    struct Case
+    {
+        const char* what;
+        fs::path dataHome;
+        fs::path inTheWay; // a file, or a folder the user may not write
+        int error;
+    };
+
+    void Check(const kvtest::XServer& x, const Case& c)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.error == EACCES) {
+            fs::create_directories(c.inTheWay);
+            fs::permissions(c.inTheWay, fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            fs::create_directories(c.inTheWay.parent_path());
+            std::ofstream(c.inTheWay) << "in the way";
+        }
+        const fs::path folder = c.dataHome / "KvRovar";
+        setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
+        const auto programBefore = Contents(root / "data");
+        const fs::path log = root / "stderr.txt";
+        fs::remove(root / "shot.png");
+
+        first = StartLoggedOn(x, log);
+        ASSERT_TRUE(first);
+        const std::string told = folder.string() + " could not be made (" + std::strerror(c.error) +
+                                 "): nothing is saved\n";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return first->HasExited() ||
+                       kvtest::TempDir::read(log).find(told) != std::string::npos;
+            },
+            20000))
+            << kvtest::TempDir::read(log);
+        ASSERT_FALSE(first->HasExited()) << "status " << first->Status();
+        // The box is up before the window; a key answers it.
+        ASSERT_TRUE(WaitFor([&] { return x.ViewableWindows("Demo") == 1; }, 10000));
+        ASSERT_TRUE(x.TypeKey());
+        ASSERT_GT(WaitForLab(), kLabShare) << "the program did not go on";
+
+        ::kill(first->Pid(), SIGTERM);
+        ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000));
+        EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
+            << "status " << first->Status();
+        const std::string errors = kvtest::TempDir::read(log);
+        EXPECT_EQ(errors.find(told), errors.rfind(told)) << "told more than once\n" << errors;
+        EXPECT_EQ(Contents(root / "data"), programBefore) << "the program folder was written";
+        if (c.error == EACCES) {
+            EXPECT_TRUE(fs::is_empty(c.inTheWay));
+            fs::permissions(c.inTheWay, fs::perms::owner_all);
+        } else {
+            EXPECT_EQ(kvtest::TempDir::read(c.inTheWay), "in the way");
+        }
+    }
+
+    static std::map<std::string, std::string> Contents(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files[entry.path().string()] =
+                entry.is_regular_file() ? kvtest::TempDir::read(entry.path()) : "";
+        return files;
+    }
+
+    ~NoWorkFolderTest() override { setenv("XDG_DATA_HOME", (root / "share").c_str(), 1); }
+};
+
+TEST_F(NoWorkFolderTest, AFileStandsInItsWay)
+{
+    kvtest::XServer x;
+    if (!x.IsRunning())
+        GTEST_SKIP() << "no X server can be started here";
+    for (const Case& c : {
+             Case{"a file where the folder should be", root / "taken", root / "taken" / "KvRovar",
+                  ENOTDIR},
+             Case{"a file in place of a parent", root / "plain" / "share", root / "plain", ENOTDIR},
+         })
+        Check(x, c);
+}
+
+TEST_F(NoWorkFolderTest, ItMayNotBeMade)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root: permissions do not stop its writes";
+    kvtest::XServer x;
+    if (!x.IsRunning())
+        GTEST_SKIP() << "no X server can be started here";
+    Check(x, {"a folder the user may not write", root / "locked", root / "locked", EACCES});
 }
 
 // Under a file-size limit (ulimit -f) a save fails as on a full disk instead
