@@ -557,6 +557,18 @@ protected:
     void Check(const kvtest::XServer& x, const Case& c)
     {
         SCOPED_TRACE(c.what);
+        // A case that fails part way leaves no program running into the next.
+        struct Reap
+        {
+            std::unique_ptr<platform::ChildProcess>& child;
+            ~Reap()
+            {
+                if (child && !child->HasExited()) {
+                    ::kill(child->Pid(), SIGKILL);
+                    child->Wait();
+                }
+            }
+        } reap{first};
         if (c.error == EACCES) {
             fs::create_directories(c.inTheWay);
             fs::permissions(c.inTheWay, fs::perms::owner_read | fs::perms::owner_exec);
