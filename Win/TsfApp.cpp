@@ -42,6 +42,10 @@ namespace {
 CTsfApp* g_TsfApp = nullptr;
 int g_signalPipe[2] = {-1, -1};
 
+// The signals that end the program from outside: a kill, Ctrl+C in the
+// terminal, and the hang-up of a closed terminal or of a session's logout.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 void OnTerminateSignal(int)
 {
     char byte = 1;
@@ -155,8 +159,8 @@ CTsfApp::~CTsfApp()
     GetCoreGlobals().currentUser = nullptr;
     platform::InstallServices({});
     if (g_signalPipe[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
+        for (int ending : kEndingSignals)
+            std::signal(ending, SIG_DFL);
         ::close(g_signalPipe[0]);
         ::close(g_signalPipe[1]);
         g_signalPipe[0] = g_signalPipe[1] = -1;
@@ -186,6 +190,10 @@ std::string CTsfApp::FindProgramFolder()
 bool CTsfApp::InitInstance()
 {
     CMathPrefs::SetApplicationProfile("Orvane", ProfileTitle());
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG
+    // and the save reports it as on a full disk, its old file kept, instead
+    // of the program being killed half-way through.
+    std::signal(SIGXFSZ, SIG_IGN);
     WatchSignals();
     WatchInputScript();
 
@@ -255,8 +263,8 @@ void CTsfApp::WatchSignals()
         }
         EndFromOutside();
     });
-    std::signal(SIGTERM, OnTerminateSignal);
-    std::signal(SIGINT, OnTerminateSignal);
+    for (int ending : kEndingSignals)
+        std::signal(ending, OnTerminateSignal);
 }
 
 void CTsfApp::EndFromOutside()

@@ -111,6 +111,7 @@ int16_t RscStatusFromErrno(int error)
         return kRscAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return kRscDiskFull;
     default:
         return kRscFileGeneric;
@@ -361,6 +362,12 @@ CResFile::CResFile(int16_t moduleId, const char* name, int16_t folderMode, int16
                 break;
             }
         }
+    }
+    if (m_path.empty()) {
+        // The user has no folder to keep it in.
+        m_status = kRscPathNotFound;
+        ReportError(1, m_status, kOpConstruct);
+        return;
     }
     m_status = OpenFile();
     if (m_status != kRscOk)

@@ -91,6 +91,8 @@ public:
     void ReadConfiguration();
     // Finds block 0, asking for the CD; 0 when the user gave up.
     BOOL FindResourceFiles();
+    // Tells the user, once, when there is no folder to keep their work in.
+    void TellWhenWorkCannotBeKept();
     void StartEngineServices();
     void StopEngineServices();
     // Frees what a start-up left when the program ends without a shutdown.

@@ -17,6 +17,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/LaunchIntegration.h"
+#include "engine/runtime/UserPrefsPath.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/display.h"
@@ -259,6 +260,19 @@ BOOL CCoreApp::FindResourceFiles()
                                                     ConfigurationKey(), "Resource Path", root);
     }
     return 1;
+}
+
+void CCoreApp::TellWhenWorkCannotBeKept()
+{
+    // Said once, at the start; from then on nothing is written anywhere
+    // else, and each save the user asks for is refused with the same words.
+    const std::string text = WorkCannotBeKeptText();
+    if (text.empty())
+        return;
+    const platform::FolderFailure failure = platform::UserDataFolderFailure();
+    std::fprintf(stderr, "%s: %s could not be made (%s): nothing is saved\n", GetTitle(),
+                 failure.folder.c_str(), std::strerror(failure.error));
+    platform::MessageBox(text, GetTitle(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CCoreApp::StartEngineServices()

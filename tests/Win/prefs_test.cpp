@@ -426,6 +426,38 @@ TEST_F(PrefsTest, TheUsersFilesGoToTheUsersDataFolderNeverToTheProgramFolder)
     EXPECT_EQ(small[0], '\0');
 }
 
+// Where the user's data folder cannot be made, nothing of the user's is
+// kept: not in the program folder, which could take it, and not in the
+// current folder either; the preferences and the saved work are refused.
+TEST_F(PrefsTest, WithoutTheUsersDataFolderNothingIsKeptAnywhere)
+{
+    kvtest::TempDir elsewhere;
+    elsewhere.write("KvRovar", "in the way");
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_DATA_HOME", elsewhere.str().c_str(), 1);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(program.path());
+
+    char buffer[1024];
+    EXPECT_EQ(GetPrefsPath(buffer, sizeof buffer), 0);
+    EXPECT_EQ(prefs.Save(), 0);
+    EXPECT_EQ(UserPrefsPath("Ann"), "");
+    {
+        CResFile work(4000, nullptr, 1, 0, 0);
+        EXPECT_FALSE(work.IsFileOpen());
+        EXPECT_EQ(work.GetPath(), "");
+    }
+    EXPECT_NE(WorkCannotBeKeptText().find(elsewhere.str() + "/KvRovar"), std::string::npos)
+        << WorkCannotBeKeptText();
+
+    fs::current_path(cwd);
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    EXPECT_TRUE(IsEmptyFolder(program.path())) << "something was written into the program folder";
+    EXPECT_EQ(kvtest::TempDir::read(elsewhere / "KvRovar"), "in the way");
+    EXPECT_EQ(WorkCannotBeKeptText(), "") << "the folder is there again";
+}
+
 // Older versions kept the user's files in the program folder: each is taken
 // over the first time it is needed, and the old one stays as it was.
 TEST_F(PrefsTest, FilesFromTheProgramFolderAreTakenOverOnce)

@@ -7,6 +7,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "engine/runtime/UserPrefsPath.h"
 #include "framework/CEditField.h"
 #include "framework/CTextBox.h"
 #include "framework/CTxtFont.h"
@@ -14,6 +15,7 @@
 #include "framework/ModalPanels.h"
 #include "framework/ToolboxText.h"
 #include "platform/events.h"
+#include "platform/msgbox.h"
 
 #include <algorithm>
 
@@ -104,9 +106,14 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
         m_file = m_ownedFile.get();
     }
     if (!m_file->IsFileOpen()) {
-        // Nothing can be saved: said at once, and the dialog closes.
+        // Nothing can be saved: said at once, and the dialog closes. Without
+        // a folder for the user's work the user hears why in the words of
+        // the start.
         m_status = m_file->GetLastStatus() ? m_file->GetLastStatus() : int16_t(kRscNotOpen);
-        ErrorAlert(m_status, kSlotErrorWhatList, kWhatTable, kSlotErrorWhereList, kWhereSaving);
+        if (const std::string why = WorkCannotBeKeptText(); !why.empty())
+            platform::MessageBox(why, "", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        else
+            ErrorAlert(m_status, kSlotErrorWhatList, kWhatTable, kSlotErrorWhereList, kWhereSaving);
         StopWatchCursor();
         m_done = 1;
         m_alive = 0;

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -104,6 +107,37 @@ TEST_F(LabAlertTest, ASaveTheDiskRefusesIsToldInFullWithItsReason)
                     text.compare(text.size() - named.size(), named.size(), named) == 0)
             << text;
     }
+}
+
+// Without a folder for the user's work (a file stands where it should be)
+// the start says so once, naming the folder and the reason, and a save is
+// refused in the same words; nothing goes into the program's folder instead.
+TEST_F(LabAlertTest, WithoutAFolderForTheWorkASaveIsRefusedInTheWordsOfTheStart)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = user.DataFolder();
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    std::ofstream(folder) << "in the way";
+
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    ASSERT_EQ(headless.messageBox.Log().size(), 1u);
+    const std::string told = headless.messageBox.Log()[0].text;
+    EXPECT_NE(told.find(folder.string()), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(ENOTDIR)), std::string::npos) << told;
+
+    CUserTableWizard& table = *g_LabTableScreen;
+    Click(table.GetButton(TableButton::NextExample)->GetCentre());
+    Turns(20);
+    ASSERT_FALSE(table.IsEmpty());
+    Click(table.GetButton(TableButton::Save)->GetCentre());
+    Turns(10);
+    EXPECT_EQ(table.GetSaveDialog(), nullptr) << "the save went on";
+    ASSERT_EQ(headless.messageBox.Log().size(), 2u);
+    EXPECT_EQ(headless.messageBox.Log()[1].text, told);
+
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "something was written into the program folder";
+    EXPECT_EQ(kvtest::TempDir::read(folder), "in the way");
 }
 
 } // namespace
