@@ -120,4 +120,9 @@ inline constexpr CPoint16 kBookContentsListOffset{6, 0};
 inline constexpr int kBookLineHeight = 14;
 inline constexpr int kBookPageLines = 18;
 inline constexpr int kBookNotesPageLines = 50;
-inline constexpr int kBookUnitsPerLine = 17;
+
+// The page text shows whole lines only: it is cut at the foot of the lines a
+// page step moves, so no part of the next line shows above the rule.
+inline constexpr CRect16 kBookTextWindow{
+    kBookTextArea.left, kBookTextArea.top, kBookTextArea.right,
+    static_cast<int16_t>(kBookTextArea.top + kBookPageLines * kBookLineHeight)};

@@ -3,15 +3,16 @@
 #include "book/BookLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 int BookScrollWindow(bool notes)
 {
     return notes ? kBookNotesPageLines : kBookPageLines;
 }
 
-int BookMaxTopLine(int lines)
+int BookMaxTopLine(int lines, bool notes)
 {
-    return std::max(0, lines - 1);
+    return std::max(0, lines - BookScrollWindow(notes));
 }
 
 double BookScrollScale(int lines, bool notes)
@@ -25,18 +26,24 @@ double BookScrollScale(int lines, bool notes)
     return (lines + 3) / double(kBookPageLines);
 }
 
-int BookThumbTarget(int topLine, double scale, double trackFactor)
+int BookThumbTarget(int topLine, int lines, bool notes, int room)
 {
-    const double divisor = scale * trackFactor;
-    if (divisor <= 0.0)
+    const int last = BookMaxTopLine(lines, notes);
+    if (last <= 0 || room <= 0)
         return 0;
-    return static_cast<int>(topLine * kBookUnitsPerLine / divisor);
+    // Rounded down, so that the thumb reaches the track's foot, where the
+    // bar counts as at its end, only with the last line in the window.
+    return static_cast<int>(int64_t(std::clamp(topLine, 0, last)) * room / last);
 }
 
-int BookLineForThumb(int thumbOffset, double scale, double trackFactor, int lines)
+int BookLineForThumb(int thumbOffset, int lines, bool notes, int room)
 {
-    const int content = static_cast<int>(thumbOffset * scale * trackFactor);
-    return std::clamp(content / kBookUnitsPerLine, 0, BookMaxTopLine(lines));
+    const int last = BookMaxTopLine(lines, notes);
+    if (last <= 0 || room <= 0)
+        return 0;
+    // The nearest line: a thumb let go where a line put it gives that line.
+    const int64_t offset = std::clamp(thumbOffset, 0, room);
+    return static_cast<int>((offset * last * 2 + room) / (int64_t(room) * 2));
 }
 
 int BookPageForwardStep(int topLine, int lines, bool notes)
@@ -44,7 +51,7 @@ int BookPageForwardStep(int topLine, int lines, bool notes)
     const int window = BookScrollWindow(notes);
     const int k =
         topLine + window + kBookPageLines <= lines ? kBookPageLines : lines - topLine - window;
-    return std::clamp(k, 0, std::max(0, BookMaxTopLine(lines) - topLine));
+    return std::clamp(k, 0, std::max(0, BookMaxTopLine(lines, notes) - topLine));
 }
 
 int BookPageBackStep(int topLine)

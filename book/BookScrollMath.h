@@ -1,15 +1,18 @@
 #pragma once
 
 // The page text scroll bar's arithmetic: lines of 14 pixels, a window of 18
-// lines (50 in notes mode), 17 content units a line on the thumb's scale.
-// The top line never leaves 0 .. lines - 1, and a page step never runs
-// backwards.
+// lines (50 in notes mode). The thumb's room in the track (the track less
+// the thumb) maps evenly onto the top lines that keep the window full, so
+// the thumb at the foot of its track shows the last line at the foot of the
+// window. A page step never runs backwards.
 
 int BookScrollWindow(bool notes);
-int BookMaxTopLine(int lines);
+// The top line that shows the text's last line at the window's foot.
+int BookMaxTopLine(int lines, bool notes);
 double BookScrollScale(int lines, bool notes);
-int BookThumbTarget(int topLine, double scale, double trackFactor);
-int BookLineForThumb(int thumbOffset, double scale, double trackFactor, int lines);
+// `room` is the track length less the thumb length.
+int BookThumbTarget(int topLine, int lines, bool notes, int room);
+int BookLineForThumb(int thumbOffset, int lines, bool notes, int room);
 // How many lines a page step moves from `topLine`.
 int BookPageForwardStep(int topLine, int lines, bool notes);
 int BookPageBackStep(int topLine);

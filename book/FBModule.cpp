@@ -583,7 +583,7 @@ void FBModule::RestoreScreenLayout()
         return;
     PlaceText(m_pNotesFrame->GetTitleItem(), kBookTitleTextPoint, 210, 28);
     if (EGraphicText* text = m_pNotesFrame->GetTextItem()) {
-        text->SetBounds(IsNotesMode() ? kBookNotesArea : kBookTextArea);
+        text->SetBounds(IsNotesMode() ? kBookNotesArea : kBookTextWindow);
         text->GetTextBox().ScrollToLine(0);
         PlaceText(text, kBookTextPoint, 185, 1500);
     }

@@ -93,7 +93,7 @@ FBNotesFrame::FBNotesFrame(EDirector* parent, IBookScreenActions& screen, IBookF
                          kBookSeeAlsoMargin);
     if (m_pText) {
         m_pText->SetDrawFlag(1);
-        m_pText->SetBounds(kBookTextArea);
+        m_pText->SetBounds(kBookTextWindow);
     }
     m_pCaret.reset(new (std::nothrow)
                        EAnimation(this, kBookCaretPoint, kCaretLayer, kCaretPicture, 0, 0));

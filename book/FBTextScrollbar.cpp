@@ -51,8 +51,6 @@ FBTextScrollbar::FBTextScrollbar(EDirector* owner, IBookTextHost& text, int16_t 
                  kArrowDelay, kArrowInterval),
       m_text(text)
 {
-    const int16_t height = GetBounds().Size().y;
-    m_dTrackFactor = height > 0 ? double(GetTrackLength()) / height : 1.0;
 }
 
 int FBTextScrollbar::Lines() const
@@ -100,7 +98,7 @@ void FBTextScrollbar::LineBack()
 
 void FBTextScrollbar::LineForward()
 {
-    if (m_nTopLine < BookMaxTopLine(Lines()))
+    if (m_nTopLine < BookMaxTopLine(Lines(), NotesMode()))
         MoveText(1);
     AfterStep();
 }
@@ -119,7 +117,7 @@ void FBTextScrollbar::PageForward()
 
 void FBTextScrollbar::ScrollToThumb(int16_t thumbOffset)
 {
-    const int line = BookLineForThumb(thumbOffset, GetScale(), m_dTrackFactor, Lines());
+    const int line = BookLineForThumb(thumbOffset, Lines(), NotesMode(), ThumbRoom());
     if (EGraphicText* text = m_text.GetTextItem())
         text->GetTextBox().MoveTo(kBookTextPoint.x,
                                   static_cast<int16_t>(kBookTextPoint.y - kBookLineHeight * line));
@@ -130,7 +128,12 @@ void FBTextScrollbar::ScrollToThumb(int16_t thumbOffset)
 
 int16_t FBTextScrollbar::GetThumbTarget()
 {
-    return static_cast<int16_t>(BookThumbTarget(m_nTopLine, GetScale(), m_dTrackFactor));
+    return static_cast<int16_t>(BookThumbTarget(m_nTopLine, Lines(), NotesMode(), ThumbRoom()));
+}
+
+int FBTextScrollbar::ThumbRoom() const
+{
+    return GetTrackLength() - GetThumbLength();
 }
 
 double FBTextScrollbar::GetScale()

@@ -1,7 +1,8 @@
 #pragma once
 
 // The page text's scroll bar: it moves the notes frame's text item by whole
-// lines of 14 pixels and maps the text's top line to the thumb.
+// lines of 14 pixels and maps the text's top line to the thumb, the thumb at
+// the track's foot showing the text's last line at the window's foot.
 
 #include "framework/EScrollbar.h"
 
@@ -31,6 +32,8 @@ public:
 
 private:
     int Lines() const;
+    // How far the thumb can move: the track less the thumb.
+    int ThumbRoom() const;
     bool NotesMode() const;
     // Moves the text and its links by `lines` lines (up for a positive count).
     void MoveText(int lines);
@@ -38,5 +41,4 @@ private:
 
     IBookTextHost& m_text;
     int16_t m_nTopLine = 0;
-    double m_dTrackFactor = 1.0;
 };

@@ -22,6 +22,10 @@
 #include "support/engine_app.h"
 #include "tools/resbuild/Builder.h"
 #include "tools/resbuild/Manifest.h"
+#include "tools/resbuild/Picture.h"
+
+#include <QColor>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -302,6 +306,83 @@ TEST_F(BookContentTest, EveryHelpTextShowsWholeInTheBooksBubble)
     }
     item->SetHelpId(ownId);
     EXPECT_GE(shown, 38) << "the texts of the book's buttons and title pictures";
+}
+
+// The book's pictures as their sources draw them, at the size the book
+// shows them.
+QImage BookPicture(const char* path)
+{
+    return resbuild::LoadSourceImage(std::string(KV_CONTENT_DIR "/block5/") + path, 280, 280, true);
+}
+
+// Whether a pixel is, give or take the smoothing of its edges, this colour.
+bool Near(const QImage& image, int x, int y, QRgb colour)
+{
+    const QRgb p = image.pixel(x, y);
+    return qAlpha(p) > 200 && std::abs(qRed(p) - qRed(colour)) < 40 &&
+           std::abs(qGreen(p) - qGreen(colour)) < 40 && std::abs(qBlue(p) - qBlue(colour)) < 40;
+}
+
+// In the eye, the light goes in through the pupil: wherever the iris is
+// drawn, the rays cross its column only in the gap between its two halves,
+// clear of both.
+TEST(BookPictures, TheEyesLightPassesThroughThePupil)
+{
+    const QImage eye = BookPicture("light/art/eye.svg");
+    ASSERT_FALSE(eye.isNull());
+    const QRgb iris = qRgb(0x3c, 0x8c, 0xe0);
+    const QRgb rays[] = {qRgb(0xe0, 0xa0, 0x00), qRgb(0xe0, 0x3c, 0x3c)};
+    int irisColumns = 0;
+    for (int x = 0; x < eye.width(); ++x) {
+        std::vector<int> irisRows;
+        std::vector<int> rayRows;
+        for (int y = 0; y < eye.height(); ++y) {
+            if (Near(eye, x, y, iris))
+                irisRows.push_back(y);
+            for (QRgb ray : rays)
+                if (Near(eye, x, y, ray)) {
+                    rayRows.push_back(y);
+                    break;
+                }
+        }
+        if (irisRows.size() < 4)
+            continue;
+        SCOPED_TRACE("column " + std::to_string(x));
+        ++irisColumns;
+        // The pupil is the widest gap between the iris's rows.
+        size_t gap = 1;
+        for (size_t i = 1; i < irisRows.size(); ++i)
+            if (irisRows[i] - irisRows[i - 1] > irisRows[gap] - irisRows[gap - 1])
+                gap = i;
+        const int pupilTop = irisRows[gap - 1];
+        const int pupilBottom = irisRows[gap];
+        EXPECT_GT(pupilBottom - pupilTop, 20) << "the pupil is open";
+        EXPECT_FALSE(rayRows.empty()) << "the light crosses the iris's place";
+        for (int y : rayRows) {
+            EXPECT_GT(y, pupilTop + 2) << "light on the iris above the pupil";
+            EXPECT_LT(y, pupilBottom - 2) << "light on the iris below the pupil";
+        }
+    }
+    EXPECT_GE(irisColumns, 3) << "the iris is drawn";
+}
+
+// The cover's light is split as a prism splits it: down its right edge,
+// below the lamp, the colours come in the rainbow's order, red, bent the
+// least, at the top.
+TEST(BookPictures, TheCoversSpectrumRunsFromRedToViolet)
+{
+    const QImage cover = BookPicture("light/art/cover.svg");
+    ASSERT_FALSE(cover.isNull());
+    const QRgb spectrum[] = {qRgb(0xff, 0x2a, 0x2a), qRgb(0xf0, 0x8c, 0x1c), qRgb(0xff, 0xe0, 0x40),
+                             qRgb(0x2a, 0xa0, 0x40), qRgb(0x3a, 0x5a, 0xff), qRgb(0x4b, 0x00, 0x82),
+                             qRgb(0xb0, 0x40, 0xff)};
+    const int x = cover.width() - 16;
+    std::vector<int> order;
+    for (int y = cover.height() / 3; y < cover.height(); ++y)
+        for (int c = 0; c < int(std::size(spectrum)); ++c)
+            if (Near(cover, x, y, spectrum[c]) && (order.empty() || order.back() != c))
+                order.push_back(c);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
 }
 
 } // namespace

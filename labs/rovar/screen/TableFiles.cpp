@@ -253,7 +253,7 @@ bool CUserTableWizard::ShowSaveDialog()
         return false;
     LabBeginBusy();
     s_savingTable = this;
-    const int16_t picture = RenderTableSnapshot(*this, kExportFramePicture);
+    const int16_t picture = RenderTablePicture(*this);
     m_saveDialog = std::make_unique<CSaveScroll>(
         kSlotRows, kSlotColumns, kSlotPictureBase, int16_t(kLabFilesModule), picture, true,
         kSlotFrameColour, kSlotPanelColours, m_heldTable.data(), m_heldTable.size(), &m_saveResult,

@@ -49,10 +49,9 @@ void PlaceBlinker(CCorAnim*& anim, CPoint16 at)
     else
         AnimAddMoveTo(anim, at.x, at.y);
 }
-// The table area of the surface, without its margin, and where it lands in
-// the frame picture.
+// The table area of the surface, without its margin, which lies on the
+// screen at the table's top-left.
 constexpr CRect16 kSurfaceTableArea(10, 10, 408, 406);
-constexpr CPoint16 kSurfaceInFrame(22, 21);
 // The beam colours: 26 + 6 (mask - 1) + shade, masks 1 to 7.
 constexpr int kFirstBeamIndex = 26;
 constexpr int kLastBeamIndex = 67;
@@ -87,12 +86,12 @@ int16_t ShownPicture(CObstacle* e)
     return shown == kNoSpriteId ? e->GetMainSpriteId() : shown;
 }
 
-void CopyElement(int16_t snapshot, CObstacle* e, bool alwaysRemap)
+void CopyElement(int16_t snapshot, CPoint16 framePos, CObstacle* e, bool alwaysRemap)
 {
     CColourMap map;
     const bool remap = alwaysRemap || e->GetColourMap(map).count != 0;
     const uint8_t* table = remap ? GetAnimColorRemap(e->GetMainAnim()) : nullptr;
-    const CPoint16 at = e->GetTopLeft() - kTablePicturePos;
+    const CPoint16 at = e->GetTopLeft() - framePos;
     const int16_t picture = ShownPicture(e);
     CopySpriteRect(picture, GetSpriteRect(picture), snapshot, at, 1, table);
 }
@@ -204,7 +203,7 @@ bool SaveTableFile(const uint8_t* image, size_t size)
     return written;
 }
 
-int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture)
+int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture, CPoint16 framePos)
 {
     int16_t w = 0, h = 0;
     GetSpriteSize(framePicture, &w, &h);
@@ -215,17 +214,22 @@ int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture)
         return -1;
     CopySpriteRect(framePicture, CRect16(0, 0, w, h), snapshot, CPoint16(0, 0), 0, nullptr);
     if (table.GetSurfaceSprite() >= 0)
-        CopySpriteRect(table.GetSurfaceSprite(), kSurfaceTableArea, snapshot, kSurfaceInFrame, 1,
-                       nullptr);
+        CopySpriteRect(table.GetSurfaceSprite(), kSurfaceTableArea, snapshot,
+                       kTableTopLeft - framePos, 1, nullptr);
     // Every copy is cut to the snapshot, so a part at the frame's edge is cut
     // there too.
     for (CObstacle* e : table.GetObjects())
         if (!e->IsInBinLook())
-            CopyElement(snapshot, e, false);
+            CopyElement(snapshot, framePos, e, false);
     for (CObstacle* e : table.GetSources())
         if (!e->IsInBinLook())
-            CopyElement(snapshot, e, true);
+            CopyElement(snapshot, framePos, e, true);
     return snapshot;
+}
+
+int16_t RenderTablePicture(const CTableWizard& table)
+{
+    return RenderTableSnapshot(table, kExportFramePicture, kExportFramePos);
 }
 
 int32_t ExportTablePicture(const CTableWizard& table)
@@ -239,7 +243,7 @@ int32_t ExportTablePicture(const CTableWizard& table)
             result = RscStatusFromErrno(io.GetResult());
         } else if (type == kExportBmpType || type == kExportPcxType) {
             io.Close();
-            const int16_t snapshot = RenderTableSnapshot(table, kExportFramePicture);
+            const int16_t snapshot = RenderTablePicture(table);
             if (snapshot < 0) {
                 result = kPictureWriteFailed;
             } else {

@@ -23,6 +23,11 @@ inline constexpr uint16_t kLabFilesModule = 4000;
 inline constexpr int16_t kExportBmpType = 1;
 inline constexpr int16_t kExportPcxType = 2;
 inline constexpr int16_t kExportFramePicture = 26;
+// Where the exported picture's frame lies in the screen's coordinates: the
+// table in its cabinet with room for a lamp on any rim to show whole (a lamp
+// on the top rim reaches above the screen). Nothing of the screen around the
+// table is in it; the frame picture, of this place's size, draws the cabinet.
+inline constexpr CPoint16 kExportFramePos(178, -18);
 inline constexpr int16_t kPrintFramePicture = 43;
 inline constexpr int16_t kPrintBeamsOnlyFramePicture = 44;
 // What is printed of the screen: the table with room for a lamp on any rim
@@ -68,10 +73,15 @@ bool SaveTableFile(const uint8_t* image, size_t size);
 // table was built.
 bool OpenTableFile(CTableWizard& table);
 
-// A new sprite: the frame picture with the table's beams and every part that
-// shows its placed look drawn into it where they lie on the screen; -1 when
-// no sprite can be made. The caller disposes of it.
-int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture);
+// A new sprite: the frame picture, its top-left at `framePos` on the
+// screen, with the table's beams and every part that shows its placed look
+// drawn into it where they lie on the screen; -1 when no sprite can be made.
+// The caller disposes of it.
+int16_t RenderTableSnapshot(const CTableWizard& table, int16_t framePicture,
+                            CPoint16 framePos = kTablePicturePos);
+// The table's picture for the export and for a saved slot: its cabinet,
+// every placed part whole, lamps on the rims included.
+int16_t RenderTablePicture(const CTableWizard& table);
 
 // The export dialog, then the table's picture written as BMP or PCX.
 // Returns the writer's result (0 also when cancelled); errors are told.

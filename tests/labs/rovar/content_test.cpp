@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -270,25 +271,31 @@ TEST_F(OpticsContentTest, TypeListsFramesAndProbePictures)
     EXPECT_EQ(pictures.GetEntry(1), "pcx");
     EXPECT_EQ(SplitFilterText(pictures.filterText).size(), 2u);
 
-    // The table's surface copy lands at (22, 21) and is 398 x 396; the frame
-    // stays on the screen at (197, 3).
     auto Size = [](int16_t sprite) {
         int16_t w = 0, h = 0;
         GetSpriteSize(sprite, &w, &h);
         return CPoint16(w, h);
     };
+    // The exported picture's frame holds a lamp on any rim whole: a rim
+    // lamp's picture reaches its own size past the line it snaps to.
     const CPoint16 exportFrame = Size(kExportFramePicture);
-    EXPECT_GE(exportFrame.x, 420);
-    EXPECT_GE(exportFrame.y, 417);
-    EXPECT_LE(exportFrame.x, 443);
-    EXPECT_LE(exportFrame.y, 477);
+    int16_t reach = 0;
+    for (int16_t lamp : {530, 531, 540, 541, 550, 551})
+        reach = std::max({reach, Size(lamp).x, Size(lamp).y});
+    EXPECT_EQ(reach, 40) << "the rim lamps' pictures";
+    const CRect16 exported(kExportFramePos.x, kExportFramePos.y,
+                           int16_t(kExportFramePos.x + exportFrame.x),
+                           int16_t(kExportFramePos.y + exportFrame.y));
+    EXPECT_LE(exported.left, kSourceSnapRect.left - reach);
+    EXPECT_LE(exported.top, kSourceSnapRect.top - reach);
+    EXPECT_GE(exported.right, kSourceSnapRect.right + reach);
+    EXPECT_GE(exported.bottom, kSourceSnapRect.bottom + reach);
     // A print frame covers the print area, which holds the table's frame.
     const CPoint16 printArea(kLabPrintArea.right - kLabPrintArea.left,
                              kLabPrintArea.bottom - kLabPrintArea.top);
     EXPECT_EQ(Size(kPrintFramePicture), printArea);
     EXPECT_EQ(Size(kPrintBeamsOnlyFramePicture), printArea);
     EXPECT_TRUE(kLabPrintArea.Contains(kTablePicturePos));
-    EXPECT_LE(kTablePicturePos.x + exportFrame.x, kLabPrintArea.right);
     EXPECT_GT(Size(kProbeOffPicture).x, kProbeHotSpot.x);
     for (int16_t c = 0; c < 7; ++c) {
         EXPECT_GT(Size(int16_t(kProbeLeftPictures + c)).y, kProbeHotSpotLeftHalf.y) << c;

@@ -6,6 +6,8 @@
 #include "lab_loop_fixture.h"
 
 #include "Win/PrinterDefaults.h"
+#include "engine/media/CDibG.h"
+#include "engine/media/CPalId.h"
 #include "engine/runtime/CorPrefs.h"
 #include "engine/runtime/CoreApi.h"
 #include "engine/runtime/ScreenApi.h"
@@ -17,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -116,7 +121,7 @@ TEST_F(LabPrintTest, ThePageIsLandscapeAndHoldsTheRimLampsAndTheCaption)
     EXPECT_GT(captionInk, 100) << "the caption is below the lowest lamp";
 }
 
-// The exported picture is the table as the screen shows it: the same
+// The exported picture shows the table as the screen shows it: the same
 // colours pixel for pixel, a lit target lit.
 TEST_F(LabPrintTest, TheExportedPictureIsWhatTheScreenShows)
 {
@@ -135,11 +140,21 @@ TEST_F(LabPrintTest, TheExportedPictureIsWhatTheScreenShows)
     queue.InjectMouseMove(100, 20);
     Turns(60);
 
-    // The row of buttons below the table reaches up into the frame's last
-    // two rows; they are not part of the picture.
-    constexpr int kButtonRowTop = 435;
+    // The cabinet as the screen draws it; outside its rounded edge the
+    // picture has its own face where the screen has its paper.
+    constexpr CRect16 kCabinet(205, 10, 630, 433);
+    constexpr int kCorner = 12;
+    auto inCabinet = [&](CPoint16 p) {
+        if (!kCabinet.Contains(p))
+            return false;
+        const bool nearLeftOrRight =
+            p.x < kCabinet.left + kCorner || p.x >= kCabinet.right - kCorner;
+        const bool nearTopOrBottom =
+            p.y < kCabinet.top + kCorner || p.y >= kCabinet.bottom - kCorner;
+        return !(nearLeftOrRight && nearTopOrBottom);
+    };
 
-    const int16_t snapshot = RenderTableSnapshot(table, kExportFramePicture);
+    const int16_t snapshot = RenderTablePicture(table);
     ASSERT_GE(snapshot, 0);
     platform::PaletteEntry exported[256] = {};
     GetPaletteEntries8(0, 256, exported);
@@ -147,12 +162,14 @@ TEST_F(LabPrintTest, TheExportedPictureIsWhatTheScreenShows)
         SpritePixels px(snapshot);
         ASSERT_TRUE(px.IsValid());
         int differ = 0;
+        int compared = 0;
         std::string first;
         for (int y = 0; y < px.Height(); ++y)
             for (int x = 0; x < px.Width(); ++x) {
-                const CPoint16 at(int16_t(kTablePicturePos.x + x), int16_t(kTablePicturePos.y + y));
-                if (at.y >= kButtonRowTop)
+                const CPoint16 at(int16_t(kExportFramePos.x + x), int16_t(kExportFramePos.y + y));
+                if (!inCabinet(at))
                     continue;
+                ++compared;
                 const platform::PaletteEntry e = exported[px.At(x, y)];
                 const platform::PaletteEntry s = headless.display.ColourAt(at.x, at.y);
                 if (e.red != s.red || e.green != s.green || e.blue != s.blue) {
@@ -163,9 +180,73 @@ TEST_F(LabPrintTest, TheExportedPictureIsWhatTheScreenShows)
                                 std::to_string(s.green) + "," + std::to_string(s.blue);
                 }
             }
+        EXPECT_GT(compared, 400 * 400);
         EXPECT_EQ(differ, 0) << "first at " << first;
     }
     DisposeSprite(snapshot);
+}
+
+// A picture exported through the dialog shows the lamps on all four rims
+// whole, the one on the top rim too, which reaches above the screen, and
+// nothing of the screen around the table: none of the paper's colours.
+TEST_F(LabPrintTest, TheExportedPictureHoldsTheRimLampsWholeAndNoPaper)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    for (CPoint16 rim :
+         {CPoint16(216, 200), CPoint16(400, 423), CPoint16(618, 100), CPoint16(300, 21)})
+        PlaceLamp(rim);
+    ASSERT_EQ(table.GetSources().size(), 4u) << "every lamp sits on a rim";
+    queue.InjectMouseMove(100, 20);
+    Turns(60);
+
+    // The paper beside the table, below the left rim's lamp.
+    std::set<std::tuple<int, int, int>> paper;
+    for (int y = 250; y < 400; ++y)
+        for (int x = 190; x < 201; ++x) {
+            const platform::PaletteEntry c = headless.display.ColourAt(x, y);
+            paper.insert({c.red, c.green, c.blue});
+        }
+
+    const std::string path = dir.str() + "/table.bmp";
+    headless.fileDialog.Choose(path, kExportBmpType);
+    Click(ButtonCentre(table.GetButton(TableButton::Export)));
+    ASSERT_TRUE(std::filesystem::exists(path)) << "the picture is written";
+    CDibG dib;
+    CPalId palette;
+    dib.LoadFromBmpFile(path, &palette);
+    ASSERT_GT(dib.GetWidth(), 0);
+    const platform::PaletteEntry* colours = palette.GetEntries();
+
+    for (CObstacle* lamp : table.GetSources()) {
+        const CPoint16 at = lamp->GetTopLeft();
+        SCOPED_TRACE("the lamp at " + std::to_string(at.x) + "," + std::to_string(at.y));
+        CCorAnim* anim = lamp->GetMainAnim();
+        const uint8_t* remap = GetAnimColorRemap(anim);
+        SpritePixels px(GetAnimSprite(anim));
+        ASSERT_TRUE(px.IsValid());
+        int missing = 0;
+        for (int y = 0; y < px.Height(); ++y)
+            for (int x = 0; x < px.Width(); ++x) {
+                const uint8_t shown = px.At(x, y);
+                if (shown == 0)
+                    continue; // see-through
+                const int ex = at.x - kExportFramePos.x + x;
+                const int ey = at.y - kExportFramePos.y + y;
+                const bool inside =
+                    ex >= 0 && ey >= 0 && ex < dib.GetWidth() && ey < dib.GetHeight();
+                missing += !inside || dib.GetPixel(ex, ey) != (remap ? remap[shown] : shown);
+            }
+        EXPECT_EQ(missing, 0) << "pixels of the lamp missing from the picture";
+    }
+
+    int paperPixels = 0;
+    for (int y = 0; y < dib.GetHeight(); ++y)
+        for (int x = 0; x < dib.GetWidth(); ++x) {
+            const platform::PaletteEntry& c = colours[dib.GetPixel(x, y)];
+            paperPixels += paper.count({c.red, c.green, c.blue}) ? 1 : 0;
+        }
+    EXPECT_EQ(paperPixels, 0) << "the screen's paper in the picture";
 }
 
 } // namespace
