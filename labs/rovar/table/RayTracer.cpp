@@ -342,7 +342,9 @@ std::unique_ptr<CBeamSegment> CTableWizard::NewSegment(const CRay& in, const CRa
 
 // One ray's walk over the table, a step at a time: the search for the wall
 // or element it meets first, its meeting with that part, and the keeping of
-// the segment the step leaves.
+// the segment the step leaves. Its functions are inline, as they serve this
+// file alone: the compiler may fold them into the trace's loop, which runs
+// them for every step of every ray.
 class CTableWizard::RayWalk
 {
 public:
@@ -398,7 +400,7 @@ private:
     std::vector<std::pair<CPoint16, CPoint16>> m_drawnFromPoint;
 };
 
-bool CTableWizard::RayWalk::FindFirstHit()
+inline bool CTableWizard::RayWalk::FindFirstHit()
 {
     m_start = CPoint16(m_in.origin);
     m_best.valid = false;
@@ -417,7 +419,7 @@ bool CTableWizard::RayWalk::FindFirstHit()
     return true;
 }
 
-bool CTableWizard::RayWalk::AskEntered()
+inline bool CTableWizard::RayWalk::AskEntered()
 {
     if (!m_entered)
         return false;
@@ -436,7 +438,7 @@ bool CTableWizard::RayWalk::AskEntered()
     return true;
 }
 
-void CTableWizard::RayWalk::AskWalls(const BackReach& back)
+inline void CTableWizard::RayWalk::AskWalls(const BackReach& back)
 {
     CTableWizard& t = m_table;
     const size_t wallCount = t.mWallBoxes.size();
@@ -453,7 +455,7 @@ void CTableWizard::RayWalk::AskWalls(const BackReach& back)
     AskInOrder(walls, count, t.mWalls, false);
 }
 
-void CTableWizard::RayWalk::AskElements(const BackReach& back)
+inline void CTableWizard::RayWalk::AskElements(const BackReach& back)
 {
     // Any element hit as near as the wall's beats it only by being nearer.
     m_best.index = -1;
@@ -470,7 +472,7 @@ void CTableWizard::RayWalk::AskElements(const BackReach& back)
 
 // An element is asked when its MayCross holds (on the bounds taken for the
 // trace) and its box is no farther than the hit in hand.
-bool CTableWizard::RayWalk::Worth(uint32_t i, const ElementReach& reach) const
+inline bool CTableWizard::RayWalk::Worth(uint32_t i, const ElementReach& reach) const
 {
     const HitBox& box = m_table.mHitBoxes[i];
     return MayCrossBounds(reach.from, reach.to, box.grown) && !box.Behind(reach.back) &&
@@ -482,7 +484,7 @@ bool CTableWizard::RayWalk::Worth(uint32_t i, const ElementReach& reach) const
 // nearest such hit is farther than the hit in hand. False when the ray
 // starts off the grid or has no direction, and the elements are asked
 // without it.
-bool CTableWizard::RayWalk::WalkGrid(const ElementReach& reach)
+inline bool CTableWizard::RayWalk::WalkGrid(const ElementReach& reach)
 {
     HitGrid& g = m_table.mGrid;
     const std::vector<CObstacle*>& objects = m_table.mObjects;
@@ -545,8 +547,8 @@ bool CTableWizard::RayWalk::WalkGrid(const ElementReach& reach)
 
 // Nearest box first; the asking ends at the first box farther than the hit
 // in hand.
-void CTableWizard::RayWalk::AskInOrder(StepCandidate* first, size_t count,
-                                       const std::vector<CObstacle*>& filed, bool elements)
+inline void CTableWizard::RayWalk::AskInOrder(StepCandidate* first, size_t count,
+                                              const std::vector<CObstacle*>& filed, bool elements)
 {
     SortCandidates(first, count);
     for (size_t n = 0; n < count; ++n) {
@@ -556,8 +558,8 @@ void CTableWizard::RayWalk::AskInOrder(StepCandidate* first, size_t count,
     }
 }
 
-void CTableWizard::RayWalk::Consider(const std::vector<CObstacle*>& filed, uint32_t i,
-                                     bool elements)
+inline void CTableWizard::RayWalk::Consider(const std::vector<CObstacle*>& filed, uint32_t i,
+                                            bool elements)
 {
     CObstacle* e = filed[i];
     const int slot = e->FindHit(&m_in, &m_hit, 0);
@@ -580,7 +582,7 @@ void CTableWizard::RayWalk::Consider(const std::vector<CObstacle*>& filed, uint3
 
 // The part met sends the ray on, and a filter, a mixer or a target takes
 // what it needs of the ray.
-void CTableWizard::RayWalk::MeetPart()
+inline void CTableWizard::RayWalk::MeetPart()
 {
     CObstacle* met = m_best.element;
     if (!m_answered) {
@@ -617,7 +619,7 @@ void CTableWizard::RayWalk::MeetPart()
     }
 }
 
-bool CTableWizard::RayWalk::KeepStep()
+inline bool CTableWizard::RayWalk::KeepStep()
 {
     CTableWizard& t = m_table;
     CObstacle* met = m_best.element;
