@@ -25,7 +25,6 @@ struct CMovieOwner
 };
 
 CMovieOwner g_owners[kMovieOwnerEntries];
-CPalId* g_moviePalette = nullptr;
 std::vector<CMciAvi*> g_closedMovies;
 uint16_t g_lastDeviceId = 0;
 
@@ -49,17 +48,15 @@ uint16_t NewDeviceId()
 
 constexpr uint32_t kVelocityToSpeedMillionths = 1666667; // 1000 / 600, a little more
 
+// Movies map their frames through the screen palette, asked for each time it
+// is used: the screen owns it and frees it when it loads another or goes, so
+// a pointer kept here would outlive it.
+const CPalId* MoviePalette()
+{
+    return GetScreenHost().GetScreenPalId();
+}
+
 } // namespace
-
-void SetMoviePalette(CPalId* palette)
-{
-    g_moviePalette = palette;
-}
-
-CPalId* GetMoviePalette()
-{
-    return g_moviePalette;
-}
 
 uint32_t CMciAvi::TimeToFrame(uint32_t time, uint32_t rate)
 {
@@ -138,8 +135,10 @@ uint32_t CMciAvi::ApplyGeometry(const DibPoint* position, const DibSize* size)
 
 void CMciAvi::ApplyPalette()
 {
-    if (m_movie && (m_playFlags & kMovieUsePalette) && g_moviePalette)
-        m_movie->SetPalette(g_moviePalette->GetEntries());
+    if (!m_movie || !(m_playFlags & kMovieUsePalette))
+        return;
+    if (const CPalId* palette = MoviePalette())
+        m_movie->SetPalette(palette->GetEntries());
 }
 
 uint32_t CMciAvi::Open(platform::WindowId owner, const std::string& path, const DibPoint* position,
@@ -363,8 +362,9 @@ int16_t CMciAvi::CreateSpriteFromPosition(uint32_t time)
         return -1;
     }
     platform::PaletteEntry grey[platform::kPaletteSize];
-    const platform::PaletteEntry* palette = g_moviePalette ? g_moviePalette->GetEntries() : grey;
-    if (!g_moviePalette)
+    const CPalId* screen = MoviePalette();
+    const platform::PaletteEntry* palette = screen ? screen->GetEntries() : grey;
+    if (!screen)
         for (int i = 0; i < platform::kPaletteSize; ++i)
             grey[i] = {uint8_t(i), uint8_t(i), uint8_t(i), 0};
     const int rowBytes = sprite->GetRowBytes();

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-class CPalId;
 namespace platform {
 class Movie;
 }
@@ -109,11 +108,6 @@ private:
     bool m_deletePending = false;
     std::unique_ptr<platform::Movie> m_movie;
 };
-
-// The program-wide movie palette: the screen palette's identity palette,
-// set before each movie is made.
-void SetMoviePalette(CPalId* palette);
-CPalId* GetMoviePalette();
 
 bool RegisterMovie(CMciAvi* movie);
 void UnregisterMovie(CMciAvi* movie);

@@ -37,7 +37,6 @@ std::string MovieFilePath(int16_t id)
 CMciAvi* NewMovie(int16_t x, int16_t y, int16_t id)
 {
     CScreenHost& host = GetScreenHost();
-    SetMoviePalette(host.GetScreenPalId());
     auto* movie = new CMciAvi(0);
     const std::string path = MovieFilePath(id);
     CMovieList* list = host.GetMovieList();

@@ -435,6 +435,8 @@ private:
     int m_nQuietIdles = 0;
     class Hosts;
     std::unique_ptr<Hosts> m_hosts;
+    // One transition's showing of the composed page.
+    class Transition;
     // The empty table a module number without a table gets.
     ModuleJumpTable m_EmptyJumpTable{};
 };

@@ -631,137 +631,120 @@ void CCoreApp::SetBackground(int32_t id)
 
 // --- transitions ------------------------------------------------------------------------------
 
+// A transition's showing of the composed page: every copy keeps out of the
+// movies showing, as the plain copy does, and the last shows the page whole.
+class CCoreApp::Transition
+{
+public:
+    Transition(CCoreApp& app, platform::Display* display, COffScreen& page)
+        : m_app(app), m_display(display), m_page(page), m_w(page.GetWidth() - 2),
+          m_h(page.GetHeight() - 2), m_whole{0, 0, page.GetWidth(), page.GetHeight()},
+          m_movies(app.VisibleMovieRects())
+    {
+    }
+    Transition(const Transition&) = delete;
+    Transition& operator=(const Transition&) = delete;
+
+    BOOL Slide(int16_t code);
+    BOOL Wipe(int16_t code);
+    BOOL Iris(int16_t code);
+    BOOL Push(int16_t code);
+    BOOL Dissolve();
+
+private:
+    void Show(const COffScreen& from, const DibRect& source, int dstX, int dstY) const
+    {
+        PresentAroundMovies(m_display, from, source, dstX, dstY, m_movies);
+    }
+    void ShowRect(const DibRect& r) const { Show(m_page, r, r.left, r.top); }
+    BOOL Finish() const
+    {
+        ShowRect(m_whole);
+        return 1;
+    }
+
+    CCoreApp& m_app;
+    platform::Display* const m_display;
+    COffScreen& m_page;
+    const int m_w;
+    const int m_h;
+    const DibRect m_whole;
+    const std::vector<DibRect> m_movies;
+};
+
 BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
 {
-    auto* display = static_cast<platform::Display*>(dc);
     if (!page || !page->IsValid())
         return 0;
-    const int W = page->GetWidth() - 2;
-    const int H = page->GetHeight() - 2;
-    const DibRect whole{0, 0, page->GetWidth(), page->GetHeight()};
-    // Every copy keeps out of the movies showing, as the plain copy does.
-    const std::vector<DibRect> movies = VisibleMovieRects();
-    auto show = [&](const COffScreen& from, const DibRect& source, int dstX, int dstY) {
-        PresentAroundMovies(display, from, source, dstX, dstY, movies);
-    };
-    auto showRect = [&](const DibRect& r) { show(*page, r, r.left, r.top); };
-    auto finish = [&]() {
-        showRect(whole);
-        return BOOL(1);
-    };
-
+    Transition transition(*this, static_cast<platform::Display*>(dc), *page);
     switch (code) {
     case -2:
-        for (int x = 0; x < W; x += 2) {
-            const int n = std::min(x + 2, W);
-            show(*page, {0, 0, n, H}, W - n, 0);
-        }
-        return finish();
     case -1:
-        for (int x = 0; x < W; x += 2) {
-            const int n = std::min(x + 2, W);
-            show(*page, {W - n, 0, W, H}, 0, 0);
-        }
-        return finish();
+        return transition.Slide(code);
     case 1:
-    case 7: {
-        int dx = std::max(W / 24, 1), dy = std::max(H / 24, 1);
-        DibRect shown{(W - dx) >> 1, (H - dy) >> 1, 0, 0};
-        shown.right = shown.left + dx;
-        shown.bottom = shown.top + dy;
-        showRect(shown);
-        StepTimer timer(20);
-        for (;;) {
-            const bool waited = timer.Wait();
-            if (!waited) {
-                dx += 2;
-                dy += 2;
-            }
-            const DibRect next{shown.left - dx, shown.top - dy, shown.right + dx,
-                               shown.bottom + dy};
-            if (next.top <= 0)
-                break;
-            showRect(IntersectDibRect(next, whole));
-            shown = next;
-        }
-        return finish();
-    }
+    case 7:
+    case 8:
+        return transition.Iris(code);
     case 2:
-    case 3: {
-        int width = 8, drawn = 0;
-        StepTimer timer(12);
-        while (drawn + width < W) {
-            const bool waited = timer.Wait();
-            const DibRect strip = code == 2 ? DibRect{drawn, 0, drawn + width, H}
-                                            : DibRect{W - drawn - width, 0, W - drawn, H};
-            showRect(strip);
-            drawn += width;
-            if (!waited)
-                width += 2;
-        }
-        return finish();
-    }
-    case 4: {
-        if (!m_pSavedPage || !m_pSavedPage->IsValid() || !m_pDirtyRects)
-            return 0;
-        DibRect r;
-        m_pDirtyRects->TakeUnion(r);
-        r = IntersectDibRect(r, whole);
-        const size_t n = r.IsEmpty() ? 0 : size_t(r.Width()) * size_t(r.Height());
-        std::vector<DibPoint> points;
-        COffScreen old;
-        try {
-            points.reserve(n);
-            old.CopyFrom(*m_pSavedPage, true);
-        } catch (...) {
-            return 0;
-        }
-        if (!old.IsValid())
-            return 0;
-        m_pSavedPage->CopyFrom(*page, true); // the new picture
-        page->CopyFrom(old, true);           // the old one, turned into the new below
-        old.FreeSurface();
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                points.push_back({x, y});
-        if (m_SoundMgr)
-            m_SoundMgr->ServiceSounds();
-        for (size_t i = 0; i < n; ++i) {
-            const uint64_t a = static_cast<uint64_t>(CoreRand());
-            const uint64_t b = static_cast<uint64_t>(CoreRand());
-            std::swap(points[i], points[(a * b) % n]);
-        }
-        const int steps = std::max(m_nTransitionSteps, 1);
-        const size_t k = n / size_t(steps);
-        platform::Clock& clock = platform::GetClock();
-        const uint32_t start = clock.Milliseconds();
-        size_t next = 0;
-        for (int s = 0; s < steps; ++s) {
-            for (size_t i = 0; i < k && next < n; ++i, ++next)
-                page->SetPixel(points[next], m_pSavedPage->GetPixel(points[next]));
-            const uint32_t due = start + uint32_t(s + 1) * uint32_t(m_nTransitionStepDelay);
-            CModalLoop loop(CModalLoop::kServeWindow);
-            while (static_cast<int32_t>(clock.Milliseconds() - due) < 0)
-                loop.Turn();
-            showRect(r);
-            if (m_SoundMgr)
-                m_SoundMgr->ServiceSounds();
-        }
-        page->CopyFrom(*m_pSavedPage, true);
-        return finish();
-    }
+    case 3:
+        return transition.Wipe(code);
+    case 4:
+        return transition.Dissolve();
     case 5:
         return 1;
-    case 8: {
-        int dx = std::max(W / 24, 1), dy = std::max(H / 24, 1);
-        int top = 0, bottom = H, left = 0, right = W;
+    case 9:
+    case 10:
+        return transition.Push(code);
+    default:
+        return 0; // 0, 6 and codes out of range: the caller copies the rectangles
+    }
+}
+
+// The new picture slides in from the right (-2) or from the left (-1).
+BOOL CCoreApp::Transition::Slide(int16_t code)
+{
+    for (int x = 0; x < m_w; x += 2) {
+        const int n = std::min(x + 2, m_w);
+        if (code == -2)
+            Show(m_page, {0, 0, n, m_h}, m_w - n, 0);
+        else
+            Show(m_page, {m_w - n, 0, m_w, m_h}, 0, 0);
+    }
+    return Finish();
+}
+
+// Strips of the new picture from the left (2) or from the right (3), wider
+// at every step the machine falls behind.
+BOOL CCoreApp::Transition::Wipe(int16_t code)
+{
+    int width = 8, drawn = 0;
+    StepTimer timer(12);
+    while (drawn + width < m_w) {
+        const bool waited = timer.Wait();
+        const DibRect strip = code == 2 ? DibRect{drawn, 0, drawn + width, m_h}
+                                        : DibRect{m_w - drawn - width, 0, m_w - drawn, m_h};
+        ShowRect(strip);
+        drawn += width;
+        if (!waited)
+            width += 2;
+    }
+    return Finish();
+}
+
+// A box of the new picture that opens from the middle (1, 7) or closes in
+// from the edges (8).
+BOOL CCoreApp::Transition::Iris(int16_t code)
+{
+    int dx = std::max(m_w / 24, 1), dy = std::max(m_h / 24, 1);
+    if (code == 8) {
+        int top = 0, bottom = m_h, left = 0, right = m_w;
         StepTimer timer(20);
         while (top + dy < bottom - dy && left < right) {
             const bool waited = timer.Wait();
-            showRect({0, top, W, top + dy});
-            showRect({0, bottom - dy, W, bottom});
-            showRect({left, top + dy, left + dx, bottom});
-            showRect({right - dx, top + dy, right, bottom - dy});
+            ShowRect({0, top, m_w, top + dy});
+            ShowRect({0, bottom - dy, m_w, bottom});
+            ShowRect({left, top + dy, left + dx, bottom});
+            ShowRect({right - dx, top + dy, right, bottom - dy});
             top += dy;
             bottom -= dy;
             left += dx;
@@ -771,33 +754,106 @@ BOOL CCoreApp::ScreenTransition(void* dc, COffScreen* page, int16_t code)
                 dy += 2;
             }
         }
-        return finish();
+        return Finish();
     }
-    case 9:
-    case 10: {
-        const COffScreen* before = corescreen::ShownPicture().get();
-        int step = 8, pushed = 0;
-        StepTimer timer(12);
-        while (pushed + step < W) {
-            const bool waited = timer.Wait();
-            pushed += step;
-            if (code == 9) {
-                if (before)
-                    show(*before, {0, 0, W - pushed, H}, pushed, 0);
-                show(*page, {W - pushed, 0, W, H}, 0, 0);
-            } else {
-                if (before)
-                    show(*before, {pushed, 0, W, H}, 0, 0);
-                show(*page, {0, 0, pushed, H}, W - pushed, 0);
-            }
-            if (!waited)
-                step += 2;
+    DibRect shown{(m_w - dx) >> 1, (m_h - dy) >> 1, 0, 0};
+    shown.right = shown.left + dx;
+    shown.bottom = shown.top + dy;
+    ShowRect(shown);
+    StepTimer timer(20);
+    for (;;) {
+        const bool waited = timer.Wait();
+        if (!waited) {
+            dx += 2;
+            dy += 2;
         }
-        return finish();
+        const DibRect next{shown.left - dx, shown.top - dy, shown.right + dx, shown.bottom + dy};
+        if (next.top <= 0)
+            break;
+        ShowRect(IntersectDibRect(next, m_whole));
+        shown = next;
     }
-    default:
-        return 0; // 0, 6 and codes out of range: the caller copies the rectangles
+    return Finish();
+}
+
+// The new picture pushes the one shown out to the right (9) or to the left
+// (10).
+BOOL CCoreApp::Transition::Push(int16_t code)
+{
+    const COffScreen* before = corescreen::ShownPicture().get();
+    int step = 8, pushed = 0;
+    StepTimer timer(12);
+    while (pushed + step < m_w) {
+        const bool waited = timer.Wait();
+        pushed += step;
+        if (code == 9) {
+            if (before)
+                Show(*before, {0, 0, m_w - pushed, m_h}, pushed, 0);
+            Show(m_page, {m_w - pushed, 0, m_w, m_h}, 0, 0);
+        } else {
+            if (before)
+                Show(*before, {pushed, 0, m_w, m_h}, 0, 0);
+            Show(m_page, {0, 0, pushed, m_h}, m_w - pushed, 0);
+        }
+        if (!waited)
+            step += 2;
     }
+    return Finish();
+}
+
+// The saved picture turns into the new one a random pixel at a time, over
+// the app's steps; without a saved picture the caller copies the rectangles.
+BOOL CCoreApp::Transition::Dissolve()
+{
+    std::unique_ptr<COffScreen>& saved = m_app.m_pSavedPage;
+    if (!saved || !saved->IsValid() || !m_app.m_pDirtyRects)
+        return 0;
+    DibRect r;
+    m_app.m_pDirtyRects->TakeUnion(r);
+    r = IntersectDibRect(r, m_whole);
+    const size_t n = r.IsEmpty() ? 0 : size_t(r.Width()) * size_t(r.Height());
+    std::vector<DibPoint> points;
+    COffScreen old;
+    try {
+        points.reserve(n);
+        old.CopyFrom(*saved, true);
+    } catch (...) {
+        return 0;
+    }
+    if (!old.IsValid())
+        return 0;
+    saved->CopyFrom(m_page, true); // the new picture
+    m_page.CopyFrom(old, true);    // the old one, turned into the new below
+    old.FreeSurface();
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            points.push_back({x, y});
+    std::unique_ptr<CSoundMgr>& sounds = m_app.m_SoundMgr;
+    if (sounds)
+        sounds->ServiceSounds();
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t a = static_cast<uint64_t>(CoreRand());
+        const uint64_t b = static_cast<uint64_t>(CoreRand());
+        std::swap(points[i], points[(a * b) % n]);
+    }
+    const int steps = std::max(m_app.m_nTransitionSteps, 1);
+    const size_t k = n / size_t(steps);
+    platform::Clock& clock = platform::GetClock();
+    const uint32_t start = clock.Milliseconds();
+    size_t next = 0;
+    for (int s = 0; s < steps; ++s) {
+        for (size_t i = 0; i < k && next < n; ++i, ++next)
+            m_page.SetPixel(points[next], saved->GetPixel(points[next]));
+        const uint32_t due = start + uint32_t(s + 1) * uint32_t(m_app.m_nTransitionStepDelay);
+        CModalLoop loop(CModalLoop::kServeWindow);
+        while (static_cast<int32_t>(clock.Milliseconds() - due) < 0)
+            loop.Turn();
+        ShowRect(r);
+        if (sounds)
+            sounds->ServiceSounds();
+    }
+    m_page.CopyFrom(*saved, true);
+    return Finish();
 }
 
 // --- colours ---------------------------------------------------------------------------------

@@ -65,6 +65,10 @@ bool Is(int32_t result, RayResult what)
     return result == static_cast<int32_t>(what);
 }
 
+// How far from the ray's start a wall's or an element's hit must lie to count.
+constexpr double kWallApart = 0.5;
+constexpr double kElementApart = 0.000001;
+
 // Nearest box first. The walls' few are put in order by hand; no two
 // candidates are equal (each names another element), so any sort gives the
 // one order.
@@ -336,239 +340,333 @@ std::unique_ptr<CBeamSegment> CTableWizard::NewSegment(const CRay& in, const CRa
     return segment;
 }
 
+// One ray's walk over the table, a step at a time: the search for the wall
+// or element it meets first, its meeting with that part, and the keeping of
+// the segment the step leaves. Its functions are inline, as they serve this
+// file alone: the compiler may fold them into the trace's loop, which runs
+// them for every step of every ray.
+class CTableWizard::RayWalk
+{
+public:
+    RayWalk(CTableWizard& table, const CRay& ray, int16_t draw, bool pointSource)
+        : m_table(table), m_in(ray), m_draw(draw), m_pointSource(pointSource)
+    {
+    }
+    RayWalk(const RayWalk&) = delete;
+    RayWalk& operator=(const RayWalk&) = delete;
+
+    // False when the ray meets no wall, which ends the walk.
+    bool FindFirstHit();
+    void MeetPart();
+    // False when the walk ends with this step.
+    bool KeepStep();
+
+private:
+    // What an element's box is tested against before the element is asked.
+    struct ElementReach
+    {
+        CPoint16 from;
+        CPoint16 to;
+        const BackReach& back;
+    };
+    bool AskEntered();
+    void AskWalls(const BackReach& back);
+    void AskElements(const BackReach& back);
+    bool WalkGrid(const ElementReach& reach);
+    bool Worth(uint32_t i, const ElementReach& reach) const;
+    void AskInOrder(StepCandidate* first, size_t count, const std::vector<CObstacle*>& filed,
+                    bool elements);
+    void Consider(const std::vector<CObstacle*>& filed, uint32_t i, bool elements);
+
+    CTableWizard& m_table;
+    CRay m_in;
+    // The rays the step sends on: the first is kept in out1, the second is
+    // out2 or none.
+    CRay m_out1;
+    CRay m_out2;
+    const CRay* m_second = &kNoRay;
+    CVector m_hit;
+    // The element the ray entered at the previous step, whatever was kept.
+    CObstacle* m_entered = nullptr;
+    // Where the step starts, the part it meets first, and whether it enters
+    // that part.
+    CPoint16 m_start{0, 0};
+    Candidate m_best;
+    int16_t m_enters = 0;
+    // The element the ray is inside answered the step itself.
+    bool m_answered = false;
+    const int16_t m_draw;
+    const bool m_pointSource;
+    std::vector<std::pair<CPoint16, CPoint16>> m_drawnFromPoint;
+};
+
+inline bool CTableWizard::RayWalk::FindFirstHit()
+{
+    m_start = CPoint16(m_in.origin);
+    m_best.valid = false;
+    m_enters = 0;
+    m_answered = AskEntered();
+    if (m_answered)
+        return true;
+    // The nearest hit wins and, of equal ones, the wall or element filed
+    // first, a wall before any element; the order they are asked in does
+    // not change which wins.
+    const BackReach back(m_in);
+    AskWalls(back);
+    if (!m_best.valid)
+        return false;
+    AskElements(back);
+    return true;
+}
+
+inline bool CTableWizard::RayWalk::AskEntered()
+{
+    if (!m_entered)
+        return false;
+    int16_t side = 0;
+    const int32_t r = m_entered->InteractWithRay(&m_in, &m_out1, &m_out2, &m_hit, &side, 1);
+    if (Is(r, RayResult::NoHit) || !Differs(m_hit, m_in.origin, 0.0))
+        return false;
+    m_best.valid = true;
+    m_second = &kNoRay;
+    m_best.hit = m_hit;
+    m_best.end = CPoint16(m_hit);
+    m_best.side = side;
+    m_best.element = m_entered;
+    m_enters = int16_t(Is(r, RayResult::Inside) ? 1 : 0);
+    m_best.lengthSquared = LengthSquared(m_start, m_best.end);
+    return true;
+}
+
+inline void CTableWizard::RayWalk::AskWalls(const BackReach& back)
+{
+    CTableWizard& t = m_table;
+    const size_t wallCount = t.mWallBoxes.size();
+    StepCandidate few[kFewCandidates];
+    StepCandidate* walls = few;
+    if (wallCount > kFewCandidates) {
+        t.mStepCandidates.resize(wallCount);
+        walls = t.mStepCandidates.data();
+    }
+    size_t count = 0;
+    for (size_t i = 0; i < wallCount; ++i)
+        if (!t.mWallBoxes[i].Behind(back))
+            walls[count++] = {t.mWallBoxes[i].LeastLengthSquared(m_start), uint32_t(i)};
+    AskInOrder(walls, count, t.mWalls, false);
+}
+
+inline void CTableWizard::RayWalk::AskElements(const BackReach& back)
+{
+    // Any element hit as near as the wall's beats it only by being nearer.
+    m_best.index = -1;
+    const ElementReach reach{LabToScreen(m_start), LabToScreen(m_best.end), back};
+    if (WalkGrid(reach))
+        return;
+    CTableWizard& t = m_table;
+    t.mStepCandidates.clear();
+    for (uint32_t i = 0; i < t.mHitBoxes.size(); ++i)
+        if (Worth(i, reach))
+            t.mStepCandidates.push_back({t.mHitBoxes[i].LeastLengthSquared(m_start), i});
+    AskInOrder(t.mStepCandidates.data(), t.mStepCandidates.size(), t.mObjects, true);
+}
+
+// An element is asked when its MayCross holds (on the bounds taken for the
+// trace) and its box is no farther than the hit in hand.
+inline bool CTableWizard::RayWalk::Worth(uint32_t i, const ElementReach& reach) const
+{
+    const HitBox& box = m_table.mHitBoxes[i];
+    return MayCrossBounds(reach.from, reach.to, box.grown) && !box.Behind(reach.back) &&
+           box.LeastLengthSquared(m_start) <= m_best.lengthSquared;
+}
+
+// Along the ray through the grid's cells: an element not met in the cells
+// walked so far has every hit beyond them, so the walk ends where even the
+// nearest such hit is farther than the hit in hand. False when the ray
+// starts off the grid or has no direction, and the elements are asked
+// without it.
+inline bool CTableWizard::RayWalk::WalkGrid(const ElementReach& reach)
+{
+    HitGrid& g = m_table.mGrid;
+    const std::vector<CObstacle*>& objects = m_table.mObjects;
+    const double ox = m_in.origin.x, oy = m_in.origin.y;
+    const double vx = m_in.direction.x, vy = m_in.direction.y;
+    const double speed = std::sqrt(vx * vx + vy * vy);
+    if (!std::isfinite(ox) || !std::isfinite(oy) || !std::isfinite(speed) || !(speed > 0.0))
+        return false;
+    const double fx = (ox - g.left) / kGridCell, fy = (oy - g.bottom) / kGridCell;
+    if (!(fx >= 0.0 && fy >= 0.0 && fx < g.columns && fy < g.rows))
+        return false;
+    int cx = int(fx), cy = int(fy);
+    const int stepX = vx > 0.0 ? 1 : (vx < 0.0 ? -1 : 0);
+    const int stepY = vy > 0.0 ? 1 : (vy < 0.0 ? -1 : 0);
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    const double deltaX = stepX ? kGridCell / std::fabs(vx) : kNever;
+    const double deltaY = stepY ? kGridCell / std::fabs(vy) : kNever;
+    double nextX = stepX > 0   ? (g.left + double(cx + 1) * kGridCell - ox) / vx
+                   : stepX < 0 ? (g.left + double(cx) * kGridCell - ox) / vx
+                               : kNever;
+    double nextY = stepY > 0   ? (g.bottom + double(cy + 1) * kGridCell - oy) / vy
+                   : stepY < 0 ? (g.bottom + double(cy) * kGridCell - oy) / vy
+                               : kNever;
+    if (++g.walk == 0) {
+        std::fill(g.seen.begin(), g.seen.end(), 0);
+        g.walk = 1;
+    }
+    for (uint32_t i : g.unbounded)
+        if (Worth(i, reach))
+            Consider(objects, i, true);
+    double entered = 0.0;
+    while (true) {
+        // The start and the hit each round by less than one unit.
+        const double beyond = entered * speed - 3.0;
+        if (beyond > 0.0 && beyond * beyond > m_best.lengthSquared)
+            break;
+        const size_t cell = size_t(cy) * g.columns + cx;
+        for (uint32_t n = g.cellStart[cell]; n < g.cellStart[cell + 1]; ++n) {
+            const uint32_t i = g.elements[n];
+            if (g.seen[i] == g.walk)
+                continue;
+            g.seen[i] = g.walk;
+            if (Worth(i, reach))
+                Consider(objects, i, true);
+        }
+        if (nextX < nextY) {
+            entered = nextX;
+            nextX += deltaX;
+            cx += stepX;
+        } else {
+            entered = nextY;
+            nextY += deltaY;
+            cy += stepY;
+        }
+        if (cx < 0 || cy < 0 || cx >= g.columns || cy >= g.rows || !std::isfinite(entered))
+            break;
+    }
+    return true;
+}
+
+// Nearest box first; the asking ends at the first box farther than the hit
+// in hand.
+inline void CTableWizard::RayWalk::AskInOrder(StepCandidate* first, size_t count,
+                                              const std::vector<CObstacle*>& filed, bool elements)
+{
+    SortCandidates(first, count);
+    for (size_t n = 0; n < count; ++n) {
+        if (m_best.valid && first[n].distance > m_best.lengthSquared)
+            break;
+        Consider(filed, first[n].index, elements);
+    }
+}
+
+inline void CTableWizard::RayWalk::Consider(const std::vector<CObstacle*>& filed, uint32_t i,
+                                            bool elements)
+{
+    CObstacle* e = filed[i];
+    const int slot = e->FindHit(&m_in, &m_hit, 0);
+    if (slot < 0 || !Differs(m_hit, m_in.origin, elements ? kElementApart : kWallApart))
+        return;
+    const CPoint16 end(m_hit);
+    const double len = LengthSquared(m_start, end);
+    if (m_best.valid &&
+        !(len < m_best.lengthSquared || (len == m_best.lengthSquared && int64_t(i) < m_best.index)))
+        return;
+    m_best.valid = true;
+    m_best.hit = m_hit;
+    m_best.end = end;
+    m_best.side = int16_t(slot);
+    m_best.element = e;
+    m_best.index = int64_t(i);
+    m_best.lengthSquared = len;
+    m_best.isElement = elements;
+}
+
+// The part met sends the ray on, and a filter, a mixer or a target takes
+// what it needs of the ray.
+inline void CTableWizard::RayWalk::MeetPart()
+{
+    CObstacle* met = m_best.element;
+    if (!m_answered) {
+        const int32_t r = met->AnswerHit(&m_in, &m_out1, &m_out2, m_best.hit, m_best.side, 0);
+        m_second = &kNoRay;
+        if (m_best.isElement && Is(r, RayResult::Inside)) {
+            m_enters = 1;
+        } else if (m_best.isElement && Is(r, RayResult::Passed)) {
+            m_second = &m_out2;
+            if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter)) {
+                const uint8_t passed = static_cast<CFilterObstacle*>(met)->Passes(ColourOf(m_in));
+                if (passed == 0)
+                    m_out1 = kNoRay;
+                else
+                    m_out1.tag = passed;
+            }
+        }
+    }
+    if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter) &&
+        met->GetType() == optics::kSplittingMirrorType && !IsNoRay(*m_second))
+        m_table.QueueRay(std::make_unique<CRay>(*m_second));
+    if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Mixer))
+        static_cast<CMixerObstacle*>(met)->AddColour(ColourOf(m_in));
+    if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Target) && m_draw) {
+        auto* target = static_cast<CTargetObstacle*>(met);
+        CTargetHit h;
+        h.colour = ColourOf(m_in);
+        h.point = m_best.end;
+        h.direction = m_in.direction;
+        if (h.colour == target->GetColour() || target->GetColour() == kAnyColour)
+            target->AddMatchingHit(h);
+        else
+            target->AddWrongHit(h);
+    }
+}
+
+inline bool CTableWizard::RayWalk::KeepStep()
+{
+    CTableWizard& t = m_table;
+    CObstacle* met = m_best.element;
+    auto segment =
+        t.NewSegment(m_in, m_out1, *m_second, m_start, m_best.end, met, m_best.side, m_enters);
+    m_in = m_out1;
+    m_entered = m_enters ? met : nullptr;
+    // A point source's ray that runs again over a segment it has drawn ends
+    // there.
+    bool repeated = false;
+    if (m_draw && m_pointSource) {
+        const auto ends = std::make_pair(segment->GetStart(), segment->GetEnd());
+        for (const auto& seen : m_drawnFromPoint)
+            repeated = repeated || (seen.first == ends.first && seen.second == ends.second);
+        if (!repeated)
+            m_drawnFromPoint.push_back(ends);
+    }
+    if (m_draw && !repeated) {
+        if (t.mSurfaceSprite >= 0)
+            segment->Draw(t.mSurfaceSprite);
+        t.AddSegment(std::move(segment));
+    } else {
+        t.mSpareSegments.push_back(std::move(segment));
+    }
+    // The estimate is checked after every kept segment, the last of a ray
+    // included, so that a table of short rays cannot run past the limit.
+    if (t.IsFull()) {
+        g_TraceStatus = static_cast<int32_t>(TraceStatus::Overflow);
+        return false;
+    }
+    return !repeated && !IsNoRay(m_in);
+}
+
 void CTableWizard::TraceRay(const CRay* ray, int16_t draw, CObstacle* source)
 {
     if (!ray || IsNoRay(*ray))
         return;
     if (!mHitBoxesTaken)
         TakeHitBoxes();
-    CRay in = *ray;
-    std::vector<std::pair<CPoint16, CPoint16>> drawnFromPoint;
     const bool pointSource = source && source->GetType() == optics::kPointSourceType;
-    // The element the ray entered at the previous step, whatever was kept.
-    CObstacle* entered = nullptr;
-    // The rays the step sends on: the first is kept in out1, the second is
-    // out2 or none.
-    CRay out1, out2;
-    const CRay* second = &kNoRay;
-    CVector hit;
-    Candidate best;
+    RayWalk walk(*this, *ray, draw, pointSource);
     for (int step = 0; step < kMaxRaySteps; ++step) {
         ++mTracedSteps;
-        const CPoint16 start(in.origin);
-        best.valid = false;
-        int16_t enters = 0;
-        bool answered = false;
-        if (entered) {
-            int16_t side = 0;
-            const int32_t r = entered->InteractWithRay(&in, &out1, &out2, &hit, &side, 1);
-            if (!Is(r, RayResult::NoHit) && Differs(hit, in.origin, 0.0)) {
-                best.valid = true;
-                second = &kNoRay;
-                best.hit = hit;
-                best.end = CPoint16(hit);
-                best.side = side;
-                best.element = entered;
-                enters = int16_t(Is(r, RayResult::Inside) ? 1 : 0);
-                best.lengthSquared = LengthSquared(start, best.end);
-                answered = true;
-            }
-        }
-        if (!best.valid) {
-            // The nearest hit wins and, of equal ones, the wall or element
-            // filed first, a wall before any element; the order they are
-            // asked in does not change which wins.
-            const auto consider = [&](const std::vector<CObstacle*>& filed, uint32_t i,
-                                      int16_t inside, double apart, bool elements) {
-                CObstacle* e = filed[i];
-                const int slot = e->FindHit(&in, &hit, inside);
-                if (slot < 0 || !Differs(hit, in.origin, apart))
-                    return;
-                const CPoint16 end(hit);
-                const double len = LengthSquared(start, end);
-                if (best.valid && !(len < best.lengthSquared ||
-                                    (len == best.lengthSquared && int64_t(i) < best.index)))
-                    return;
-                best.valid = true;
-                best.hit = hit;
-                best.end = end;
-                best.side = int16_t(slot);
-                best.element = e;
-                best.index = int64_t(i);
-                best.lengthSquared = len;
-                best.isElement = elements;
-            };
-            // Nearest box first; the asking ends at the first box farther
-            // than the hit in hand.
-            const auto ask = [&](StepCandidate* first, size_t count,
-                                 const std::vector<CObstacle*>& filed, int16_t inside, double apart,
-                                 bool elements) {
-                SortCandidates(first, count);
-                for (size_t n = 0; n < count; ++n) {
-                    if (best.valid && first[n].distance > best.lengthSquared)
-                        break;
-                    consider(filed, first[n].index, inside, apart, elements);
-                }
-            };
-            const BackReach back(in);
-            const size_t wallCount = mWallBoxes.size();
-            StepCandidate few[kFewCandidates];
-            StepCandidate* walls = few;
-            if (wallCount > kFewCandidates) {
-                mStepCandidates.resize(wallCount);
-                walls = mStepCandidates.data();
-            }
-            size_t count = 0;
-            for (size_t i = 0; i < wallCount; ++i)
-                if (!mWallBoxes[i].Behind(back))
-                    walls[count++] = {mWallBoxes[i].LeastLengthSquared(start), uint32_t(i)};
-            ask(walls, count, mWalls, 0, 0.5, false);
-            if (!best.valid)
-                break;
-            // Any element hit as near as the wall's beats it only by being nearer.
-            best.index = -1;
-            const CPoint16 from = LabToScreen(start);
-            const CPoint16 to = LabToScreen(best.end);
-            // An element is asked when its MayCross holds (on the bounds
-            // taken for the trace) and its box is no farther than the hit
-            // in hand.
-            const auto worth = [&](uint32_t i) {
-                const HitBox& box = mHitBoxes[i];
-                return MayCrossBounds(from, to, box.grown) && !box.Behind(back) &&
-                       box.LeastLengthSquared(start) <= best.lengthSquared;
-            };
-            // Along the ray through the grid's cells: an element not met in
-            // the cells walked so far has every hit beyond them, so the walk
-            // ends where even the nearest such hit is farther than the hit
-            // in hand.
-            const auto walkGrid = [&]() {
-                HitGrid& g = mGrid;
-                const double ox = in.origin.x, oy = in.origin.y;
-                const double vx = in.direction.x, vy = in.direction.y;
-                const double speed = std::sqrt(vx * vx + vy * vy);
-                if (!std::isfinite(ox) || !std::isfinite(oy) || !std::isfinite(speed) ||
-                    !(speed > 0.0))
-                    return false;
-                const double fx = (ox - g.left) / kGridCell, fy = (oy - g.bottom) / kGridCell;
-                if (!(fx >= 0.0 && fy >= 0.0 && fx < g.columns && fy < g.rows))
-                    return false;
-                int cx = int(fx), cy = int(fy);
-                const int stepX = vx > 0.0 ? 1 : (vx < 0.0 ? -1 : 0);
-                const int stepY = vy > 0.0 ? 1 : (vy < 0.0 ? -1 : 0);
-                constexpr double kNever = std::numeric_limits<double>::infinity();
-                const double deltaX = stepX ? kGridCell / std::fabs(vx) : kNever;
-                const double deltaY = stepY ? kGridCell / std::fabs(vy) : kNever;
-                double nextX = stepX > 0   ? (g.left + double(cx + 1) * kGridCell - ox) / vx
-                               : stepX < 0 ? (g.left + double(cx) * kGridCell - ox) / vx
-                                           : kNever;
-                double nextY = stepY > 0   ? (g.bottom + double(cy + 1) * kGridCell - oy) / vy
-                               : stepY < 0 ? (g.bottom + double(cy) * kGridCell - oy) / vy
-                                           : kNever;
-                if (++g.walk == 0) {
-                    std::fill(g.seen.begin(), g.seen.end(), 0);
-                    g.walk = 1;
-                }
-                for (uint32_t i : g.unbounded)
-                    if (worth(i))
-                        consider(mObjects, i, 0, 0.000001, true);
-                double entered = 0.0;
-                while (true) {
-                    // The start and the hit each round by less than one unit.
-                    const double reach = entered * speed - 3.0;
-                    if (reach > 0.0 && reach * reach > best.lengthSquared)
-                        break;
-                    const size_t cell = size_t(cy) * g.columns + cx;
-                    for (uint32_t n = g.cellStart[cell]; n < g.cellStart[cell + 1]; ++n) {
-                        const uint32_t i = g.elements[n];
-                        if (g.seen[i] == g.walk)
-                            continue;
-                        g.seen[i] = g.walk;
-                        if (worth(i))
-                            consider(mObjects, i, 0, 0.000001, true);
-                    }
-                    if (nextX < nextY) {
-                        entered = nextX;
-                        nextX += deltaX;
-                        cx += stepX;
-                    } else {
-                        entered = nextY;
-                        nextY += deltaY;
-                        cy += stepY;
-                    }
-                    if (cx < 0 || cy < 0 || cx >= g.columns || cy >= g.rows ||
-                        !std::isfinite(entered))
-                        break;
-                }
-                return true;
-            };
-            if (!walkGrid()) {
-                mStepCandidates.clear();
-                for (uint32_t i = 0; i < mHitBoxes.size(); ++i)
-                    if (worth(i))
-                        mStepCandidates.push_back({mHitBoxes[i].LeastLengthSquared(start), i});
-                ask(mStepCandidates.data(), mStepCandidates.size(), mObjects, 0, 0.000001, true);
-            }
-        }
-
-        CObstacle* met = best.element;
-        if (!answered) {
-            const int32_t r = met->AnswerHit(&in, &out1, &out2, best.hit, best.side, 0);
-            second = &kNoRay;
-            if (best.isElement && Is(r, RayResult::Inside)) {
-                enters = 1;
-            } else if (best.isElement && Is(r, RayResult::Passed)) {
-                second = &out2;
-                if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter)) {
-                    const uint8_t passed = static_cast<CFilterObstacle*>(met)->Passes(ColourOf(in));
-                    if (passed == 0)
-                        out1 = kNoRay;
-                    else
-                        out1.tag = passed;
-                }
-            }
-        }
-        if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Filter) &&
-            met->GetType() == optics::kSplittingMirrorType && !IsNoRay(*second))
-            QueueRay(std::make_unique<CRay>(*second));
-        if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Mixer))
-            static_cast<CMixerObstacle*>(met)->AddColour(ColourOf(in));
-        if (met->GetClassCode() == static_cast<int32_t>(ClassCode::Target) && draw) {
-            auto* target = static_cast<CTargetObstacle*>(met);
-            CTargetHit h;
-            h.colour = ColourOf(in);
-            h.point = best.end;
-            h.direction = in.direction;
-            if (h.colour == target->GetColour() || target->GetColour() == kAnyColour)
-                target->AddMatchingHit(h);
-            else
-                target->AddWrongHit(h);
-        }
-
-        auto segment = NewSegment(in, out1, *second, start, best.end, met, best.side, enters);
-        in = out1;
-        entered = enters ? met : nullptr;
-        bool repeated = false;
-        if (draw && pointSource) {
-            const auto ends = std::make_pair(segment->GetStart(), segment->GetEnd());
-            for (const auto& seen : drawnFromPoint)
-                repeated = repeated || (seen.first == ends.first && seen.second == ends.second);
-            if (!repeated)
-                drawnFromPoint.push_back(ends);
-        }
-        if (draw && !repeated) {
-            if (mSurfaceSprite >= 0)
-                segment->Draw(mSurfaceSprite);
-            AddSegment(std::move(segment));
-        } else {
-            mSpareSegments.push_back(std::move(segment));
-        }
-        // The estimate is checked after every kept segment, the last of a ray
-        // included, so that a table of short rays cannot run past the limit.
-        if (IsFull()) {
-            g_TraceStatus = static_cast<int32_t>(TraceStatus::Overflow);
+        if (!walk.FindFirstHit())
             break;
-        }
-        if (repeated || IsNoRay(in))
+        walk.MeetPart();
+        if (!walk.KeepStep())
             break;
     }
     if (mHitBoxesTaken)

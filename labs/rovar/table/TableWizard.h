@@ -230,6 +230,8 @@ protected:
     };
     void TakeHitGrid();
     HitGrid mGrid;
+    // One ray's walk over the table, step by step.
+    class RayWalk;
     CCorAnim* mSurfaceAnim = nullptr;
     int16_t mSurfaceSprite = -1;
     int16_t mMixerCount = 0;

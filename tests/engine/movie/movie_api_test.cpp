@@ -52,12 +52,13 @@ public:
     ModuleJumpTable table{};
 };
 
-// Palette entry i is (i, 40, 0) except the blue of the movie's square.
-std::vector<uint8_t> Palette()
+// Palette entry i is (i, 40, 0), or (255 - i, 40, 0) reversed, except the
+// blue of the movie's square.
+std::vector<uint8_t> Palette(bool reversed = false)
 {
     std::vector<uint8_t> item{0, 1};
     for (int i = 0; i < 256; ++i) {
-        item.push_back(uint8_t(i));
+        item.push_back(uint8_t(reversed ? 255 - i : i));
         item.push_back(i == 250 ? 0 : 40);
         item.push_back(i == 250 ? 255 : 0);
     }
@@ -86,6 +87,7 @@ protected:
         // Module ids: 100 of module 1 is 1100.
         reswriter::ResFileWriter block1;
         block1.Add("PAL", 1000, Palette());
+        block1.Add("PAL", 1001, Palette(true));
         block1.Add("MOV", 1100, Name("TINY.AVI")); // found whatever its case
         block1.Add("MOV", 1101, Name("missing.avi"));
         block1.Add("MOV", 1102, Name("tiny.avi", false));
@@ -296,6 +298,40 @@ TEST_F(MovieApiTest, FrameGrabsMapThroughTheMoviePalette)
     CMciAvi closed;
     EXPECT_EQ(closed.CreateSpriteFromPosition(0), -1);
     KillMovie(movie);
+}
+
+// The screen's palette is the only one movies map through: whichever palette
+// the module loaded last, for movies opened before it and for movies made
+// without the movie API alike.
+TEST_F(MovieApiTest, MoviesMapThroughThePaletteTheScreenHasNow)
+{
+    CMciAvi* made = NewMovie(0, 0, 100);
+    ASSERT_NE(made, nullptr);
+    CMciAvi opened;
+    const DibPoint origin{0, 0};
+    ASSERT_EQ(opened.Open(platform::kViewWindow, dir.str() + "/tiny.avi", &origin, nullptr,
+                          kMovieUsePalette),
+              0u);
+    const int first = Nearest(RedOf(3), 40, 0);
+    ASSERT_TRUE(app.LoadPalette(1001, 0));
+    ASSERT_NE(Nearest(RedOf(3), 40, 0), first) << "the two palettes tell the red apart";
+
+    for (CMciAvi* movie : {made, &opened}) {
+        SCOPED_TRACE(movie == made ? "made by the movie API" : "opened by itself");
+        const int16_t id = movie->CreateSpriteFromPosition(180); // frame 3
+        ASSERT_GE(id, 0);
+        CSprite* sprite =
+            app.GetSpriteCache()->Get(app.ResolveResourceId(id, kResTypeSprite), false);
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->GetBits()[6 * sprite->GetRowBytes() + 10], Nearest(RedOf(3), 40, 0));
+    }
+
+    // A play started now shows its frames through the new palette too.
+    MovieStart(made);
+    const int frame = MovieGetTime(made) / 60;
+    DispatchMovieMessage(platform::kViewWindow, platform::WM_PAINT, 0, 0);
+    EXPECT_EQ(display.PixelAt(10, 6), Nearest(RedOf(frame), 40, 0));
+    KillMovie(made);
 }
 
 TEST_F(MovieApiTest, TheMoviesOpenFlagFollowsTheLastMovie)
