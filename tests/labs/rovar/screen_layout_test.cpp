@@ -174,7 +174,7 @@ TEST_F(ScreenLayoutTest, TheHelpPanelShowsItsTabWholeAndNoButtonPeeksOutAtItsEdg
     ASSERT_FALSE(tab.Empty());
     EXPECT_TRUE(tab.Inside(kScreen.Grown(-kEdgeGap))) << "the close tab at " << tab.Text();
 
-    // A button is under the card whole, or clear of it.
+    // A button is under the card whole, or clear of it and of the tab.
     const CRect16 r = panel->GetBackground()->GetVisibleScreenRect();
     const Box card{r.left, r.top, r.right - 1, r.bottom - 1};
     for (const Shown& b : buttons) {
@@ -182,6 +182,8 @@ TEST_F(ScreenLayoutTest, TheHelpPanelShowsItsTabWholeAndNoButtonPeeksOutAtItsEdg
             continue;
         EXPECT_TRUE(b.box.Inside(card) || !b.box.Meets(card))
             << b.what << " at " << b.box.Text() << " and the panel at " << card.Text();
+        EXPECT_TRUE(b.box.Inside(card) || !b.box.Meets(tab))
+            << b.what << " at " << b.box.Text() << " and the close tab at " << tab.Text();
     }
 
     // The close tab still closes it.
