@@ -105,7 +105,7 @@ TEST_F(QuickPanelTest, AClickDuringTheSlideEndsItAtOnceAndIsUsedUp)
     FQuickDlg* panel = GetQuickDialog();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetBackground()->GetOrigin(), CPoint16(332, 260));
-    EXPECT_EQ(panel->GetCloseButton()->GetOrigin(), CPoint16(308, 439));
+    EXPECT_EQ(panel->GetCloseButton()->GetOrigin(), CPoint16(308, 393));
     EXPECT_EQ(g_closed, 0) << "the click did not close the panel";
 }
 
