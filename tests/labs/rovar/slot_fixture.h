@@ -42,6 +42,8 @@ protected:
 
     SlotDialogTest()
     {
+        // A slot an earlier test clicked is no first click's partner here.
+        ForgetSlotClicks();
         GetCoreGlobals().installPath = [this] { return dir.str() + "/"; };
         reswriter::ResFileWriter w;
         auto add = [&](int id, int width, int height) {
