@@ -10,6 +10,8 @@
 cmake_minimum_required(VERSION 3.19)
 string(ASCII 31 US)
 
+# The tests folder as ctest may spell it, through links or not.
+get_filename_component(tests_dir "${TESTS_DIR}" REALPATH)
 file(READ "${LIST}" json)
 string(JSON count LENGTH "${json}" tests)
 set(seen "")
@@ -28,7 +30,8 @@ foreach(i RANGE ${last})
         string(JSON word GET "${json}" tests ${i} command ${w})
         list(APPEND command "${word}")
         get_filename_component(folder "${word}" DIRECTORY)
-        if(folder STREQUAL TESTS_DIR AND EXISTS "${word}")
+        get_filename_component(folder "${folder}" REALPATH)
+        if(folder STREQUAL tests_dir AND EXISTS "${word}")
             set(program "${word}")
             break()
         endif()
