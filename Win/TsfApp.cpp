@@ -35,11 +35,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 CTsfApp* g_TsfApp = nullptr;
 int g_signalPipe[2] = {-1, -1};
+
+// The signals that end the program from outside: a kill, Ctrl+C in the
+// terminal, and the hang-up of a closed terminal or of a session's logout.
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void OnTerminateSignal(int)
 {
@@ -154,13 +159,12 @@ CTsfApp::~CTsfApp()
     GetCoreGlobals().currentUser = nullptr;
     platform::InstallServices({});
     if (g_signalPipe[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
+        for (int ending : kEndingSignals)
+            std::signal(ending, SIG_DFL);
         ::close(g_signalPipe[0]);
         ::close(g_signalPipe[1]);
         g_signalPipe[0] = g_signalPipe[1] = -1;
     }
-    delete m_pending;
     if (g_TsfApp == this)
         g_TsfApp = nullptr;
 }
@@ -186,6 +190,10 @@ std::string CTsfApp::FindProgramFolder()
 bool CTsfApp::InitInstance()
 {
     CMathPrefs::SetApplicationProfile("Orvane", ProfileTitle());
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG
+    // and the save reports it as on a full disk, its old file kept, instead
+    // of the program being killed half-way through.
+    std::signal(SIGXFSZ, SIG_IGN);
     WatchSignals();
     WatchInputScript();
 
@@ -255,8 +263,8 @@ void CTsfApp::WatchSignals()
         }
         EndFromOutside();
     });
-    std::signal(SIGTERM, OnTerminateSignal);
-    std::signal(SIGINT, OnTerminateSignal);
+    for (int ending : kEndingSignals)
+        std::signal(ending, OnTerminateSignal);
 }
 
 void CTsfApp::EndFromOutside()
@@ -294,15 +302,12 @@ int CTsfApp::Run()
         result = m_qapp.exec();
         m_tick.stop();
     }
-    try {
-        if (m_pending) {
-            CCorExceptionBase* e = m_pending;
-            m_pending = nullptr;
-            throw e;
+    if (m_pending) {
+        try {
+            std::rethrow_exception(std::exchange(m_pending, nullptr));
+        } catch (const CCorExceptionBase& e) {
+            e.ReportError();
         }
-    } catch (CCorExceptionBase* e) {
-        e->ReportError();
-        delete e;
     }
     CloseNow();
     return result != 0 ? result : m_product.GetFailureStatus();
@@ -314,13 +319,11 @@ bool CTsfApp::OnIdle(long)
     return true;
 }
 
-void CTsfApp::Fail(CCorExceptionBase* e)
+void CTsfApp::Fail(std::exception_ptr e)
 {
-    if (m_pending) {
-        delete e;
+    if (m_pending)
         return;
-    }
-    m_pending = e;
+    m_pending = std::move(e);
     QCoreApplication::exit(0);
 }
 

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,8 +93,8 @@ public:
         m_queue.EnterEngine();
         try {
             call();
-        } catch (CCorExceptionBase* e) {
-            Fail(e);
+        } catch (const CCorExceptionBase&) {
+            Fail(std::current_exception());
         }
         m_queue.LeaveEngine();
     }
@@ -121,7 +122,7 @@ private:
     // Ticks again; `pump` runs a turn at once as well.
     void LeaveRest(bool pump);
     void CloseNow();
-    void Fail(CCorExceptionBase* e);
+    void Fail(std::exception_ptr e);
     void WatchSignals();
     // Input from a test: the descriptor named by KV_INPUT_FD, when set.
     void WatchInputScript();
@@ -149,7 +150,8 @@ private:
     QTimer m_wake;
     // Set on the UI thread only; posting threads read it.
     std::atomic<bool> m_resting{false};
-    CCorExceptionBase* m_pending = nullptr;
+    // The engine exception that ended the event loop, reported after it.
+    std::exception_ptr m_pending;
     bool m_closeRequested = false;
     bool m_closed = false;
     bool m_inPump = false;

@@ -1,6 +1,5 @@
 #include "book/FBButtons.h"
 
-#include "book/BookFormat.h"
 #include "engine/runtime/CoreApi.h"
 
 namespace {
@@ -37,30 +36,6 @@ void FBSectionBtn::Action(int16_t)
 {
     Release(0);
     m_screen.SectionTabAction(m_nSection);
-}
-
-FBRovarSectionBtn::FBRovarSectionBtn(EDirector* owner, IBookScreenActions& screen,
-                                     CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-    : FBSectionBtn(owner, screen, position, spec, layer, kBookRovarSection)
-{
-}
-
-FBElecSectionBtn::FBElecSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
-                                   const EFilmStripSpec& spec, int16_t layer)
-    : FBSectionBtn(owner, screen, position, spec, layer, kBookElecSection)
-{
-}
-
-FBSoundSectionBtn::FBSoundSectionBtn(EDirector* owner, IBookScreenActions& screen,
-                                     CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-    : FBSectionBtn(owner, screen, position, spec, layer, kBookSoundSection)
-{
-}
-
-FBTitleSectionBtn::FBTitleSectionBtn(EDirector* owner, IBookScreenActions& screen,
-                                     CPoint16 position, const EFilmStripSpec& spec, int16_t layer)
-    : FBSectionBtn(owner, screen, position, spec, layer, kBookTitleSection)
-{
 }
 
 FBPrintBtn::FBPrintBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,

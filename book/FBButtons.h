@@ -32,34 +32,6 @@ private:
     int16_t m_nSection;
 };
 
-class FBRovarSectionBtn : public FBSectionBtn
-{
-public:
-    FBRovarSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
-                      const EFilmStripSpec& spec, int16_t layer);
-};
-
-class FBElecSectionBtn : public FBSectionBtn
-{
-public:
-    FBElecSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
-                     const EFilmStripSpec& spec, int16_t layer);
-};
-
-class FBSoundSectionBtn : public FBSectionBtn
-{
-public:
-    FBSoundSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
-                      const EFilmStripSpec& spec, int16_t layer);
-};
-
-class FBTitleSectionBtn : public FBSectionBtn
-{
-public:
-    FBTitleSectionBtn(EDirector* owner, IBookScreenActions& screen, CPoint16 position,
-                      const EFilmStripSpec& spec, int16_t layer);
-};
-
 class FBPrintBtn : public EFilmStripUpDownButton
 {
 public:

@@ -135,14 +135,13 @@ FBModule::FBModule(EDirector* parent) : EDirector(parent)
             }
         }
     }
-    m_pRovarTab.reset(new (std::nothrow) FBRovarSectionBtn(this, *this, kBookRovarTabPoint,
-                                                           kBookRovarTabStrip, kButtonLayer));
-    m_pElecTab.reset(new (std::nothrow) FBElecSectionBtn(this, *this, kBookElecTabPoint,
-                                                         kBookElecTabStrip, kButtonLayer));
-    m_pSoundTab.reset(new (std::nothrow) FBSoundSectionBtn(this, *this, kBookSoundTabPoint,
-                                                           kBookSoundTabStrip, kButtonLayer));
-    m_pTitleTab.reset(new (std::nothrow) FBTitleSectionBtn(this, *this, kBookTitleTabPoint,
-                                                           kBookTitleTabStrip, kButtonLayer));
+    auto tab = [this](CPoint16 at, const EFilmStripSpec& strip, int16_t section) {
+        return new (std::nothrow) FBSectionBtn(this, *this, at, strip, kButtonLayer, section);
+    };
+    m_pRovarTab.reset(tab(kBookRovarTabPoint, kBookRovarTabStrip, kBookRovarSection));
+    m_pElecTab.reset(tab(kBookElecTabPoint, kBookElecTabStrip, kBookElecSection));
+    m_pSoundTab.reset(tab(kBookSoundTabPoint, kBookSoundTabStrip, kBookSoundSection));
+    m_pTitleTab.reset(tab(kBookTitleTabPoint, kBookTitleTabStrip, kBookTitleSection));
     RegisterFont(70, 13, 1);
     RegisterFont(71, 13, 1);
     RegisterFont(72, 12, 1);

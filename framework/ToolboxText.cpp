@@ -16,6 +16,7 @@ namespace {
 // Why a file could not be used, one text for each cause the engine reports.
 // A full disk names only its cause; the others follow what went wrong.
 constexpr int16_t kReasonList = 988;
+constexpr int16_t kNeverFoundReason = 9;
 
 int16_t ReasonIndex(int32_t code)
 {
@@ -53,18 +54,25 @@ std::string ListText(int16_t list, int16_t index)
 } // namespace
 
 int ErrorAlert(int32_t code, int16_t whatList, int16_t whatIndex, int16_t whereList,
-               int16_t whereIndex)
+               int16_t whereIndex, const std::string& file, bool neverFound)
 {
     if (code == kRscDiskFull) {
         whatList = kReasonList;
         whatIndex = 1;
     }
     std::string what = ListText(whatList, whatIndex);
-    if (const int16_t reason = ReasonIndex(code); reason && code != kRscDiskFull) {
+    int16_t reason = ReasonIndex(code);
+    // "Not there any more" would send the user looking for a file that
+    // went; one the program looked for in vain was never there.
+    if (code == kRscFileNotFound && neverFound)
+        reason = kNeverFoundReason;
+    if (reason && code != kRscDiskFull) {
         const std::string why = ListText(kReasonList, reason);
         if (!why.empty())
             what = what.empty() ? why : what + ".  " + why;
     }
+    if (!file.empty())
+        what = (what.empty() ? std::string() : what + ".  ") + "File: " + file;
     char number[12];
     IntToString(code, number);
     const std::string message = std::string("Error: ") + number + ".  " +

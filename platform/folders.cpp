@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,17 +73,26 @@ std::string BaseFolder(const char* variable, const char* belowHome)
 }
 
 // The program's own folder below one of the user's base folders, made when
-// missing; empty when it cannot be made.
-std::string ProductFolderBelow(const char* variable, const char* belowHome)
+// missing; empty when it cannot be made, with the folder it would have been
+// and the system's reason in `failure`.
+std::string ProductFolderBelow(const char* variable, const char* belowHome,
+                               FolderFailure* failure = nullptr)
 {
     const std::string base = BaseFolder(variable, belowHome);
-    if (base.empty())
+    if (base.empty()) {
+        if (failure)
+            *failure = {JoinPath(std::string("~/") + belowHome, kProductFolder), ENOENT};
         return {};
+    }
     const std::string folder = JoinPath(base, kProductFolder);
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!IsFolder(folder))
+    if (!IsFolder(folder)) {
+        // Without a reason from the making, what stands there is no folder.
+        if (failure)
+            *failure = {folder, ec ? ec.value() : ENOTDIR};
         return {};
+    }
     return WithSlash(folder);
 }
 
@@ -183,6 +193,13 @@ std::string HomeFolder()
 std::string UserDataFolder()
 {
     return ProductFolderBelow("XDG_DATA_HOME", ".local/share");
+}
+
+FolderFailure UserDataFolderFailure()
+{
+    FolderFailure failure;
+    ProductFolderBelow("XDG_DATA_HOME", ".local/share", &failure);
+    return failure;
 }
 
 std::string UserCacheFolder()

@@ -42,6 +42,16 @@ std::string HomeFolder();
 // when there is no such place.
 std::string UserDataFolder();
 
+// Why the user's data folder cannot be had: the folder that could not be
+// made (when there is no home, the usual place below "~/") and the system's
+// error number for it; error 0 when the folder is there.
+struct FolderFailure
+{
+    std::string folder;
+    int error = 0;
+};
+FolderFailure UserDataFolderFailure();
+
 // The folder for copies the programs can make again whenever they are
 // missing (resource files copied from a network folder):
 // $XDG_CACHE_HOME/KvRovar/, or ~/.cache/KvRovar/. Made when missing; with a

@@ -37,10 +37,49 @@ int UnattendedAnswer(unsigned style)
     }
 }
 
+namespace {
+
+MessageBoxWatcher* g_watcher = nullptr;
+
+// The watcher hears of the box's end however the box ends.
+class Watched
+{
+public:
+    explicit Watched(MessageBoxWatcher* watcher) : m_watcher(watcher)
+    {
+        if (m_watcher)
+            m_watcher->BoxShowing();
+    }
+    ~Watched()
+    {
+        if (m_watcher)
+            m_watcher->BoxGone();
+    }
+    Watched(const Watched&) = delete;
+    Watched& operator=(const Watched&) = delete;
+
+private:
+    MessageBoxWatcher* m_watcher;
+};
+
+} // namespace
+
+void SetMessageBoxWatcher(MessageBoxWatcher* watcher)
+{
+    g_watcher = watcher;
+}
+
+MessageBoxWatcher* GetMessageBoxWatcher()
+{
+    return g_watcher;
+}
+
 int MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
-    if (MessageBoxHandler* handler = GetMessageBoxHandler())
+    if (MessageBoxHandler* handler = GetMessageBoxHandler()) {
+        const Watched watched(g_watcher);
         return handler->Show(text, caption, style);
+    }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return UnattendedAnswer(style);
 }

@@ -46,6 +46,19 @@ public:
     virtual void Beep(unsigned /*type*/) {}
 };
 
+// Told around every box a handler shows: before it goes up and after it has
+// gone. The engine keeps what it draws over everything off the screen meanwhile.
+class MessageBoxWatcher
+{
+public:
+    virtual ~MessageBoxWatcher() = default;
+    virtual void BoxShowing() = 0;
+    virtual void BoxGone() = 0;
+};
+// One watcher at a time; null for none.
+void SetMessageBoxWatcher(MessageBoxWatcher* watcher);
+MessageBoxWatcher* GetMessageBoxWatcher();
+
 // Shows a message box through the installed handler. With none installed
 // nobody can answer: the text goes to standard error and the box answers with
 // its way out (Cancel, No or Abort where the style has one, else OK), so a

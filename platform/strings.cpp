@@ -2,6 +2,7 @@
 
 #include "program_strings.inc" // kProgramStringSource, generated from resources/strings.txt
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,6 +121,69 @@ std::string Utf8ToCp1252(std::string_view text)
     return out;
 }
 
+UnescapedLine Unescape(std::string_view line)
+{
+    UnescapedLine out;
+    // UTF-8 runs are converted whole; an \xNN byte goes between them as written.
+    std::string run;
+    auto flush = [&] {
+        const std::string converted = Utf8ToCp1252(run);
+        if (std::count(converted.begin(), converted.end(), '?') !=
+            std::count(run.begin(), run.end(), '?'))
+            out.unmappable = true;
+        out.text += converted;
+        run.clear();
+    };
+    for (size_t k = 0; k < line.size(); ++k) {
+        if (line[k] != '\\') {
+            run += line[k];
+            continue;
+        }
+        if (++k >= line.size()) {
+            out.fault = EscapeFault::EndOfLine;
+            break;
+        }
+        switch (line[k]) {
+        case 'n':
+            run += '\n';
+            break;
+        case 'r':
+            run += '\r';
+            break;
+        case 't':
+            run += '\t';
+            break;
+        case '\\':
+            run += '\\';
+            break;
+        case '"':
+            run += '"';
+            break;
+        case 'x': {
+            const int hi = k + 1 < line.size() ? HexValue(line[k + 1]) : -1;
+            const int lo = k + 2 < line.size() ? HexValue(line[k + 2]) : -1;
+            if (hi < 0 || lo < 0) {
+                out.fault = EscapeFault::BadHex;
+                break;
+            }
+            flush();
+            out.text += static_cast<char>(hi * 16 + lo);
+            out.zeroByte = out.zeroByte || hi * 16 + lo == 0;
+            k += 2;
+            break;
+        }
+        default:
+            out.fault = EscapeFault::Unknown;
+            out.escape = line[k];
+            break;
+        }
+        if (out.fault != EscapeFault::None)
+            break;
+    }
+    flush();
+    return out;
+}
+
 bool ParseStringTable(std::string_view source, std::map<unsigned, std::string>& out,
                       std::string* error)
 {
@@ -155,68 +219,17 @@ bool ParseStringTable(std::string_view source, std::map<unsigned, std::string>& 
         }
         if (k < line.size())
             ++k; // one separator; further spaces belong to the text
-        std::string raw;
-        for (; k < line.size(); ++k) {
-            char c = line[k];
-            if (c != '\\') {
-                raw += c;
-                continue;
+        UnescapedLine text = Unescape(line.substr(k));
+        if (text.fault != EscapeFault::None) {
+            if (error) {
+                const char* what = text.fault == EscapeFault::EndOfLine ? "escape at end of line"
+                                   : text.fault == EscapeFault::BadHex  ? "bad \\x escape"
+                                                                        : "unknown escape";
+                *error = "line " + std::to_string(lineNo) + ": " + what;
             }
-            if (++k >= line.size()) {
-                if (error)
-                    *error = "line " + std::to_string(lineNo) + ": escape at end of line";
-                return false;
-            }
-            switch (line[k]) {
-            case 'n':
-                raw += '\n';
-                break;
-            case 'r':
-                raw += '\r';
-                break;
-            case 't':
-                raw += '\t';
-                break;
-            case '\\':
-                raw += '\\';
-                break;
-            case '"':
-                raw += '"';
-                break;
-            case 'x': {
-                int hi = k + 1 < line.size() ? HexValue(line[k + 1]) : -1;
-                int lo = k + 2 < line.size() ? HexValue(line[k + 2]) : -1;
-                if (hi < 0 || lo < 0) {
-                    if (error)
-                        *error = "line " + std::to_string(lineNo) + ": bad \\x escape";
-                    return false;
-                }
-                // Marked so the UTF-8 conversion below leaves the byte alone.
-                raw += '\x01';
-                raw += static_cast<char>(hi * 16 + lo);
-                k += 2;
-                break;
-            }
-            default:
-                if (error)
-                    *error = "line " + std::to_string(lineNo) + ": unknown escape";
-                return false;
-            }
+            return false;
         }
-        // UTF-8 runs become Windows-1252; \xNN bytes pass through as written.
-        std::string text;
-        size_t start = 0;
-        for (size_t i = 0; i <= raw.size(); ++i) {
-            if (i == raw.size() || raw[i] == '\x01') {
-                text += Utf8ToCp1252(std::string_view(raw).substr(start, i - start));
-                if (i < raw.size()) {
-                    text += raw[i + 1];
-                    ++i;
-                }
-                start = i + 1;
-            }
-        }
-        table[static_cast<unsigned>(id)] = std::move(text);
+        table[static_cast<unsigned>(id)] = std::move(text.text);
     }
     out = std::move(table);
     return true;

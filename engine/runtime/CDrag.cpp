@@ -154,12 +154,13 @@ int16_t CDrag::BeginAnimDrag(CCorAnim* anim, int16_t spotA, int16_t spotB, int16
         anim->GetSprite()->GetWidth() <= 0 || !SpotRects(spotA, spotB, a, b))
         return 0;
     gDragMode = 1;
-    m_anim = anim;
     m_list = list;
     const std::vector<CCorAnim*>& order = list->Anims();
     const size_t at = size_t(std::find(order.begin(), order.end(), anim) - order.begin());
     m_before = at > 0 ? order[at - 1] : nullptr;
     list->TakeOut(anim);
+    // Out of the list, the animation is the drag's until it goes back.
+    m_anim.reset(anim);
     m_after = at < order.size() ? order[at] : nullptr;
     m_rect = anim->GetScreenRect();
     m_start = {m_rect.left, m_rect.top};
@@ -375,12 +376,12 @@ int16_t CDrag::FinishDrag(DibPoint release, const DibRect& a, const DibRect& b, 
         if (!ListStillThere()) {
             // The module changed under the drag; nothing of the old one
             // stays.
-            delete m_anim;
+            m_anim.reset();
         } else if (end == End::Drop && Inside(c, a)) {
             const DibPoint hot =
                 m_anim->GetSprite() ? m_anim->GetSprite()->GetHotSpot() : DibPoint{};
             m_anim->SetPosition({r.left + hot.x, r.top + hot.y});
-            m_list->PutBack(m_anim, m_before, m_after);
+            m_list->PutBack(m_anim.release(), m_before, m_after);
         } else if (end == End::Drop) {
             MakeStatic(m_anim->GetSpriteId());
             DeleteAnim();
@@ -390,7 +391,7 @@ int16_t CDrag::FinishDrag(DibPoint release, const DibRect& a, const DibRect& b, 
             // Left without a picture, but back in the list that frees it
             // with the module.
             m_anim->SetSprite(kNoSpriteId);
-            m_list->PutBack(m_anim, m_before, m_after);
+            m_list->PutBack(m_anim.release(), m_before, m_after);
         }
         break;
     case 2:
@@ -405,7 +406,7 @@ int16_t CDrag::FinishDrag(DibPoint release, const DibRect& a, const DibRect& b, 
     default:
         break;
     }
-    m_anim = nullptr;
+    m_anim.reset();
     return result;
 }
 
@@ -429,9 +430,9 @@ void CDrag::Interrupted()
     switch (mode) {
     case 1:
         if (ListStillThere())
-            m_list->PutBack(m_anim, m_before, m_after);
+            m_list->PutBack(m_anim.release(), m_before, m_after);
         else
-            delete m_anim;
+            m_anim.reset();
         break;
     case 3:
         MakeStatic(m_staticSpriteId);
@@ -440,7 +441,7 @@ void CDrag::Interrupted()
     default:
         break;
     }
-    m_anim = nullptr;
+    m_anim.reset();
 }
 
 bool CDrag::ListStillThere() const
@@ -453,9 +454,8 @@ void CDrag::DeleteAnim()
     if (!m_anim || !m_list)
         return;
     // Only a listed animation can be deleted the list's way.
-    m_list->PutBack(m_anim, nullptr, nullptr);
-    m_list->DeleteAnim(m_anim);
-    m_anim = nullptr;
+    m_list->PutBack(m_anim.get(), nullptr, nullptr);
+    m_list->DeleteAnim(m_anim.release());
 }
 
 int16_t CDrag::MakeStatic(int32_t spriteId)
@@ -540,7 +540,7 @@ bool CDrag::GetLastDragRect(DibRect& out) const
 void CDrag::Reset()
 {
     m_under.FreeSurface();
-    m_anim = nullptr;
+    m_anim.reset();
     m_spriteId = 0;
     m_rect = {};
     m_pointer = {};

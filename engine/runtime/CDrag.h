@@ -13,6 +13,7 @@
 #include "engine/runtime/Geometry.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 struct Message;
@@ -105,7 +106,8 @@ private:
     DibPoint m_grab;
     DibPoint m_start;
     DibRect m_rect;
-    CCorAnim* m_anim = nullptr;
+    // Mode 1: the animation, taken out of its list while it is dragged.
+    std::unique_ptr<CCorAnim> m_anim;
     // Modes 2 and 3: the absolute id of the sprite drawn, looked up in the
     // cache at each use.
     int32_t m_spriteId = 0;

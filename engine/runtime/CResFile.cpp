@@ -111,6 +111,7 @@ int16_t RscStatusFromErrno(int error)
         return kRscAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return kRscDiskFull;
     default:
         return kRscFileGeneric;
@@ -348,10 +349,26 @@ CResFile::CResFile(int16_t moduleId, const char* name, int16_t folderMode, int16
         return;
     }
     // The user's files live in the user's folder; the program folder only
-    // holds what the program ships.
-    m_path = folderMode == 1
-                 ? platform::NativePath(UserWorkFile(UserPrefsPath(ProductCurrentUser()), m_name))
-                 : platform::NativePath(platform::JoinPath(GetProgramDir(), m_name));
+    // holds what the program ships, which a network installation may keep
+    // in its network folder instead.
+    if (folderMode == 1) {
+        m_path = platform::NativePath(UserWorkFile(UserPrefsPath(ProductCurrentUser()), m_name));
+    } else {
+        const std::vector<std::string> places = ShippedFilePlaces(m_name);
+        m_path = platform::NativePath(places.front());
+        for (const std::string& place : places) {
+            if (platform::FileExists(place)) {
+                m_path = platform::NativePath(place);
+                break;
+            }
+        }
+    }
+    if (m_path.empty()) {
+        // The user has no folder to keep it in.
+        m_status = kRscPathNotFound;
+        ReportError(1, m_status, kOpConstruct);
+        return;
+    }
     m_status = OpenFile();
     if (m_status != kRscOk)
         ReportError(1, m_status, kOpConstruct);

@@ -110,9 +110,10 @@ class CResFile
 {
 public:
     // The name (or, with none, "Mod2000.rsc" .. "Mod6000.rsc" for module ids
-    // 2000 .. 6000) in the user's folder (folder mode 1) or the program
-    // folder. A read-write open makes a missing file; a read-only one never
-    // creates or writes anything.
+    // 2000 .. 6000) in the user's folder (folder mode 1) or where the files
+    // the program ships are (ShippedFilePlaces: the program folder, else on
+    // a network installation the network folder). A read-write open makes a
+    // missing file; a read-only one never creates or writes anything.
     CResFile(int16_t moduleId, const char* name, int16_t folderMode, int16_t reportValue,
              int16_t readOnly);
     // Closes the gaps (read-write files only), closes the file and frees

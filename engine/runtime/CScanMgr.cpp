@@ -21,48 +21,47 @@ CScanMgr::~CScanMgr()
 {
     if (m_bPointerHidden)
         ShowMouseCursor();
-    for (int32_t i = GetHeadIndex(); i != kNone;) {
-        const int32_t next = GetNextIndex(i);
-        delete GetItem(i);
-        i = next;
-    }
+    while (GetHeadIndex() != kNone)
+        TakeItem(GetHeadIndex());
 }
 
 // --- the list ----------------------------------------------------------------------
 
-int32_t CScanMgr::AddItem(CScanItem* item, int32_t index)
+std::unique_ptr<CScanItem> CScanMgr::TakeItem(int32_t index)
+{
+    std::unique_ptr<CScanItem> item(GetItem(index));
+    RemoveAt(index);
+    return item;
+}
+
+int32_t CScanMgr::AddItem(std::unique_ptr<CScanItem> item, int32_t index)
 {
     if (!item)
         return -1;
     if (index == -1) {
-        const int32_t added = Add(item);
-        if (added < 0)
-            delete item;
+        const int32_t added = Add(item.get());
+        if (added >= 0)
+            item.release();
         UpdatePointer();
         return added;
     }
-    if (!IsListed(index)) {
-        delete item;
+    if (!IsListed(index))
         return -1;
-    }
-    CScanItem* old = GetItem(index);
-    SetItemAt(index, item);
-    delete old;
+    std::unique_ptr<CScanItem> old(GetItem(index));
+    SetItemAt(index, item.release());
+    old.reset();
     UpdatePointer();
     return index;
 }
 
-int32_t CScanMgr::InsertAfter(int32_t index, CScanItem* item)
+int32_t CScanMgr::InsertAfter(int32_t index, std::unique_ptr<CScanItem> item)
 {
-    if (!item || !IsListed(index)) {
-        delete item;
+    if (!item || !IsListed(index))
         return -1;
-    }
-    const int32_t node = TakeFreeNode(item);
-    if (node < 0) {
-        delete item;
+    const int32_t node = TakeFreeNode(item.get());
+    if (node < 0)
         return -1;
-    }
+    item.release();
     Node& n = m_nodes[node];
     n.prev = index;
     n.next = m_nodes[index].next;
@@ -92,9 +91,7 @@ void CScanMgr::DeleteItem(int32_t index)
     m_bActive = 0;
     if (m_nCurrent == index)
         m_nCurrent = -1;
-    CScanItem* item = GetItem(index);
-    RemoveAt(index);
-    delete item;
+    TakeItem(index);
     m_bActive = wasActive;
     Restart();
 }
@@ -105,12 +102,8 @@ void CScanMgr::ClearAll()
     InvalidateHighlight();
     m_bActive = 0;
     m_nCurrent = -1;
-    while (GetHeadIndex() != kNone) {
-        const int32_t index = GetHeadIndex();
-        CScanItem* item = GetItem(index);
-        RemoveAt(index);
-        delete item;
-    }
+    while (GetHeadIndex() != kNone)
+        TakeItem(GetHeadIndex());
     m_bActive = wasActive;
     Restart();
 }

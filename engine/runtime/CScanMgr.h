@@ -36,11 +36,11 @@ public:
     CScanMgr& operator=(const CScanMgr&) = delete;
 
     // index -1 appends; a listed index replaces (and deletes) that node's
-    // item. -1 when the list is full or the index names no node: the item is
-    // deleted then, so the caller never keeps it.
-    int32_t AddItem(CScanItem* item, int32_t index);
+    // item. -1 when the list is full or the index names no node: the item
+    // goes then.
+    int32_t AddItem(std::unique_ptr<CScanItem> item, int32_t index);
     // After the node, as the new tail when it is the tail; -1 when full.
-    int32_t InsertAfter(int32_t index, CScanItem* item);
+    int32_t InsertAfter(int32_t index, std::unique_ptr<CScanItem> item);
     CScanItem* GetItem(int32_t index) const { return static_cast<CScanItem*>(GetAt(index)); }
     void DeleteItem(int32_t index);
     void ClearAll();
@@ -93,6 +93,8 @@ public:
     static constexpr int32_t kFrameMargin = 3;
 
 private:
+    // Unlinks the node's item and hands it over.
+    std::unique_ptr<CScanItem> TakeItem(int32_t index);
     int32_t FirstScannable() const;
     void RemoveItemsOf(int kind, const void* target);
     CSprite* HighlightSprite() const;

@@ -413,21 +413,13 @@ int GetPrefsPath(char* buffer, uint32_t size)
                 return 0;
         }
     } else {
-        // The program folder is shared data, often read-only; only a user
-        // without any home keeps the file there. Never the shared temporary
-        // folder: the file must last, and a fixed name there is anybody's to
-        // plant.
+        // Never the program folder, which is shared data, often read-only,
+        // nor the shared temporary folder: the file must last, and a fixed
+        // name there is anybody's to plant. Without the user's data folder
+        // the preferences are not kept.
         folder = UserDataFolder();
-        if (folder.empty()) {
-            std::string program = g_CoreApp ? g_CoreApp->GetProgramDir() : std::string();
-            while (EndsWithSeparator(program))
-                program.pop_back();
-            std::string native = platform::NativePath(program);
-            if (program.empty() || !FolderExists(program.c_str()) ||
-                access(native.c_str(), W_OK) != 0)
-                return 0;
-            folder = program;
-        }
+        if (folder.empty())
+            return 0;
     }
     folder = WithSeparator(folder);
     // A folder cut to fit would be another folder.

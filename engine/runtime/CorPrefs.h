@@ -90,9 +90,11 @@ private:
     static void* ProductRecord(uint16_t& size);
 };
 
-// The preferences folder with a trailing separator: the program folder when
-// it can be written to, else the product's folder in the user's data folder.
-// 0 with an empty string when there is none or it does not fit the buffer.
+// The preferences folder with a trailing separator: under a launcher or on a
+// network installation the user's folder there, else the product's folder in
+// the user's data folder, never the program folder. 0 with an empty string
+// when there is none (the data folder cannot be made) or it does not fit the
+// buffer.
 int GetPrefsPath(char* buffer, uint32_t size);
 int GetPrefsFolder(char* buffer, uint32_t size);
 // The short name followed by ".PRF", cut to the buffer.

@@ -172,6 +172,13 @@ const char* GetNetworkResourcePath()
     return g_CoreApp ? g_CoreApp->GetNetworkResourcePath() : "";
 }
 
+std::vector<std::string> ShippedFilePlaces(const std::string& name)
+{
+    if (!g_CoreApp)
+        return {name};
+    return g_CoreApp->ShippedFilePlaces(name);
+}
+
 void SavePrefsFile()
 {
     if (g_CoreApp && g_CoreApp->GetCorPrefs())

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // --- screen, timing and events ---------------------------------------------
 
@@ -55,6 +57,9 @@ void* GetAppPrefsRecord(uint16_t* size);
 const char* GetProgramDir();
 BOOL IsNetworkInstallation();
 const char* GetNetworkResourcePath();
+// Where a file that comes with the program is looked for, in order: the
+// program folder, then on a network installation the network folder.
+std::vector<std::string> ShippedFilePlaces(const std::string& name);
 // Rewrites the user's preferences file with the product's current record
 // behind the engine record the file holds.
 void SavePrefsFile();

@@ -25,6 +25,7 @@
 #include "platform/text_copy.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,52 @@ void CopyText(char* out, size_t capacity, const std::string& text)
 {
     platform::CopyBounded(out, capacity, text);
 }
+
+// The control-bar icons are drawn over everything; while a message box is
+// up they could not be used, so they go for that time, as they do under the
+// modal screens, and come back when the last box has gone.
+class IconsAwayUnderBoxes final : public platform::MessageBoxWatcher
+{
+public:
+    void BoxShowing() override
+    {
+        if (m_depth++ > 0 || !g_CoreApp)
+            return;
+        m_module = g_CoreApp->GetCurrentModule();
+        CCorIcon* icons[3] = {g_CoreApp->GetControlBarIcon(), g_CoreApp->GetControlBarIcon2(),
+                              g_CoreApp->GetControlBarIcon3()};
+        bool any = false;
+        for (size_t i = 0; i < m_hidden.size(); ++i) {
+            m_hidden[i] = icons[i] && icons[i]->IsShown() ? icons[i] : nullptr;
+            if (m_hidden[i]) {
+                m_hidden[i]->SetVisible(false);
+                any = true;
+            }
+        }
+        // The box may hold the engine's loop up: the screen loses them now.
+        if (any)
+            g_CoreApp->RefreshScreen();
+    }
+    void BoxGone() override
+    {
+        if (m_depth == 0 || --m_depth > 0)
+            return;
+        // A module entered meanwhile set its own icons up.
+        if (g_CoreApp && g_CoreApp->GetCurrentModule() == m_module)
+            for (CCorIcon* icon : m_hidden)
+                if (icon)
+                    icon->SetVisible(true);
+        Forget();
+    }
+    void Forget() { m_hidden = {}; }
+
+private:
+    int m_depth = 0;
+    int m_module = -1;
+    std::array<CCorIcon*, 3> m_hidden{};
+};
+
+IconsAwayUnderBoxes g_iconsAwayUnderBoxes;
 
 } // namespace
 
@@ -63,7 +110,7 @@ public:
     [[noreturn]] void ExitProgram() override
     {
         m_app.SetFailureStatus(1);
-        throw new CCorExceptionExit;
+        throw CCorExceptionExit();
     }
 
 private:
@@ -182,6 +229,8 @@ CCoreApp::CCoreApp()
     hosts.surface = &m_hosts->surface;
     hosts.sound = &m_hosts->sound;
     InstallMediaHosts(hosts);
+    g_iconsAwayUnderBoxes.Forget();
+    platform::SetMessageBoxWatcher(&g_iconsAwayUnderBoxes);
 }
 
 CCoreApp::~CCoreApp()
@@ -201,8 +250,10 @@ CCoreApp::~CCoreApp()
     RestoreNewHandler();
     ReleaseStartupObjects();
     m_Drag.reset();
-    if (g_CoreApp == this)
+    if (g_CoreApp == this) {
+        g_iconsAwayUnderBoxes.Forget();
         g_CoreApp = nullptr;
+    }
 }
 
 // --- default operations ----------------------------------------------------
@@ -369,6 +420,28 @@ std::string CCoreApp::ResourceFileName(int block)
     return path;
 }
 
+std::vector<std::string> CCoreApp::ShippedFilePlaces(const std::string& name) const
+{
+    auto in = [&name](std::string folder) {
+        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+            folder += '/';
+        return folder + name;
+    };
+    std::vector<std::string> places{in(m_szProgramDir)};
+    if (m_bNetworkInstall && m_szNetworkPath[0] != '\0')
+        places.push_back(in(m_szNetworkPath));
+    return places;
+}
+
+std::string CCoreApp::ShippedFile(const std::string& name) const
+{
+    const std::vector<std::string> places = ShippedFilePlaces(name);
+    for (const std::string& place : places)
+        if (platform::FileExists(place))
+            return place;
+    return places.front();
+}
+
 bool CCoreApp::IsDamagedFile(const std::string& path)
 {
     const std::string native = platform::NativePath(path);
@@ -389,7 +462,19 @@ BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
         CopyText(m_szAppName, sizeof m_szAppName, GetAppName());
     for (;;) {
         const std::string path = ResourceFileName(block);
-        if (m_ResMgr[block].Open(path))
+        bool opened;
+        {
+            // A network installation has no CD to ask for: the file's own
+            // prompt below names it and where it was looked for.
+            struct CdPromptOff
+            {
+                bool was = g_CDPromptEnabled;
+                explicit CdPromptOff(bool off) { g_CDPromptEnabled = was && !off; }
+                ~CdPromptOff() { g_CDPromptEnabled = was; }
+            } cdPrompt(m_bNetworkInstall != 0);
+            opened = m_ResMgr[block].Open(path) != 0;
+        }
+        if (opened)
             return 1;
         if (!prompt)
             return 0;
@@ -400,10 +485,19 @@ BOOL CCoreApp::OpenResourceFile(int block, BOOL prompt)
             text.replace(at, 2, shown);
         int answer = platform::MessageBox(text, GetTitle(), platform::MB_OKCANCEL);
         if (answer != platform::IDOK) {
-            std::fprintf(stderr, "%s: %s %s\n", GetTitle(), shown.c_str(),
-                         damaged ? "is damaged: it is no resource file" : "could not be opened");
+            // A folder that went (a network folder no longer reached) is
+            // what the user has to look into.
+            const size_t slash = shown.rfind('/');
+            const std::string folder = slash == std::string::npos ? "" : shown.substr(0, slash);
+            const std::string gone =
+                !damaged && !folder.empty() && !platform::DirectoryExists(folder)
+                    ? "; the folder " + folder + " is not there"
+                    : "";
+            std::fprintf(stderr, "%s: %s %s%s\n", GetTitle(), shown.c_str(),
+                         damaged ? "is damaged: it is no resource file" : "could not be opened",
+                         gone.c_str());
             m_nFailureStatus = 1;
-            throw new CCorExceptionExit;
+            throw CCorExceptionExit();
         }
     }
 }
@@ -429,7 +523,7 @@ std::string OutOfMemoryText()
            "increase virtual memory setting.";
 }
 
-void CCorExceptionMemory::ReportError()
+void CCorExceptionMemory::ReportError() const
 {
     platform::MessageBox(OutOfMemoryText(), g_CoreApp ? g_CoreApp->GetTitle() : "",
                          platform::MB_OK);
@@ -458,13 +552,13 @@ void CCoreApp::HandleEngineException()
     }
     std::string text = memory ? OutOfMemoryText() : platform::ProgramString(40011);
     platform::MessageBox(text, GetTitle(), platform::MB_OK);
-    throw new CCorExceptionExit;
+    throw CCorExceptionExit();
 }
 
 #define CORE_GUARDED(call)                                                                         \
     try {                                                                                          \
         call;                                                                                      \
-    } catch (CCorExceptionBase*) {                                                                 \
+    } catch (const CCorExceptionBase&) {                                                           \
         throw;                                                                                     \
     } catch (...) {                                                                                \
         HandleEngineException();                                                                   \

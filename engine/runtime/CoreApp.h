@@ -91,6 +91,8 @@ public:
     void ReadConfiguration();
     // Finds block 0, asking for the CD; 0 when the user gave up.
     BOOL FindResourceFiles();
+    // Tells the user, once, when there is no folder to keep their work in.
+    void TellWhenWorkCannotBeKept();
     void StartEngineServices();
     void StopEngineServices();
     // Frees what a start-up left when the program ends without a shutdown.
@@ -159,7 +161,7 @@ public:
     void SafeIdleTask();
     void SafeOnScanSwitch(CPoint32 pt);
     // Tells the user about the exception in flight (string 40001 for memory,
-    // 40011 for anything else) and throws a new CCorExceptionExit. Call only
+    // 40011 for anything else) and throws a CCorExceptionExit. Call only
     // from inside a catch block.
     [[noreturn]] void HandleEngineException();
     // Set once a failure was reported: the idle task does nothing any more.
@@ -205,6 +207,12 @@ public:
     void SetRedrawOff(BOOL off) { m_bRedrawOff = off; }
     BOOL IsNetworkInstallation() const { return m_bNetworkInstall; }
     const char* GetNetworkResourcePath() const { return m_szNetworkPath; }
+    // Where a file that comes with the program (not a resource file) is
+    // looked for, in order: the program folder, then on a network
+    // installation the network folder.
+    std::vector<std::string> ShippedFilePlaces(const std::string& name) const;
+    // The first of those places that holds the file, else the first.
+    std::string ShippedFile(const std::string& name) const;
 
     int16_t ResolveResourceId(int16_t id, uint32_t type);
     int GetCurrentModule() const { return m_nCurrentModule; }

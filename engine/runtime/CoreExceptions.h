@@ -1,10 +1,10 @@
 #pragma once
 
-// The engine's own exceptions. They are thrown as heap objects and caught as
-// pointers to CCorExceptionBase; the catcher calls ReportError and deletes the
-// object. Failures of the library beneath (std::bad_alloc, the surfaces'
-// CMemoryException and any other exception) are turned into a message and a
-// CCorExceptionExit by the application object's guards.
+// The engine's own exceptions. They are thrown by value and caught by const
+// reference to CCorExceptionBase; the catcher calls ReportError. Failures of
+// the library beneath (std::bad_alloc, the surfaces' CMemoryException and any
+// other exception) are turned into a message and a CCorExceptionExit by the
+// application object's guards.
 
 #include <string>
 
@@ -13,7 +13,7 @@ class CCorExceptionBase
 public:
     virtual ~CCorExceptionBase() = default;
     // Tells the user about the failure; the base tells nothing.
-    virtual void ReportError() {}
+    virtual void ReportError() const {}
 };
 
 // Ends the program after the failure has been reported.
@@ -25,7 +25,7 @@ class CCorExceptionExit : public CCorExceptionBase
 class CCorExceptionMemory : public CCorExceptionBase
 {
 public:
-    void ReportError() override;
+    void ReportError() const override;
 };
 
 // The text of string 40001, or the same text built from its two halves when

@@ -80,6 +80,7 @@ void CCoreApp::InitCore()
 
     if (!pathGiven && !FindResourceFiles())
         return;
+    TellWhenWorkCannotBeKept();
     GetScreenSize(&m_nScreenWidth, &m_nScreenHeight);
     StartEngineServices();
     m_LastClick = CPoint32();

@@ -17,6 +17,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/LaunchIntegration.h"
+#include "engine/runtime/UserPrefsPath.h"
 #include "platform/clock.h"
 #include "platform/cursor.h"
 #include "platform/display.h"
@@ -261,6 +262,19 @@ BOOL CCoreApp::FindResourceFiles()
     return 1;
 }
 
+void CCoreApp::TellWhenWorkCannotBeKept()
+{
+    // Said once, at the start; from then on nothing is written anywhere
+    // else, and each save the user asks for is refused with the same words.
+    const std::string text = WorkCannotBeKeptText();
+    if (text.empty())
+        return;
+    const platform::FolderFailure failure = platform::UserDataFolderFailure();
+    std::fprintf(stderr, "%s: %s could not be made (%s): nothing is saved\n", GetTitle(),
+                 failure.folder.c_str(), std::strerror(failure.error));
+    platform::MessageBox(text, GetTitle(), platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
 void CCoreApp::StartEngineServices()
 {
     if (!m_pDirtyRects)
@@ -299,12 +313,8 @@ void CCoreApp::StartEngineServices()
 
     // The copies of a network installation are resource files only: the
     // font file stays with the program, else in the network folder.
-    m_FontFile = std::string(m_szResourcePath) + kFontFileName;
-    if (m_bNetworkInstall) {
-        m_FontFile = std::string(m_szProgramDir) + kFontFileName;
-        if (!platform::FileExists(m_FontFile))
-            m_FontFile = std::string(m_szNetworkPath) + kFontFileName;
-    }
+    m_FontFile = m_bNetworkInstall ? ShippedFile(kFontFileName)
+                                   : std::string(m_szResourcePath) + kFontFileName;
     platform::AddFontResource(m_FontFile);
 
     m_pDirtyRects->RemoveAll();

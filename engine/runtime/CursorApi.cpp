@@ -257,6 +257,36 @@ BOOL GetObjectUnderMouse(int16_t kinds, int32_t* kind, intptr_t* object)
     return App()->GetObjectUnderMouse(kinds, kind, object);
 }
 
+namespace {
+
+// A press on the animation, drawn by `look(inside)`. Under an engaged
+// scanner the switch press is already made, so the pressed look stays and
+// the press counts; otherwise the press is tracked from the last click, when
+// that click hit the animation.
+template <typename Look> int16_t TrackAnimWithLook(CCoreApp& app, CCorAnim* anim, Look look)
+{
+    auto show = [&](bool inside) {
+        anim->Invalidate();
+        look(inside);
+        anim->Invalidate();
+        app.RefreshScreen();
+    };
+    if (ActiveScanner()) {
+        show(true);
+        return 1;
+    }
+    int16_t x = 0, y = 0;
+    app.GetLastClickPos(&x, &y);
+    if (!anim->HitTest(x, y, false))
+        return 0;
+    return TrackPress(anim, [&](bool inside) {
+        if (Live(anim))
+            show(inside);
+    });
+}
+
+} // namespace
+
 int16_t TrackAnimButton(CCorAnim* anim, int16_t insideId, int16_t outsideId)
 {
     CCoreApp* app = App();
@@ -264,25 +294,7 @@ int16_t TrackAnimButton(CCorAnim* anim, int16_t insideId, int16_t outsideId)
         return 0;
     const int32_t inside = app->ResolveResourceId(insideId, kResTypeSprite);
     const int32_t outside = app->ResolveResourceId(outsideId, kResTypeSprite);
-    if (ActiveScanner()) {
-        anim->Invalidate();
-        anim->SetSprite(inside);
-        anim->Invalidate();
-        app->RefreshScreen();
-        return 1;
-    }
-    int16_t x = 0, y = 0;
-    app->GetLastClickPos(&x, &y);
-    if (!anim->HitTest(x, y, false))
-        return 0;
-    return TrackPress(anim, [&](bool in) {
-        if (!Live(anim))
-            return;
-        anim->Invalidate();
-        anim->SetSprite(in ? inside : outside);
-        anim->Invalidate();
-        app->RefreshScreen();
-    });
+    return TrackAnimWithLook(*app, anim, [&](bool in) { anim->SetSprite(in ? inside : outside); });
 }
 
 int16_t TrackAnimPress(CCorAnim* anim)
@@ -293,25 +305,7 @@ int16_t TrackAnimPress(CCorAnim* anim)
     const DibPoint rest = anim->GetPosition();
     const DibRect clip = anim->GetClipRect();
     const DibPoint pressed{rest.x, rest.y - clip.Height()};
-    if (ActiveScanner()) {
-        anim->Invalidate();
-        anim->SetPosition(pressed);
-        anim->Invalidate();
-        app->RefreshScreen();
-        return 1;
-    }
-    int16_t x = 0, y = 0;
-    app->GetLastClickPos(&x, &y);
-    if (!anim->HitTest(x, y, false))
-        return 0;
-    return TrackPress(anim, [&](bool in) {
-        if (!Live(anim))
-            return;
-        anim->Invalidate();
-        anim->SetPosition(in ? pressed : rest);
-        anim->Invalidate();
-        app->RefreshScreen();
-    });
+    return TrackAnimWithLook(*app, anim, [&](bool in) { anim->SetPosition(in ? pressed : rest); });
 }
 
 void MouseApiReserved()

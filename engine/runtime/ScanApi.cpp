@@ -9,6 +9,8 @@
 #include "engine/runtime/CoreApp.h"
 #include "platform/events.h"
 
+#include <memory>
+
 namespace {
 
 constexpr int32_t kSharedHighlightSprite = 1;
@@ -36,14 +38,12 @@ void NotifyModule(int16_t code)
         table->Notify(code);
 }
 
-int16_t Add(CScanItem* item, int16_t index)
+int16_t Add(std::unique_ptr<CScanItem> item, int16_t index)
 {
     CScanMgr* scanner = Scanner();
-    if (!scanner) {
-        delete item;
+    if (!scanner)
         return -1;
-    }
-    return static_cast<int16_t>(scanner->AddItem(item, index));
+    return static_cast<int16_t>(scanner->AddItem(std::move(item), index));
 }
 
 CPoint32 Offset(int16_t x, int16_t y)
@@ -69,7 +69,8 @@ int16_t AddScanAnim(int16_t index, CCorAnim* anim, int16_t xOffset, int16_t yOff
 {
     if (!anim)
         return -1;
-    return Add(new CScanAnim(anim, Offset(xOffset, yOffset), enabled, clearFirst), index);
+    return Add(std::make_unique<CScanAnim>(anim, Offset(xOffset, yOffset), enabled, clearFirst),
+               index);
 }
 
 int16_t AddScanStatic(int16_t index, int16_t staticId, int16_t xOffset, int16_t yOffset,
@@ -77,7 +78,9 @@ int16_t AddScanStatic(int16_t index, int16_t staticId, int16_t xOffset, int16_t 
 {
     if (staticId < 1)
         return -1;
-    return Add(new CScanStatic(staticId - 1, Offset(xOffset, yOffset), enabled, clearFirst), index);
+    return Add(
+        std::make_unique<CScanStatic>(staticId - 1, Offset(xOffset, yOffset), enabled, clearFirst),
+        index);
 }
 
 int16_t AddScanSpot(int16_t index, int16_t spotId, int16_t xOffset, int16_t yOffset,
@@ -86,7 +89,8 @@ int16_t AddScanSpot(int16_t index, int16_t spotId, int16_t xOffset, int16_t yOff
     if (!g_CoreApp)
         return -1;
     const int32_t id = g_CoreApp->ResolveResourceId(spotId, kResTypeSpot);
-    return Add(new CScanSpot(id, Offset(xOffset, yOffset), enabled, clearFirst), index);
+    return Add(std::make_unique<CScanSpot>(id, Offset(xOffset, yOffset), enabled, clearFirst),
+               index);
 }
 
 int16_t AddScanText(int16_t index, CText* text, int16_t xOffset, int16_t yOffset,
@@ -94,7 +98,8 @@ int16_t AddScanText(int16_t index, CText* text, int16_t xOffset, int16_t yOffset
 {
     if (!text)
         return -1;
-    return Add(new CScanText(text, Offset(xOffset, yOffset), enabled, clearFirst), index);
+    return Add(std::make_unique<CScanText>(text, Offset(xOffset, yOffset), enabled, clearFirst),
+               index);
 }
 
 int16_t AddScanPoint(int16_t index, int16_t x, int16_t y, int16_t clearFirst, int16_t enabled)
@@ -102,14 +107,14 @@ int16_t AddScanPoint(int16_t index, int16_t x, int16_t y, int16_t clearFirst, in
     if (!g_CoreApp)
         return -1;
     const CPoint32 screen{g_CoreApp->ToScreenH(x), g_CoreApp->ToScreenV(y)};
-    return Add(new CScanPoint(screen, enabled, clearFirst), index);
+    return Add(std::make_unique<CScanPoint>(screen, enabled, clearFirst), index);
 }
 
 int16_t AddScanControlBar()
 {
     int16_t last = -1;
     for (int which = 0; which < 3; ++which) {
-        last = Add(new CScanIcon(which, CPoint32{-10, -10}, 1, 1), -1);
+        last = Add(std::make_unique<CScanIcon>(which, CPoint32{-10, -10}, 1, 1), -1);
         g_ControlBarItems[which] = last;
     }
     return last;
@@ -126,7 +131,8 @@ int16_t InsertScanNone()
     CScanMgr* scanner = Scanner();
     if (!scanner)
         return -1;
-    return static_cast<int16_t>(scanner->InsertAfter(g_ControlBarItems[0], new CScanNone));
+    return static_cast<int16_t>(
+        scanner->InsertAfter(g_ControlBarItems[0], std::make_unique<CScanNone>()));
 }
 
 void SetScanItemEnabled(int16_t index, int16_t enabled)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -61,13 +62,32 @@ std::string UserWorkBase()
 {
     if (IsNetworkInstallation())
         return GetNetworkResourcePath();
-    // Without a home of any kind the program folder is all there is.
-    std::string folder = platform::UserDataFolder();
-    return folder.empty() ? ProductInstallPath() : folder;
+    // Never the program folder: it is shared and often read-only, and what
+    // the user made would be lost with it.
+    return platform::UserDataFolder();
+}
+
+std::string WorkCannotBeKeptText()
+{
+    if (IsNetworkInstallation())
+        return {};
+    const platform::FolderFailure failure = platform::UserDataFolderFailure();
+    if (failure.error == 0)
+        return {};
+    std::string text = StringOr(57355, "Your work cannot be kept: the folder %1 could not be made "
+                                       "(%2).\nThe program goes on, but nothing is saved.");
+    for (const auto& [mark, value] : {std::pair<const char*, std::string>{"%1", failure.folder},
+                                      {"%2", std::strerror(failure.error)}})
+        if (const size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, 2, value);
+    return text;
 }
 
 std::string UserWorkFile(const std::string& folder, std::string_view name)
 {
+    // No folder is no place, not the current folder.
+    if (folder.empty())
+        return {};
     std::string native = platform::NativePath(folder);
     if (!native.empty() && native.back() != '/')
         native += '/';
@@ -84,6 +104,8 @@ std::string UserWorkFile(const std::string& folder, std::string_view name)
 std::string UserPrefsPath(const std::string& name)
 {
     std::string base = UserWorkBase();
+    if (base.empty())
+        return {};
     if (base.size() >= kMaxPath)
         base.resize(kMaxPath - 1);
     // The INI file lies in the base folder; no separator is put between.

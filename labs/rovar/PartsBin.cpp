@@ -630,11 +630,16 @@ CPoint16 CPartsBin::GetItemPos(int16_t target)
         const CCoreBtn* button = m_buttons[size_t(kButtons[target - 8])].get();
         return button ? button->GetCentre() : CPoint16(0, 0);
     }
+    // A part in the bin has no place on the table: its point is the middle
+    // of its picture in the window, where a press takes it.
     if (CCorAnim* anim = GetItemAnim(target)) {
         for (const Drawer& d : m_drawers)
             for (const Slot& s : d.slots)
-                if (s.item && s.item->GetMainAnim() == anim)
-                    return LabToScreen(s.item->GetPosition());
+                if (s.item && s.item->GetMainAnim() == anim) {
+                    const CRect16 r = s.item->GetBounds();
+                    return CPoint16(static_cast<int16_t>((r.left + r.right) / 2),
+                                    static_cast<int16_t>((r.top + r.bottom) / 2));
+                }
     }
     return CPoint16(0, 0);
 }

@@ -9,12 +9,13 @@ NullEventQueue::~NullEventQueue() = default;
 
 bool NullEventQueue::WaitNative(int32_t timeoutMs)
 {
-    if (auto* fake = dynamic_cast<FakeClock*>(&GetClock())) {
-        // Only this thread moves a fake clock, so nothing but a timer can
+    Clock& clock = GetClock();
+    if (clock.MovesOnlyWhenTold()) {
+        // Only this thread moves such a clock, so nothing but a timer can
         // come: move on to it, or report that nothing will.
         if (timeoutMs < 0)
             return false;
-        fake->Advance(static_cast<uint32_t>(timeoutMs));
+        clock.Advance(static_cast<uint32_t>(timeoutMs));
         return true;
     }
     if (WaitForPost(timeoutMs < 0 ? 100 : timeoutMs))

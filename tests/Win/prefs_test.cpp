@@ -283,34 +283,21 @@ TEST_F(PrefsTest, AnotherFoldersDefaultsLeaveThisUsersRecordAlone)
     EXPECT_EQ(app.m_AppPrefs[15], 4711);
 }
 
-// Another machine holds the file while it reads it, for as long as `heldMs`
-// of the clock (0: for ever).
-class HoldingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now; }
-    void Sleep(uint32_t ms) override
-    {
-        m_now += ms;
-        ++sleeps;
-        if (heldMs && m_now - m_start >= heldMs)
-            other.Unlock();
-    }
-    void Start() { m_start = m_now; }
-
-    platform::FileLock other;
-    uint32_t heldMs = 0;
-    int sleeps = 0;
-
-private:
-    uint32_t m_now = 5000;
-    uint32_t m_start = 5000;
-};
-
 TEST_F(PrefsTest, OnANetworkInstallationWritesWaitForOtherMachines)
 {
-    HoldingClock clock;
+    // Another machine holds the file while it reads it, for as long as
+    // `heldMs` of the clock from `heldFrom` (0: for ever).
+    platform::FakeClock clock(5000);
     platform::ScopedClock scopedClock(clock);
+    platform::FileLock other;
+    uint32_t heldMs = 0;
+    uint32_t heldFrom = 0;
+    int sleeps = 0;
+    clock.OnSleep([&](uint32_t) {
+        ++sleeps;
+        if (heldMs && clock.Now() - heldFrom >= heldMs)
+            other.Unlock();
+    });
     platform::ScriptedMessageBox boxes;
     platform::ScopedServices scopedBoxes(
         platform::WithService(&platform::Services::messageBox, &boxes));
@@ -341,15 +328,15 @@ TEST_F(PrefsTest, OnANetworkInstallationWritesWaitForOtherMachines)
             prefs.SetDefaults();
             prefs.m_nScanSpeed = 21;
             boxes.Clear();
-            clock.sleeps = 0;
-            clock.heldMs = c.heldMs;
-            clock.Start();
-            ASSERT_EQ(clock.other.TryLock(File().string(), false, false),
+            sleeps = 0;
+            heldMs = c.heldMs;
+            heldFrom = clock.Now();
+            ASSERT_EQ(other.TryLock(File().string(), false, false),
                       platform::FileLock::Result::Locked);
             const uint32_t before = clock.Milliseconds();
 
             EXPECT_EQ(write(), c.written ? 1 : 0);
-            clock.other.Unlock();
+            other.Unlock();
             const std::vector<uint8_t> now = ReadBytes(File());
             ASSERT_GE(now.size(), CCorPrefs::kRecordSize);
             const bool engineWritten = c.written && std::string(name) == "Write";
@@ -357,7 +344,7 @@ TEST_F(PrefsTest, OnANetworkInstallationWritesWaitForOtherMachines)
             // Write leaves the engine record alone in the file.
             EXPECT_EQ(now.size(), engineWritten ? 284u : 318u);
             if (!c.network) {
-                EXPECT_EQ(clock.sleeps, 0);
+                EXPECT_EQ(sleeps, 0);
             } else if (c.written) {
                 EXPECT_GE(clock.Milliseconds() - before, c.heldMs);
                 EXPECT_LT(clock.Milliseconds() - before, c.heldMs + 200);
@@ -437,6 +424,38 @@ TEST_F(PrefsTest, TheUsersFilesGoToTheUsersDataFolderNeverToTheProgramFolder)
     char small[10];
     EXPECT_EQ(GetPrefsPath(small, sizeof small), 0);
     EXPECT_EQ(small[0], '\0');
+}
+
+// Where the user's data folder cannot be made, nothing of the user's is
+// kept: not in the program folder, which could take it, and not in the
+// current folder either; the preferences and the saved work are refused.
+TEST_F(PrefsTest, WithoutTheUsersDataFolderNothingIsKeptAnywhere)
+{
+    kvtest::TempDir elsewhere;
+    elsewhere.write("KvRovar", "in the way");
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    setenv("XDG_DATA_HOME", elsewhere.str().c_str(), 1);
+    const fs::path cwd = fs::current_path();
+    fs::current_path(program.path());
+
+    char buffer[1024];
+    EXPECT_EQ(GetPrefsPath(buffer, sizeof buffer), 0);
+    EXPECT_EQ(prefs.Save(), 0);
+    EXPECT_EQ(UserPrefsPath("Ann"), "");
+    {
+        CResFile work(4000, nullptr, 1, 0, 0);
+        EXPECT_FALSE(work.IsFileOpen());
+        EXPECT_EQ(work.GetPath(), "");
+    }
+    EXPECT_NE(WorkCannotBeKeptText().find(elsewhere.str() + "/KvRovar"), std::string::npos)
+        << WorkCannotBeKeptText();
+
+    fs::current_path(cwd);
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    EXPECT_TRUE(IsEmptyFolder(program.path())) << "something was written into the program folder";
+    EXPECT_EQ(kvtest::TempDir::read(elsewhere / "KvRovar"), "in the way");
+    EXPECT_EQ(WorkCannotBeKeptText(), "") << "the folder is there again";
 }
 
 // Older versions kept the user's files in the program folder: each is taken

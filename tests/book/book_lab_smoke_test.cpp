@@ -14,8 +14,10 @@
 #include "book/FBook.h"
 #include "book/FQuick.h"
 #include "engine/media/CCorIcon.h"
+#include "engine/runtime/CoreExceptions.h"
 #include "engine/runtime/ScanApi.h"
 #include "framework/EGraphicText.h"
+#include "labs/rovar/slots/OpenScroll.h"
 #include "platform/events.h"
 #include "platform/null/null_print.h"
 #include "platform/profile.h"
@@ -435,6 +437,93 @@ TEST_F(NetworkInstallTest, TheLabAndTheBookRunOnCopiesInTheUsersCache)
     GoToModule(1);
     app.ShutdownCore();
     EXPECT_TRUE(Copies().empty()) << "the copies go at the end";
+}
+
+// The network folder goes while the lab runs. The book's sounds are read
+// there, never copied, so opening the book asks for that file by its path,
+// not for a CD; Cancel ends the program with a failure and a line on
+// standard error naming the file and the folder that went.
+TEST_F(NetworkInstallTest, AFileReadInANetworkFolderThatWentIsAskedForByItsPath)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(StartAndEnterLab()) << LabEntryError();
+    fs::remove_all(server);
+    box.Answer(platform::IDCANCEL);
+    testing::internal::CaptureStderr();
+    bool ended = false;
+    try {
+        OpenTheBook();
+    } catch (const CCorExceptionBase& e) {
+        ended = dynamic_cast<const CCorExceptionExit*>(&e) != nullptr;
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(app.GetFailureStatus(), 1);
+    const std::string folder = (server / "Zudur").string();
+    const std::string file = folder + "/Zudur8.res";
+    ASSERT_EQ(box.Log().size(), 1u);
+    const std::string& text = box.Log()[0].text;
+    EXPECT_NE(text.find(file), std::string::npos) << text;
+    EXPECT_EQ(text.find("CD"), std::string::npos) << text;
+    EXPECT_NE(errors.find(file + " could not be opened"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("the folder " + folder + " is not there"), std::string::npos) << errors;
+    EXPECT_TRUE(ProgramUntouched());
+}
+
+// The sample tables come with the program: without them in the program
+// folder they are read in the network folder. One that is damaged there is
+// told by its path; one in neither folder is told as not found, naming both.
+TEST_F(NetworkInstallTest, TheSampleTablesAreReadInTheNetworkFolder)
+{
+    namespace fs = std::filesystem;
+    SetProgramWritable(true);
+    fs::remove(program / "lab4000.rsc");
+    SetProgramWritable(false);
+    ASSERT_TRUE(StartAndEnterLab()) << LabEntryError();
+    CUserTableWizard& table = *g_LabTableScreen;
+    CCoreBtn* samples = table.GetButton(TableButton::SampleTables);
+    Click(samples->GetCentre());
+    ASSERT_NE(table.GetSampleDialog(), nullptr);
+    EXPECT_TRUE(box.Log().empty()) << box.Log().front().text;
+    EXPECT_TRUE(table.GetSampleDialog()->HasUsableSlot());
+    app.HandleKeyDown(27);
+    Turns(10);
+    ASSERT_EQ(table.GetSampleDialog(), nullptr);
+
+    const std::string onServer = (server / "Zudur" / "lab4000.rsc").string();
+    const std::string inProgram = (program / "lab4000.rsc").string();
+    const struct
+    {
+        const char* what;
+        const char* bytes; // null: no file on the server either
+        std::vector<std::string> told;
+        const char* notTold;
+    } cases[] = {
+        {"damaged on the server",
+         "no resource file at all, only text",
+         {"is damaged", "File: " + onServer + "."},
+         "could not be found"},
+        {"in neither folder",
+         nullptr,
+         {"could not be found", "File: " + inProgram + " or " + onServer + "."},
+         "not there any more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(onServer);
+        if (c.bytes)
+            dir.write("server/Zudur/lab4000.rsc", c.bytes);
+        box.Clear();
+        Click(samples->GetCentre());
+        EXPECT_EQ(table.GetSampleDialog(), nullptr);
+        ASSERT_EQ(box.Log().size(), 1u);
+        const std::string& text = box.Log()[0].text;
+        EXPECT_NE(text.find("sample tables could not be read"), std::string::npos) << text;
+        for (const std::string& part : c.told)
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        EXPECT_EQ(text.find(c.notTold), std::string::npos) << text;
+    }
+    EXPECT_FALSE(fs::exists(inProgram));
 }
 
 // The network folder goes away (or never was there): each copy that can no

@@ -285,21 +285,25 @@ TEST_F(GlueWaitTest, TheErrorAlertNamesTheCodeThePlaceAndTheCause)
     EXPECT_EQ(box.Log()[2].text, "Error: 13.   At: BC.  No file.") << "code 13 names its own cause";
 
     // The other file causes say why after what went wrong, when the list
-    // has their text.
+    // has their text; a file given is named last.
     const struct
     {
         int32_t code;
         int16_t whatList;
         const char* text;
+        const char* file = "";
     } causes[] = {
         {5, 100, "Error: 5.   At: BC.  A.  Not yours."},
         {5, 0, "Error: 5.   At: BC.  Not yours."},
         {4, 100, "Error: 4.   At: BC.  A."},
         {0, 100, "Error: 0.   At: BC.  A."},
+        {5, 100, "Error: 5.   At: BC.  A.  Not yours.  File: /srv/a b.ltb.", "/srv/a b.ltb"},
+        {5, 0, "Error: 5.   At: BC.  Not yours.  File: /t.ltb.", "/t.ltb"},
+        {13, 100, "Error: 13.   At: BC.  No file.  File: /t.ltb.", "/t.ltb"},
     };
     for (const auto& c : causes) {
         box.Clear();
-        ErrorAlert(c.code, c.whatList, 1, 100, 2);
+        ErrorAlert(c.code, c.whatList, 1, 100, 2, c.file);
         ASSERT_EQ(box.Log().size(), 1u);
         EXPECT_EQ(box.Log()[0].text, c.text);
     }

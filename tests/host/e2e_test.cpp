@@ -20,12 +20,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -151,11 +155,21 @@ protected:
     // Started on the private X server's display instead of headless.
     std::unique_ptr<platform::ChildProcess> StartOn(const kvtest::XServer& x)
     {
+        return OnDisplay(x, [&] { return Start(); });
+    }
+    std::unique_ptr<platform::ChildProcess> StartLoggedOn(const kvtest::XServer& x,
+                                                          const fs::path& log)
+    {
+        return OnDisplay(x, [&] { return StartLogged(log); });
+    }
+    template <typename F>
+    static std::unique_ptr<platform::ChildProcess> OnDisplay(const kvtest::XServer& x, F start)
+    {
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         const std::string before = platform ? platform : "";
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv("DISPLAY", x.Display().c_str(), 1);
-        auto child = Start();
+        auto child = start();
         if (platform)
             setenv("QT_QPA_PLATFORM", before.c_str(), 1);
         else
@@ -366,21 +380,27 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
     const std::string clickBook = "move 55 373\npress 55 373\nrelease 55 373\n";
 
     enum class State { Intro, Drag, TablesDialog, FileDialog, Tour, Book };
+    // Each state is ended by a kill or Ctrl+C, and by the hang-up of a
+    // closed terminal or a logout.
     struct Case
     {
         const char* what;
         State state;
-        int signal;
+        std::vector<int> endings;
         const char* sign; // the trace line that shows the state
-    } cases[] = {
-        {"the intro movie", State::Intro, SIGTERM, "movie: the intro plays"},
-        {"a drag of a part", State::Drag, SIGTERM, "core: a drag begins"},
-        {"the engine's own dialog", State::TablesDialog, SIGINT, nullptr},
-        {"a file dialog", State::FileDialog, SIGTERM, "core: a file dialog is open"},
-        {"the demonstration tour", State::Tour, SIGINT, "core: the tour begins"},
+    } states[] = {
+        {"the intro movie", State::Intro, {SIGTERM, SIGHUP}, "movie: the intro plays"},
+        {"a drag of a part", State::Drag, {SIGTERM, SIGHUP}, "core: a drag begins"},
+        {"the engine's own dialog", State::TablesDialog, {SIGINT, SIGHUP}, nullptr},
+        {"a file dialog", State::FileDialog, {SIGTERM, SIGHUP}, "core: a file dialog is open"},
+        {"the demonstration tour", State::Tour, {SIGINT, SIGHUP}, "core: the tour begins"},
         // The lab is kept under the book: both go on the way out.
-        {"the book over the lab", State::Book, SIGTERM, nullptr},
+        {"the book over the lab", State::Book, {SIGTERM, SIGHUP}, nullptr},
     };
+    std::vector<std::pair<const Case*, int>> runs;
+    for (const Case& c : states)
+        for (int ending : c.endings)
+            runs.emplace_back(&c, ending);
     const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
     const fs::path tables = root / "data" / "lab4000.rsc";
     fs::copy_file(fs::path(KV_DATA_DIR) / "lab4000.rsc", tables);
@@ -389,8 +409,9 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
     const auto traced = [&](const char* sign) {
         return kvtest::TempDir::read(log).find(sign) != std::string::npos;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& [which, ending] : runs) {
+        const Case& c = *which;
+        SCOPED_TRACE(std::string(c.what) + ", " + strsignal(ending));
         fs::remove(root / "shot.png");
         fs::remove(root / "data" / "INTRO.AVI");
         if (c.state == State::Intro)
@@ -436,7 +457,7 @@ TEST_F(ProgramTest, ASignalEndsTheProgramFromEveryState)
         // Written again on the way out.
         fs::remove(prefs);
 
-        ::kill(first->Pid(), c.signal);
+        ::kill(first->Pid(), ending);
         // Far longer than an end takes; a state that holds the end back
         // holds it for good (a drag, a dialog) or until its own end.
         ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 10000))
@@ -535,6 +556,140 @@ TEST_F(ProgramTest, AStartWhoseFirstCopyDoesNotAnswerStartsNormally)
     ::kill(silent->Pid(), SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return silent->HasExited(); }, 20000));
     EXPECT_TRUE(WIFEXITED(silent->Status()) && WEXITSTATUS(silent->Status()) == 0);
+}
+
+// Where the user's data folder cannot be made, the program says so once,
+// naming the folder and the reason, on screen and on standard error, and
+// goes on into the lab; its own folder is never written instead, and what
+// stands in the way is left as it was.
+class NoWorkFolderTest : public ProgramTest
+{
+protected:
+    struct Case
+    {
+        const char* what;
+        fs::path dataHome;
+        fs::path inTheWay; // a file, or a folder the user may not write
+        int error;
+    };
+
+    void Check(const kvtest::XServer& x, const Case& c)
+    {
+        SCOPED_TRACE(c.what);
+        // A case that fails part way leaves no program running into the next.
+        struct Reap
+        {
+            std::unique_ptr<platform::ChildProcess>& child;
+            ~Reap()
+            {
+                if (child && !child->HasExited()) {
+                    ::kill(child->Pid(), SIGKILL);
+                    child->Wait();
+                }
+            }
+        } reap{first};
+        if (c.error == EACCES) {
+            fs::create_directories(c.inTheWay);
+            fs::permissions(c.inTheWay, fs::perms::owner_read | fs::perms::owner_exec);
+        } else {
+            fs::create_directories(c.inTheWay.parent_path());
+            std::ofstream(c.inTheWay) << "in the way";
+        }
+        const fs::path folder = c.dataHome / "KvRovar";
+        setenv("XDG_DATA_HOME", c.dataHome.c_str(), 1);
+        const auto programBefore = Contents(root / "data");
+        const fs::path log = root / "stderr.txt";
+        fs::remove(root / "shot.png");
+
+        first = StartLoggedOn(x, log);
+        ASSERT_TRUE(first);
+        const std::string told = folder.string() + " could not be made (" + std::strerror(c.error) +
+                                 "): nothing is saved\n";
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return first->HasExited() ||
+                       kvtest::TempDir::read(log).find(told) != std::string::npos;
+            },
+            20000))
+            << kvtest::TempDir::read(log);
+        ASSERT_FALSE(first->HasExited()) << "status " << first->Status();
+        // The box is up before the window; a key answers it.
+        ASSERT_TRUE(WaitFor([&] { return x.ViewableWindows("Demo") == 1; }, 10000));
+        ASSERT_TRUE(x.TypeKey());
+        ASSERT_GT(WaitForLab(), kLabShare) << "the program did not go on";
+
+        ::kill(first->Pid(), SIGTERM);
+        ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000));
+        EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
+            << "status " << first->Status();
+        const std::string errors = kvtest::TempDir::read(log);
+        EXPECT_EQ(errors.find(told), errors.rfind(told)) << "told more than once\n" << errors;
+        EXPECT_EQ(Contents(root / "data"), programBefore) << "the program folder was written";
+        if (c.error == EACCES) {
+            EXPECT_TRUE(fs::is_empty(c.inTheWay));
+            fs::permissions(c.inTheWay, fs::perms::owner_all);
+        } else {
+            EXPECT_EQ(kvtest::TempDir::read(c.inTheWay), "in the way");
+        }
+    }
+
+    static std::map<std::string, std::string> Contents(const fs::path& folder)
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            files[entry.path().string()] =
+                entry.is_regular_file() ? kvtest::TempDir::read(entry.path()) : "";
+        return files;
+    }
+
+    ~NoWorkFolderTest() override { setenv("XDG_DATA_HOME", (root / "share").c_str(), 1); }
+};
+
+TEST_F(NoWorkFolderTest, AFileStandsInItsWay)
+{
+    kvtest::XServer x;
+    if (!x.IsRunning())
+        GTEST_SKIP() << "no X server can be started here";
+    for (const Case& c : {
+             Case{"a file where the folder should be", root / "taken", root / "taken" / "KvRovar",
+                  ENOTDIR},
+             Case{"a file in place of a parent", root / "plain" / "share", root / "plain", ENOTDIR},
+         })
+        Check(x, c);
+}
+
+TEST_F(NoWorkFolderTest, ItMayNotBeMade)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root: permissions do not stop its writes";
+    kvtest::XServer x;
+    if (!x.IsRunning())
+        GTEST_SKIP() << "no X server can be started here";
+    Check(x, {"a folder the user may not write", root / "locked", root / "locked", EACCES});
+}
+
+// Under a file-size limit (ulimit -f) a save fails as on a full disk instead
+// of killing the program: the preferences written on the way out keep their
+// old file, and the program ends normally.
+TEST_F(ProgramTest, AFileSizeLimitFailsASaveWithoutEndingTheProgram)
+{
+    first = Start();
+    ASSERT_TRUE(first);
+    ASSERT_GT(WaitForLab(), kLabShare);
+    const fs::path prefs = root / "share" / "KvRovar" / "Zudur.PRF";
+    std::ofstream(prefs) << "the preferences before";
+    // Below the size of the preferences file, from now on.
+    const struct rlimit small = {100, 100};
+    ASSERT_EQ(::prlimit(first->Pid(), RLIMIT_FSIZE, &small, nullptr), 0);
+
+    ::kill(first->Pid(), SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return first->HasExited(); }, 20000)) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(first->Status()) && WEXITSTATUS(first->Status()) == 0)
+        << "status " << first->Status();
+    EXPECT_EQ(kvtest::TempDir::read(prefs), "the preferences before");
+    for (const auto& entry : fs::directory_iterator(prefs.parent_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(".kvsave-", 0), 0u)
+            << "left behind: " << entry.path();
 }
 
 } // namespace

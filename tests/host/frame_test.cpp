@@ -8,6 +8,7 @@
 #include "Win/TsfViews.h"
 #include "engine/media/CSoundMgr.h"
 #include "engine/runtime/CommandLine.h"
+#include "engine/runtime/CoreExceptions.h"
 #include "engine/runtime/CoreGlobals.h"
 #include "platform/pictures.h"
 #include "platform/profile.h"
@@ -195,6 +196,14 @@ TEST_F(FrameTest, ReleasingTheButtonOverATestViewBringsTheEngineViewBack)
     QCoreApplication::processEvents();
     EXPECT_EQ(frame.GetViewKind(), 0);
     EXPECT_NE(dynamic_cast<CTesselView*>(frame.GetActiveView()), nullptr);
+}
+
+TEST_F(FrameTest, AnEngineExceptionIsKeptForTheEndAndNothingMoreRuns)
+{
+    EXPECT_NO_THROW(app.CallEngine([] { throw CCorExceptionExit(); }));
+    bool ran = false;
+    app.CallEngine([&] { ran = true; });
+    EXPECT_FALSE(ran) << "the engine ran on after its failure";
 }
 
 TEST_F(FrameTest, DoubleClickReachesTheEngineAsTwoMouseDowns)

@@ -26,19 +26,13 @@ namespace {
 
 // Counts time as asked, but really sleeps only a twentieth of it, so the
 // launcher's one-second polls pass quickly while the X server keeps up.
-class QuickClock final : public platform::Clock
+platform::FakeClock QuickClock()
 {
-public:
-    uint32_t Milliseconds() override { return m_now; }
-    void Sleep(uint32_t ms) override
-    {
-        m_now += ms;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms / 20));
-    }
-
-private:
-    uint32_t m_now = 0;
-};
+    platform::FakeClock clock;
+    clock.OnSleep(
+        [](uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 20)); });
+    return clock;
+}
 
 // The real window list, noting at each look whether the title was there. The
 // first time it is, the test window is told to close.
@@ -99,7 +93,7 @@ TEST(LauncherX11, WaitsForATitleToAppearAndGo)
                                      "\nWaitWinTitle0=" + c.title.substr(2) +
                                      "\nApp1=" KV_TEST_WINDOW "\nSearchDir1=" + done.str() + "\n");
 
-        QuickClock clock;
+        platform::FakeClock clock = QuickClock();
         launcher::PosixProcessStarter starter;
         WatchingTitles titles(c.title, dir.str() + "/close");
         NoTemp temp;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(Clock, FakeClockIsInstalledAndRestored)
 {
     platform::Clock* system = &platform::GetClock();
@@ -52,4 +55,28 @@ TEST(Clock, FakeClockWithAStepMovesAtEveryReading)
     while (platform::GetClock().Milliseconds() - start < 100)
         ASSERT_LT(++readings, 100) << "a wait on the clock never ends";
     EXPECT_EQ(readings, 20);
+}
+
+// The hooks run a test's code at a reading, before its step, and after a
+// sleep; an advance or a set time runs neither.
+TEST(Clock, FakeClockRunsItsHooksAtReadingsAndSleeps)
+{
+    platform::FakeClock fake(1000, 5);
+    std::vector<std::string> seen;
+    fake.OnRead([&] { seen.push_back("read at " + std::to_string(fake.Now())); });
+    fake.OnSleep([&](uint32_t ms) {
+        seen.push_back("slept " + std::to_string(ms) + " to " + std::to_string(fake.Now()));
+    });
+    EXPECT_EQ(fake.Milliseconds(), 1005u);
+    fake.Sleep(20);
+    fake.Advance(3);
+    fake.Set(2000);
+    EXPECT_EQ(fake.Now(), 2000u) << "a look at the time without a step";
+    EXPECT_EQ(seen, (std::vector<std::string>{"read at 1000", "slept 20 to 1025"}));
+
+    fake.OnRead(nullptr);
+    fake.OnSleep(nullptr);
+    EXPECT_EQ(fake.Milliseconds(), 2005u);
+    fake.Sleep(1);
+    EXPECT_EQ(seen.size(), 2u);
 }

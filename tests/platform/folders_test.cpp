@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -89,6 +90,36 @@ TEST(UserFolders, FollowTheBaseVariablesAndIgnoreRelativeOnes)
         EXPECT_TRUE(fs::is_directory(c.cache)) << c.name << ": the cache folder is made";
     }
     EXPECT_FALSE(fs::exists("rel")) << "a relative base variable was followed";
+}
+
+// A data folder that cannot be made is no folder, and why is told: the
+// folder it would have been and the system's reason.
+TEST(UserFolders, ADataFolderThatCannotBeMadeSaysWhichAndWhy)
+{
+    kvtest::TempDir dir;
+    dir.write("taken/KvRovar", "a file");
+    dir.write("plain", "a file");
+    fs::create_directories(dir / "free");
+    const struct
+    {
+        const char* name;
+        fs::path base;
+        int error;
+    } cases[] = {
+        {"a file where the folder goes", dir / "taken", ENOTDIR},
+        {"a file in place of its parent", dir / "plain" / "share", ENOTDIR},
+        {"a place it can be made", dir / "free", 0},
+    };
+    for (const auto& c : cases) {
+        ScopedEnv env({{"XDG_DATA_HOME", c.base.string()}});
+        const platform::FolderFailure failure = platform::UserDataFolderFailure();
+        EXPECT_EQ(failure.error, c.error) << c.name;
+        EXPECT_EQ(platform::UserDataFolder().empty(), c.error != 0) << c.name;
+        if (c.error) {
+            EXPECT_EQ(failure.folder, (c.base / "KvRovar").string()) << c.name;
+        }
+    }
+    EXPECT_EQ(kvtest::TempDir::read(dir / "taken" / "KvRovar"), "a file");
 }
 
 TEST(UserFolders, FileChoosersStartInThePicturesOrDocumentsFolderElseAtHome)

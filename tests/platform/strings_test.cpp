@@ -22,6 +22,8 @@ TEST(ProgramStrings, ParserHandlesEscapesEncodingAndComments)
                                            "2  two spaces\\tand tab\n"
                                            "3 caf\xC3\xA9 \xE2\x80\x94 \\x80\\\\\n"
                                            "4\n"
+                                           "5 a\x01"
+                                           "b\n"
                                            "1 replaced\n",
                                            t));
     EXPECT_EQ(t[1], "replaced");
@@ -29,6 +31,49 @@ TEST(ProgramStrings, ParserHandlesEscapesEncodingAndComments)
     EXPECT_EQ(t[3], "caf\xE9 \x97 \x80\\");
     EXPECT_EQ(t.count(4), 1u);
     EXPECT_EQ(t[4], "");
+    EXPECT_EQ(t[5], "a\x01"
+                    "b")
+        << "a control byte of the text stays";
+}
+
+TEST(ProgramStrings, UnescapeDecodesTheLineAndNamesItsFault)
+{
+    using platform::EscapeFault;
+    struct Case
+    {
+        const char* line;
+        std::string text;
+        EscapeFault fault;
+        char escape;
+        bool zeroByte;
+        bool unmappable;
+    } cases[] = {
+        {"a\\nb\\rc\\td\\\\e\\\"f", "a\nb\rc\td\\e\"f", EscapeFault::None, 0, false, false},
+        {"caf\xC3\xA9 \\x80\\xe9", "caf\xE9 \x80\xE9", EscapeFault::None, 0, false, false},
+        // A byte written as an escape is not read as UTF-8 with its neighbours.
+        {"\\xC3\xA9", "\xC3?", EscapeFault::None, 0, false, true},
+        {"a\x01"
+         "b",
+         "a\x01"
+         "b",
+         EscapeFault::None, 0, false, false},
+        {"nul \\x00", std::string("nul \0", 5), EscapeFault::None, 0, true, false},
+        {"\xE4\xB8\xAD", "?", EscapeFault::None, 0, false, true},
+        {"a?b", "a?b", EscapeFault::None, 0, false, false},
+        {"ends \\", "ends ", EscapeFault::EndOfLine, 0, false, false},
+        {"half \\x4", "half ", EscapeFault::BadHex, 0, false, false},
+        {"not hex \\xg0", "not hex ", EscapeFault::BadHex, 0, false, false},
+        {"bad \\q", "bad ", EscapeFault::Unknown, 'q', false, false},
+    };
+    for (const Case& c : cases) {
+        const platform::UnescapedLine got = platform::Unescape(c.line);
+        EXPECT_EQ(got.fault, c.fault) << c.line;
+        EXPECT_EQ(got.escape, c.escape) << c.line;
+        EXPECT_EQ(got.zeroByte, c.zeroByte) << c.line;
+        EXPECT_EQ(got.unmappable, c.unmappable) << c.line;
+        if (c.fault == EscapeFault::None)
+            EXPECT_EQ(got.text, c.text) << c.line;
+    }
 }
 
 TEST(ProgramStrings, ParserRejectsBadLinesAndKeepsOldTable)

@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -324,6 +325,41 @@ TEST_F(SequenceFileTest, AFailedSaveKeepsTheOldFile)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"old.nid", "taken.nid"}));
+}
+
+// A save killed between its write and its rename leaves its temporary file;
+// the next save into that folder removes it, but not what a save going on
+// now is writing, nor anything that is no such file.
+TEST_F(SequenceFileTest, ASaveRemovesWhatKilledSavesLeftBeside)
+{
+    namespace fs = std::filesystem;
+    const struct
+    {
+        const char* name;
+        bool old;
+        bool folder;
+        bool removed;
+    } entries[] = {
+        {".nidora-Ab3xZ9", true, false, true},      {".nidora-000000", true, false, true},
+        {".nidora-Ab3xZ9", false, false, false}, // another save's, still being written
+        {".nidora-Ab3x", true, false, false},    // not a temporary name
+        {".nidora-Ab3xZ9.nid", true, false, false}, {".nidora-Ab.xZ9", true, false, false},
+        {"nidora-Ab3xZ9", true, false, false},      {".nidora-Qw12er", true, true, false},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.name);
+        const fs::path path = dir / e.name;
+        if (e.folder)
+            fs::create_directory(path);
+        else
+            dir.write(e.name, "left over");
+        if (e.old)
+            fs::last_write_time(path, fs::last_write_time(path) - std::chrono::minutes(5));
+        std::string error;
+        ASSERT_TRUE(box.SaveSequence((dir / "seq.nid").string(), error)) << error;
+        EXPECT_EQ(fs::exists(path), !e.removed);
+        fs::remove(path);
+    }
 }
 
 TEST_F(SequenceFileTest, EveryNameTheFolderAllowsCanBeSaved)

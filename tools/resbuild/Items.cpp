@@ -294,65 +294,22 @@ EncodedItem EncodeStrings(const std::string& text, const std::string& file)
         std::string body = line.substr(colon + 1);
         if (!body.empty() && body[0] == ' ')
             body.erase(0, 1);
-        std::string raw;
-        for (size_t i = 0; i < body.size(); ++i) {
-            if (body[i] != '\\') {
-                raw += body[i];
-                continue;
-            }
-            if (++i == body.size())
-                throw BuildError(file, number, "a '\\' ends the line");
-            switch (body[i]) {
-            case 'n':
-                raw += '\n';
-                break;
-            case 't':
-                raw += '\t';
-                break;
-            case '\\':
-                raw += '\\';
-                break;
-            case 'x': {
-                std::string hex = body.substr(i + 1, 2);
-                if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
-                    !std::isxdigit(static_cast<unsigned char>(hex[1])))
-                    throw BuildError(file, number, "\\x needs two hex digits");
-                int value = std::stoi(hex, nullptr, 16);
-                if (value == 0)
-                    throw BuildError(file, number, "a string cannot hold a zero byte");
-                // Kept apart from the UTF-8 text: a marker the conversion leaves alone.
-                raw += '\x01';
-                raw += static_cast<char>(value);
-                i += 2;
-                break;
-            }
-            default:
-                throw BuildError(file, number, std::string("unknown escape \\") + body[i]);
-            }
+        const platform::UnescapedLine out = platform::Unescape(body);
+        switch (out.fault) {
+        case platform::EscapeFault::None:
+            break;
+        case platform::EscapeFault::EndOfLine:
+            throw BuildError(file, number, "a '\\' ends the line");
+        case platform::EscapeFault::BadHex:
+            throw BuildError(file, number, "\\x needs two hex digits");
+        case platform::EscapeFault::Unknown:
+            throw BuildError(file, number, std::string("unknown escape \\") + out.escape);
         }
-        // Convert the UTF-8 runs, keep \x bytes as they are.
-        std::string out;
-        std::string run;
-        auto flush = [&] {
-            if (run.empty())
-                return;
-            std::string converted = platform::Utf8ToCp1252(run);
-            if (std::count(converted.begin(), converted.end(), '?') !=
-                std::count(run.begin(), run.end(), '?'))
-                throw BuildError(file, number, "a character has no Windows-1252 form");
-            out += converted;
-            run.clear();
-        };
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (raw[i] == '\x01' && i + 1 < raw.size()) {
-                flush();
-                out += raw[++i];
-            } else {
-                run += raw[i];
-            }
-        }
-        flush();
-        strings.push_back(out);
+        if (out.zeroByte)
+            throw BuildError(file, number, "a string cannot hold a zero byte");
+        if (out.unmappable)
+            throw BuildError(file, number, "a character has no Windows-1252 form");
+        strings.push_back(out.text);
     }
     platform::ByteWriter w;
     w.PutU16LE(static_cast<uint16_t>(strings.size()));

@@ -248,16 +248,22 @@ def main():
           f'<rect x="4" y="4" width="632" height="472" fill="none" stroke="{GREY}" '
           f'stroke-width="2"/>', "The sheet a page is printed on.")
 
-    # The lab's slide-in help panel: card, close, previous and next.
-    write(LAB, "panel.svg", 300, 210,
-          f'<rect x="1" y="1" width="297" height="207" rx="12" fill="{CREAM}" stroke="{INK}" '
-          f'stroke-width="3"/><rect x="46" y="23" width="208" height="148" rx="4" '
-          f'fill="{WHITE}" stroke="{GREY}" stroke-width="2"/>',
+    # The lab's slide-in help panel: card, close, previous and next. The card
+    # comes to rest at (332, 260) and reaches the screen's right and bottom
+    # edges, so the table buttons in that corner are under it whole rather
+    # than peeking out below; only its left and top edges are drawn.
+    write(LAB, "panel.svg", 308, 220,
+          f'<path d="M0 220 V13 Q0 0 13 0 H308 V220 Z" fill="{CREAM}"/>'
+          f'<path d="M1.5 220 V13.5 Q1.5 1.5 13.5 1.5 H308" fill="none" stroke="{INK}" '
+          f'stroke-width="3"/><rect x="46" y="23" width="208" height="148" '
+          f'rx="4" fill="{WHITE}" stroke="{GREY}" stroke-width="2"/>',
           "The help panel's card; its pages show in the white window.")
+    # The tab's cell reaches one row past the screen's bottom: the tab keeps
+    # to the cell's upper rows, its lower outline two rows above the edge.
     write(LAB, "close.svg", 24, 84, rows(24, 42, 2, lambda r: (
-        f'<path d="M23 2 L8 2 Q2 2 2 8 L2 34 Q2 40 8 40 L23 40 Z" '
+        f'<path d="M23 2 L8 2 Q2 2 2 8 L2 31 Q2 37 8 37 L23 37 Z" '
         f'fill="{RED if r == 0 else DARKGREY}" stroke="{INK}" stroke-width="2"/>'
-        f'<path d="M8 15 L17 27 M17 15 L8 27" stroke="{WHITE}" stroke-width="3"/>')),
+        f'<path d="M8 14 L17 25 M17 14 L8 25" stroke="{WHITE}" stroke-width="3"/>')),
         "The help panel's close tab: up, pressed.")
     for name, direction in (("previous", -1), ("next", 1)):
         write(LAB, f"{name}.svg", 26, 56, rows(26, 28, 2, lambda r, d=direction: button_face(

@@ -150,7 +150,6 @@ int16_t CImportExport::RunDialog(bool withAllFiles)
         return 0;
     }
     m_chosen = true;
-    ChosenFolders()[m_fileTypesId] = FolderOf(chosen.path);
     if (m_mode == kImportMode) {
         gLastFileType = m_matchedType;
         m_path = chosen.path;
@@ -163,6 +162,12 @@ int16_t CImportExport::RunDialog(bool withAllFiles)
     const size_t dot = m_fileName.rfind('.');
     m_title = dot == std::string::npos ? m_fileName : m_fileName.substr(0, dot);
     return m_mode == kImportMode ? OpenForRead() : OpenForWrite();
+}
+
+void CImportExport::KeepFolder()
+{
+    if (m_chosen && !m_path.empty())
+        ChosenFolders()[m_fileTypesId] = FolderOf(m_path);
 }
 
 std::string CImportExport::StartFolder() const

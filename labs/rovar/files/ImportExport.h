@@ -61,6 +61,10 @@ public:
     int32_t Read(void* buffer, uint32_t count);
     // 0 or the cause; only the first call closes.
     int32_t Close();
+    // Once the chosen file was written or read as asked: the choosers of
+    // these types start in its folder from now on. A failed save or open
+    // leaves them where they were.
+    void KeepFolder();
 
     int16_t ReadLastType();
     int16_t RunDialog(bool withAllFiles);

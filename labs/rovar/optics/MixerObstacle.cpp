@@ -32,20 +32,9 @@ void CMixerObstacle::InitMixer(int32_t type, CPoint16 point, float angle, float 
 void CMixerObstacle::InitMixerAt(int32_t type, CPoint16 screenPoint, float angleStep,
                                  IRayQueue* table)
 {
-    m_type = type;
-    LoadParams(type);
     m_table = table;
-    m_position = ScreenToTable(kNoPoint);
-    m_angle = -1.0f;
-    m_angleStep = angleStep;
-    m_pictureId = GetBaseSprite();
-    const CPoint16 size = GetSpriteExtent(m_pictureId);
-    m_picturePos = CPoint16(static_cast<int16_t>(screenPoint.x - size.x / 2),
-                            static_cast<int16_t>(screenPoint.y - size.y));
-    m_mainAnim = NewAnim(0, 0, kNoSprite);
-    SetAnimClipRect(m_mainAnim, &kBinWindowRect);
-    UpdateBounds();
-    BuildSides();
+    // Its handle is placed once it stands on the table.
+    InitPicture(type, screenPoint, angleStep);
     AddColour(0);
     m_classCode = static_cast<int32_t>(ClassCode::Mixer);
     m_createdInBin = 1;

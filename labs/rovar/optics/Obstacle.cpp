@@ -163,6 +163,14 @@ void CObstacle::Init(int32_t type, CPoint16 point, float angle, float angleStep,
 
 void CObstacle::InitAt(int32_t type, CPoint16 screenPoint, float angleStep)
 {
+    InitPicture(type, screenPoint, angleStep);
+    if (type != optics::kWallType)
+        PlaceHandles();
+    m_createdInBin = 1;
+}
+
+void CObstacle::InitPicture(int32_t type, CPoint16 screenPoint, float angleStep)
+{
     m_type = type;
     LoadParams(type);
     m_position = ScreenToTable(kNoPoint);
@@ -176,9 +184,6 @@ void CObstacle::InitAt(int32_t type, CPoint16 screenPoint, float angleStep)
     SetAnimClipRect(m_mainAnim, &kBinWindowRect);
     UpdateBounds();
     BuildSides();
-    if (type != optics::kWallType)
-        PlaceHandles();
-    m_createdInBin = 1;
 }
 
 void CObstacle::RebuildAfterCopy(CPoint16 screenPoint)

@@ -163,6 +163,9 @@ protected:
     // How many rotation frames the type's parameter block holds.
     virtual int ParamFrames() const { return optics::kShapeFrames; }
     void LoadParams(int32_t type);
+    // The element off the table with its picture standing on the screen
+    // point, as the bin shows it: its sides built, its handles not placed.
+    void InitPicture(int32_t type, CPoint16 screenPoint, float angleStep);
     void DeleteSides();
     // Moves the element point and its picture (kept on the screen while
     // dragging); 0 when the point does not change.

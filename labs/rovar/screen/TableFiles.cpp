@@ -15,6 +15,7 @@
 #include "labs/rovar/slots/SaveScroll.h"
 #include "labs/rovar/table/LayoutRecords.h"
 #include "labs/rovar/table/TableFileCommands.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -298,11 +299,22 @@ bool CUserTableWizard::ShowLabFiles()
     if (!m_sampleDialog->IsDone() && m_sampleDialog->HasUsableSlot())
         return true;
     // Missing, damaged or without a table that reads: the child hears why
-    // instead of meeting an empty dialog.
-    const int16_t status = m_sampleDialog->GetFileStatus();
+    // instead of meeting an empty dialog, and the teacher which file it is.
+    // A file that opened but holds no table that reads is a damaged one.
+    const int16_t status =
+        m_sampleDialog->GetFileStatus() ? m_sampleDialog->GetFileStatus() : int16_t(kRscNoMap);
+    std::string file = m_sampleDialog->GetFilePath();
     m_sampleDialog.reset();
     EnableAdultSectionKey(0);
-    ErrorAlert(status ? status : int16_t(kRscNotFound), kSlotErrorWhatList, kSamplesUnreadText,
-               kSlotErrorWhereList, kSamplesPlace);
+    const bool missing = status == kRscFileNotFound;
+    if (missing) {
+        // Every place it was looked for.
+        const std::string name = file.substr(file.rfind('/') + 1);
+        file.clear();
+        for (const std::string& place : ShippedFilePlaces(name))
+            file += (file.empty() ? "" : " or ") + platform::NativePath(place);
+    }
+    ErrorAlert(status, kSlotErrorWhatList, kSamplesUnreadText, kSlotErrorWhereList, kSamplesPlace,
+               file, missing);
     return false;
 }

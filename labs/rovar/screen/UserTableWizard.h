@@ -27,6 +27,8 @@ class CTxtFont;
 class CObstacle;
 class COpenScroll;
 class CSaveScroll;
+struct TourPlace;
+struct TourStep;
 
 // Button places, the index SetButtonPressed takes.
 enum class TableButton : int16_t {
@@ -276,13 +278,15 @@ private:
     int16_t HandleToolCommand(CCorAnim* anim);
     // The tour's steps; false when it was cut short.
     bool TourSteps();
+    bool RunTourStep(const TourStep& step);
+    CPoint16 TourPoint(const TourPlace& place) const;
+    CCorAnim* TourPart(const TourPlace& place) const;
+    bool ScrollBinTo(const TourPlace& part);
     void EndTour(bool hadCopy);
     bool Glide(CPoint16 to, double speed);
     bool Drag(CPoint16 to, double speed, CCorAnim* anim, bool setShape);
     bool ClickTarget(CCorAnim* anim, bool fromBin);
     bool StopWanted();
-    void Settle();
-    void Quiet();
     void HideRealCursor();
     void ShowRealCursor();
 

@@ -93,7 +93,7 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         if (count == 0) {
             // A sample file without a single table is a damaged one: no
             // empty dialog, the creator tells why.
-            m_fileStatus = kRscNotFound;
+            m_fileStatus = kRscNoMap;
             StopWatchCursor();
             m_done = 1;
             m_alive = 0;
@@ -133,8 +133,7 @@ void COpenScroll::Init(bool lab, const uint8_t* panelColours, int16_t fontList, 
         // The box stands under the picture; its rectangle is its own size.
         const CRect16 box(0, 0, int16_t(slot.x - 4), 15);
         m_nameBoxes[size_t(n)] =
-            std::make_unique<CTextBox>(m_names[size_t(n)].get(), m_font.get(),
-                                       CPoint16(int16_t(at.x + 2), int16_t(at.y + slot.y + 1)), box,
+            std::make_unique<CTextBox>(m_names[size_t(n)].get(), m_font.get(), grid.NameAt(at), box,
                                        uint8_t(textbox::kCentre | textbox::kTop));
     }
 
@@ -196,6 +195,16 @@ COpenScroll::~COpenScroll()
     }
     m_ownedFile.reset();
     m_file = nullptr;
+}
+
+std::string COpenScroll::GetFilePath() const
+{
+    return m_file ? m_file->GetPath() : std::string();
+}
+
+CPoint16 COpenScroll::GetNamePosition(int n) const
+{
+    return m_nameBoxes[size_t(n)]->GetPosition();
 }
 
 bool COpenScroll::HasUsableSlot() const

@@ -63,6 +63,8 @@ public:
     int16_t GetStatus() const { return m_status; }
     // Why the file did not open, when the dialog closed at once; 0 else.
     int16_t GetFileStatus() const { return m_fileStatus; }
+    // The file the dialog shows, or tried to open.
+    std::string GetFilePath() const;
     // Whether any slot holds a table that reads whole.
     bool HasUsableSlot() const;
     int16_t GetRows() const { return m_rows; }
@@ -70,9 +72,11 @@ public:
     int16_t GetFirstVisibleRow() const { return m_scroller.FirstRow(); }
     int16_t GetSelectedSlot() const { return m_selected; }
     const std::string& GetSlotName(int n) const { return m_slots.names[size_t(n)]; }
+    CPoint16 GetNamePosition(int n) const;
     CCorAnim* GetSlotAnim(int n) const { return m_slotAnims[size_t(n)]; }
     CCorAnim* GetOkAnim() const { return m_ok; }
     CCorAnim* GetCancelAnim() const { return m_cancel; }
+    CCorAnim* GetFrameAnim() const { return m_frame; }
     CCorAnim* GetUpAnim() const { return m_scroller.Up(); }
     CCorAnim* GetDownAnim() const { return m_scroller.Down(); }
     CCorAnim* GetFileAnim() const { return m_fileButton; }
@@ -139,9 +143,10 @@ protected:
 class COpenScrollLab : public COpenScroll
 {
 public:
-    // Without a file it opens "lab<module>.rsc" in the program folder,
-    // read-only; the rows follow from the slots it holds. A file without a
-    // filled slot closes the dialog at once, as an unusable one does.
+    // Without a file it opens "lab<module>.rsc" where the files the program
+    // ships are, read-only; the rows follow from the slots it holds. A file
+    // without a filled slot closes the dialog at once as a damaged one
+    // (kRscNoMap), as an unusable one does.
     COpenScrollLab(int16_t columns, int16_t pictureBase, int16_t moduleId,
                    const uint8_t* panelColours, std::vector<uint8_t>* tableOut, CResFile* file,
                    uint16_t* result, int16_t fontList, int16_t fontSize, CString2* tableName);

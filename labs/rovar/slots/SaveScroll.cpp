@@ -7,6 +7,7 @@
 #include "engine/runtime/CoreApp.h"
 #include "engine/runtime/ScanApi.h"
 #include "engine/runtime/ScreenApi.h"
+#include "engine/runtime/UserPrefsPath.h"
 #include "framework/CEditField.h"
 #include "framework/CTextBox.h"
 #include "framework/CTxtFont.h"
@@ -14,6 +15,7 @@
 #include "framework/ModalPanels.h"
 #include "framework/ToolboxText.h"
 #include "platform/events.h"
+#include "platform/msgbox.h"
 
 #include <algorithm>
 
@@ -104,9 +106,14 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
         m_file = m_ownedFile.get();
     }
     if (!m_file->IsFileOpen()) {
-        // Nothing can be saved: said at once, and the dialog closes.
+        // Nothing can be saved: said at once, and the dialog closes. Without
+        // a folder for the user's work the user hears why in the words of
+        // the start.
         m_status = m_file->GetLastStatus() ? m_file->GetLastStatus() : int16_t(kRscNotOpen);
-        ErrorAlert(m_status, kSlotErrorWhatList, kWhatTable, kSlotErrorWhereList, kWhereSaving);
+        if (const std::string why = WorkCannotBeKeptText(); !why.empty())
+            platform::MessageBox(why, "", platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        else
+            ErrorAlert(m_status, kSlotErrorWhatList, kWhatTable, kSlotErrorWhereList, kWhereSaving);
         StopWatchCursor();
         m_done = 1;
         m_alive = 0;
@@ -158,7 +165,7 @@ void CSaveScroll::Init(const uint8_t* panelColours, int16_t fontList, int16_t fo
             at.x, at.y, m_slotSprite[size_t(n)] ? m_slotSprite[size_t(n)] : kSlotBlankSprite);
         m_slotRects[size_t(n)] =
             CRect16(at.x, at.y, int16_t(at.x + slot.x), int16_t(at.y + slot.y));
-        MakeNameField(n, at);
+        MakeNameField(n, grid.NameAt(at));
     }
 
     m_home = CPoint16(int16_t(d.left + 20), int16_t(d.top + 20 + grid.title));
@@ -196,7 +203,7 @@ void CSaveScroll::MakeNameField(int n, CPoint16 at)
     const CPoint16 slot = SlotSpriteSize(int16_t(m_base + 2));
     CEditFieldSpec spec;
     spec.font = m_font.get();
-    spec.position = CPoint16(int16_t(at.x + 2), int16_t(at.y + slot.y + 1));
+    spec.position = at;
     spec.width = int16_t(slot.x - 4);
     spec.maxLength = int16_t(kMaxSlotNameLength);
     spec.flags = uint8_t(textbox::kCentre | textbox::kTop);
@@ -768,7 +775,8 @@ bool CSaveScroll::Save(bool placeNewPicture)
     m_status = outcome.status;
     if (outcome.status != kRscOk) {
         const ErrorText text = TextFor(outcome);
-        ErrorAlert(outcome.status, kSlotErrorWhatList, text.what, kSlotErrorWhereList, text.where);
+        ErrorAlert(outcome.status, kSlotErrorWhatList, text.what, kSlotErrorWhereList, text.where,
+                   m_file->GetPath());
         if (placeNewPicture)
             *m_result = 0;
         return false;

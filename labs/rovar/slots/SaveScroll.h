@@ -111,6 +111,7 @@ private:
 
     void Init(const uint8_t* panelColours, int16_t fontList, int16_t fontSize, int16_t tablePicture,
               bool ownsPicture);
+    // The name field of slot n, its top-left at `at`.
     void MakeNameField(int n, CPoint16 at);
     void MoveGrid(int16_t dy);
     void Finish();

@@ -80,6 +80,13 @@ SlotGridLayout SlotGridLayout::Measure(int16_t base, int16_t columns, int16_t si
     g.rowPitch = int16_t(g.slot.y + 25);
     g.visibleRows = int16_t(std::max(1, (487 - chrome) / std::max<int16_t>(g.rowPitch, 1)));
     g.height = int16_t(chrome - 7 + g.visibleRows * g.rowPitch);
+    // The rows of either ring below the slot, centred as the dialogs centre it.
+    int overhang = 0;
+    for (int16_t ring : {int16_t(base + 1), int16_t(base + 15)}) {
+        const int h = SlotSpriteSize(ring).y;
+        overhang = std::max(overhang, g.slot.y / 2 - h / 2 + h - g.slot.y);
+    }
+    g.nameGap = int16_t(overhang + 1);
     return g;
 }
 
@@ -89,6 +96,11 @@ CPoint16 SlotGridLayout::SlotAt(const CRect16& dialog, int n, int16_t columns) c
     const int row = columns ? n / columns : 0;
     return CPoint16(int16_t(dialog.left + sideWidth + 25 + column * (slot.x + 8)),
                     int16_t(dialog.top + 20 + title + row * rowPitch));
+}
+
+CPoint16 SlotGridLayout::NameAt(CPoint16 slotAt) const
+{
+    return CPoint16(int16_t(slotAt.x + 2), int16_t(slotAt.y + slot.y + nameGap));
 }
 
 CRect16 SlotGridLayout::ScrollArea(const CRect16& dialog) const

@@ -55,10 +55,16 @@ struct SlotGridLayout
     int16_t height = 0;
     int16_t rowPitch = 0;
     int16_t visibleRows = 1;
+    // Rows from a slot picture's bottom to its name: the selection frame and
+    // the scanner's highlight, centred on the slot and larger than it, end
+    // above the name.
+    int16_t nameGap = 1;
 
     static SlotGridLayout Measure(int16_t base, int16_t columns, int16_t sideWidth);
     // Top-left of slot n's picture in a dialog at `dialog`.
     CPoint16 SlotAt(const CRect16& dialog, int n, int16_t columns) const;
+    // Top-left of the name of the slot whose picture is at `slotAt`.
+    CPoint16 NameAt(CPoint16 slotAt) const;
     // The slots' area with the arrow column, before the frame is taken off.
     CRect16 ScrollArea(const CRect16& dialog) const;
     // Left edge of a button row laid out right to left from Cancel: Cancel,

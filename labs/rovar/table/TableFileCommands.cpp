@@ -67,6 +67,13 @@ enum : int16_t {
     kTableSavePlace = 3,
 };
 
+// A file being saved is not there yet, so a name that leads nowhere is a
+// folder on its way that is missing, not a file that went.
+int32_t SaveStatus(int32_t status)
+{
+    return status == kRscFileNotFound ? int32_t(kRscPathNotFound) : status;
+}
+
 bool IsTarget(const CObstacle* e)
 {
     return e->GetClassCode() == static_cast<int32_t>(ClassCode::Target);
@@ -149,10 +156,12 @@ bool OpenTableFile(CTableWizard& table)
         } else {
             FlushEvents(kAllEvents);
             built = !image.empty() && RestoreTableImage(table, image.data(), image.size());
-            if (built)
+            if (built) {
+                io.KeepFolder();
                 UpdateScreen(0);
-            else
+            } else {
                 TellNotATable();
+            }
         }
     }
     FlushEvents(kAllEvents);
@@ -177,17 +186,19 @@ bool SaveTableFile(const uint8_t* image, size_t size)
     {
         CImportExport io(kLabFilesModule, kImportTypesId, nullptr, kExportMode, true);
         int32_t result = io.GetResult() ? RscStatusFromErrno(io.GetResult()) : 0;
+        const std::string path = io.GetPath();
         if (result == 0 && io.GetChosenType() != kNoChosenType) {
-            const std::string path = io.GetPath();
             io.Close();
             // What an interrupted save of this file left goes first.
             RemoveStaleSaveTemps(path);
             result = WriteWholeFile(path, image, size);
             written = result == kRscOk;
+            if (written)
+                io.KeepFolder();
         }
         if (result != 0)
-            ErrorAlert(result, kAlertTextList, kTableWriteFailedText, kAlertPlaceList,
-                       kTableSavePlace);
+            ErrorAlert(SaveStatus(result), kAlertTextList, kTableWriteFailedText, kAlertPlaceList,
+                       kTableSavePlace, path);
     }
     FlushEvents(kAllEvents);
     return written;
@@ -223,10 +234,10 @@ int32_t ExportTablePicture(const CTableWizard& table)
     {
         CImportExport io(kLabFilesModule, kExportTypesId, nullptr, kExportMode, true);
         const int16_t type = io.GetChosenType();
+        const std::string path = io.GetPath();
         if (io.GetResult() != 0) {
             result = RscStatusFromErrno(io.GetResult());
         } else if (type == kExportBmpType || type == kExportPcxType) {
-            const std::string path = io.GetPath();
             io.Close();
             const int16_t snapshot = RenderTableSnapshot(table, kExportFramePicture);
             if (snapshot < 0) {
@@ -236,9 +247,12 @@ int32_t ExportTablePicture(const CTableWizard& table)
                                                 : WritePcxFile(snapshot, path);
                 DisposeSprite(snapshot);
             }
+            if (result == 0)
+                io.KeepFolder();
         }
         if (result != 0)
-            ErrorAlert(result, kAlertTextList, kExportFailedText, kAlertPlaceList, kExportPlace);
+            ErrorAlert(SaveStatus(result), kAlertTextList, kExportFailedText, kAlertPlaceList,
+                       kExportPlace, path);
     }
     Delay(10);
     FlushEvents(kAllEvents);

@@ -21,15 +21,13 @@ namespace {
 
 using kvtest::AppTest;
 
-// Whether the call ends in the engine's exit exception (which is deleted).
+// Whether the call ends in the engine's exit exception.
 bool EndsInExit(const std::function<void()>& call)
 {
     try {
         call();
-    } catch (CCorExceptionBase* e) {
-        bool exit = dynamic_cast<CCorExceptionExit*>(e) != nullptr;
-        delete e;
-        return exit;
+    } catch (const CCorExceptionBase& e) {
+        return dynamic_cast<const CCorExceptionExit*>(&e) != nullptr;
     }
     return false;
 }
@@ -354,16 +352,18 @@ TEST_F(GuardTest, ExceptionsBecomeTheRightMessageAndTheExit)
 
 TEST_F(GuardTest, EngineExceptionsPassThroughUntouched)
 {
-    auto* exit = new CCorExceptionExit;
-    Thrower::action = [exit] { throw static_cast<CCorExceptionBase*>(exit); };
-    CCorExceptionBase* caught = nullptr;
+    // Each keeps its own kind on the way through the guard.
+    Thrower::action = [] { throw CCorExceptionMemory(); };
+    bool memory = false;
     try {
         app.SafeHandleKeyDown('K');
-    } catch (CCorExceptionBase* e) {
-        caught = e;
+    } catch (const CCorExceptionBase& e) {
+        memory = dynamic_cast<const CCorExceptionMemory*>(&e) != nullptr;
     }
-    EXPECT_EQ(caught, exit);
-    delete caught;
+    EXPECT_TRUE(memory);
+    EXPECT_TRUE(box.Log().empty());
+    Thrower::action = [] { throw CCorExceptionExit(); };
+    EXPECT_TRUE(KeyEndsProgram());
     EXPECT_TRUE(box.Log().empty());
 }
 

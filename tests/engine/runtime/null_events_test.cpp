@@ -102,6 +102,29 @@ TEST_F(QueueTest, WaitOnAnEmptyQueueMovesTheFakeClockToTheTimer)
     EXPECT_EQ(clock.Milliseconds(), 5055u + 550u);
 }
 
+// A test's own clock that moves only when told is moved on by a wait as a
+// FakeClock is, rather than waited on for time that would never pass.
+class StoppedClock final : public Clock
+{
+public:
+    uint32_t Milliseconds() override { return now; }
+    void Sleep(uint32_t ms) override { now += ms; }
+    bool MovesOnlyWhenTold() const override { return true; }
+    void Advance(uint32_t ms) override { now += ms; }
+    uint32_t now = 100;
+};
+
+TEST(NullQueue, AWaitMovesOnAnyClockThatMovesOnlyWhenTold)
+{
+    StoppedClock stopped;
+    ScopedClock use(stopped);
+    NullEventQueue queue;
+    EXPECT_FALSE(queue.WaitMessage()) << "nothing can come";
+    queue.SetTimer(kViewWindow, 1, 55);
+    ASSERT_TRUE(queue.WaitMessage());
+    EXPECT_EQ(stopped.now, 155u);
+}
+
 TEST_F(QueueTest, DispatchGoesToTheWindowsHandler)
 {
     std::vector<uint32_t> seen;

@@ -14,6 +14,7 @@
 #include "engine/runtime/ScreenApi.h"
 #include "support/engine_app.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,43 @@ TEST_P(ScanTiming, TheFirstStepAfterARestartWaitsLongerForShortIntervals)
 INSTANTIATE_TEST_SUITE_P(Speeds, ScanTiming,
                          ::testing::Values(TimingCase{4, 600, 3600}, TimingCase{0, 500, 3500},
                                            TimingCase{14, 2100, 2100}));
+
+// Counts the items alive, so that what the list frees can be seen.
+struct CountedItem : CScanNone
+{
+    static inline int alive = 0;
+    CountedItem() { ++alive; }
+    ~CountedItem() override { --alive; }
+};
+
+TEST_F(ScanTest, TheListFreesEveryItemOnceWhereverItGoes)
+{
+    CountedItem::alive = 0;
+    auto item = [] { return std::make_unique<CountedItem>(); };
+    {
+        CScanMgr scanner(app);
+        const int32_t first = scanner.AddItem(item(), -1);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(scanner.AddItem(item(), first), first);
+        EXPECT_EQ(CountedItem::alive, 1) << "the replaced item went";
+        EXPECT_EQ(scanner.AddItem(item(), first + 50), -1);
+        EXPECT_EQ(scanner.InsertAfter(first + 50, item()), -1);
+        EXPECT_EQ(CountedItem::alive, 1) << "a refused item went";
+        EXPECT_GE(scanner.InsertAfter(first, item()), 0);
+        while (scanner.CountItems() < CScanMgr::kCapacity)
+            ASSERT_GE(scanner.AddItem(item(), -1), 0);
+        EXPECT_EQ(scanner.AddItem(item(), -1), -1);
+        EXPECT_EQ(scanner.InsertAfter(first, item()), -1);
+        EXPECT_EQ(CountedItem::alive, CScanMgr::kCapacity) << "no item past a full list stays";
+        scanner.DeleteItem(first);
+        EXPECT_EQ(CountedItem::alive, CScanMgr::kCapacity - 1);
+        scanner.ClearAll();
+        EXPECT_EQ(CountedItem::alive, 0);
+        scanner.AddItem(item(), -1);
+        scanner.AddItem(item(), -1);
+    }
+    EXPECT_EQ(CountedItem::alive, 0) << "the list's end took its items";
+}
 
 TEST_F(ScanTest, EachKindOfItemSelectsLikeItsClick)
 {

@@ -23,38 +23,6 @@ namespace {
 
 using Button = platform::NullEventQueue::Button;
 
-// Time moves at every reading, so waits for animations end. The scripted
-// steps of a hand on the mouse go to whatever loop runs: one each 20 ms to
-// a loop that rests, one each timer tick to a loop that waits for messages;
-// never while the event queue itself reads the clock.
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override { return m_now += 5; }
-    void Sleep(uint32_t ms) override
-    {
-        m_now += ms;
-        if (m_now - m_lastStep >= 20) {
-            m_lastStep = m_now;
-            NextStep();
-        }
-    }
-    void NextStep()
-    {
-        if (steps.empty())
-            return;
-        auto step = std::move(steps.front());
-        steps.pop_front();
-        step();
-    }
-
-    std::deque<std::function<void()>> steps;
-
-private:
-    uint32_t m_now = 1000;
-    uint32_t m_lastStep = 0;
-};
-
 constexpr int16_t kList = 350;
 constexpr int16_t kFrame = 750;
 constexpr int kModuleBase = 1000;
@@ -132,15 +100,39 @@ bool SameTable(const ModuleJumpTable& a, const ModuleJumpTable& b)
 class ChoicePopupTest : public kvtest::EngineAppTest
 {
 protected:
-    TickingClock ticking;
+    // Time moves at every reading, so waits for animations end. The scripted
+    // steps of a hand on the mouse go to whatever loop runs: one each 20 ms to
+    // a loop that rests, one each timer tick to a loop that waits for
+    // messages; never while the event queue itself reads the clock.
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
+    std::deque<std::function<void()>> steps;
+    uint32_t lastStep = 0;
 
+    ChoicePopupTest()
+    {
+        ticking.OnSleep([this](uint32_t) {
+            if (ticking.Now() - lastStep >= 20) {
+                lastStep = ticking.Now();
+                NextStep();
+            }
+        });
+    }
     ~ChoicePopupTest() override
     {
-        ticking.steps.clear();
+        steps.clear();
         queue.KillTimer(platform::kViewWindow, 1);
         queue.SetHandler(platform::kViewWindow, nullptr);
         DismissChoicePopup();
+    }
+
+    void NextStep()
+    {
+        if (steps.empty())
+            return;
+        auto step = std::move(steps.front());
+        steps.pop_front();
+        step();
     }
 
     // The frame's pictures in solid colours: a 200-pixel track, a 20-pixel
@@ -239,7 +231,6 @@ protected:
     // the popup follows the pointer, released at the last point.
     void Drag(CPoint16 from, std::vector<CPoint16> path)
     {
-        std::deque<std::function<void()>>& steps = ticking.steps;
         steps.clear();
         for (CPoint16 p : path)
             steps.push_back([this, p] { queue.InjectMouseMove(p.x, p.y); });
@@ -247,7 +238,7 @@ protected:
         steps.push_back([this, last] { queue.InjectMouseUp(Button::Left, last.x, last.y); });
         queue.SetHandler(platform::kViewWindow, [this](const platform::Message& m) -> intptr_t {
             if (m.message == platform::WM_TIMER)
-                ticking.NextStep();
+                NextStep();
             return 0;
         });
         queue.SetTimer(platform::kViewWindow, 1, 17);

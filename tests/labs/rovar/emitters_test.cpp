@@ -183,6 +183,24 @@ TEST_F(EmittersTest, MixerRows)
     EXPECT_NEAR(hit.x, 83, 1e-9);
 }
 
+TEST_F(EmittersTest, AMixerInTheBinStandsOnItsPointWithoutAHandle)
+{
+    CMixerObstacle mixer;
+    mixer.InitMixerAt(8, CPoint16(120, 200), 22.5f, &log);
+    const CPoint16 size = GetSpriteExtent(mixer.GetMainSpriteId());
+    EXPECT_EQ(mixer.GetClassCode(), 3);
+    EXPECT_TRUE(mixer.IsCreatedInBin());
+    EXPECT_EQ(mixer.GetAngle(), -1.0f);
+    EXPECT_EQ(mixer.GetAngleStep(), 22.5f);
+    EXPECT_EQ(mixer.GetTopLeft(), CPoint16(int16_t(120 - size.x / 2), int16_t(200 - size.y)));
+    EXPECT_NE(mixer.GetSide(0), nullptr);
+    EXPECT_EQ(mixer.GetHandle(0), kNoPoint) << "its handle waits for the table";
+    EXPECT_EQ(mixer.GetCollectedColour(), 0);
+    mixer.AddColour(4);
+    mixer.EmitMixedRay();
+    EXPECT_EQ(log.rays.size(), 1u) << "it sends to the table it was given";
+}
+
 TEST_F(EmittersTest, MixerTurnsAllRound)
 {
     CMixerObstacle mixer;

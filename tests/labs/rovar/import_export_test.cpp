@@ -224,10 +224,18 @@ TEST_F(ImportExportTest, ChoosersStartInThePicturesOrTheTablesFolder)
     };
     expectStarts((home / "Documents/").string(), "at first");
 
-    dialog.Choose((home / "tables/mine.ltb").string(), 1);
-    {
-        CImportExport io(4000, kImportTypesId, saved.get(), kExportMode, true);
-        ASSERT_EQ(io.GetResult(), 0);
+    // A file chosen but not written moves nothing; once written, the table
+    // choosers start in its folder.
+    for (const bool written : {false, true}) {
+        dialog.Choose((home / "tables/mine.ltb").string(), 1);
+        {
+            CImportExport io(4000, kImportTypesId, saved.get(), kExportMode, true);
+            ASSERT_EQ(io.GetResult(), 0);
+            if (written)
+                io.KeepFolder();
+        }
+        if (!written)
+            expectStarts((home / "Documents/").string(), "after a save that wrote nothing");
     }
     expectStarts((home / "tables/").string(), "after a save into another folder");
 

@@ -1,6 +1,6 @@
 // A save the disk refuses, in the lab on its shipped texts and through the
 // engine's own loop: the error box that follows names the code, the place,
-// what went wrong and why, with no part of it left empty.
+// what went wrong and why, and the file, with no part of it left empty.
 
 #include "lab_loop_fixture.h"
 
@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -54,6 +57,12 @@ TEST_F(LabAlertTest, ASaveTheDiskRefusesIsToldInFullWithItsReason)
     Click(table.GetButton(TableButton::NextExample)->GetCentre());
     Turns(20);
     ASSERT_FALSE(table.IsEmpty());
+    std::string savedWork;
+    {
+        CResFile probe(4000, nullptr, 1, 0, 1);
+        savedWork = probe.GetPath();
+    }
+    ASSERT_FALSE(savedWork.empty());
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
@@ -92,7 +101,43 @@ TEST_F(LabAlertTest, ASaveTheDiskRefusesIsToldInFullWithItsReason)
         EXPECT_EQ(what.back(), '.') << text;
         EXPECT_EQ(text.find(".  ."), std::string::npos) << "an empty part: " << text;
         EXPECT_NE(what.find(c.why), std::string::npos) << text;
+        // The file it could not write, last.
+        const std::string named = "  File: " + savedWork + ".";
+        EXPECT_TRUE(text.size() >= named.size() &&
+                    text.compare(text.size() - named.size(), named.size(), named) == 0)
+            << text;
     }
+}
+
+// Without a folder for the user's work (a file stands where it should be)
+// the start says so once, naming the folder and the reason, and a save is
+// refused in the same words; nothing goes into the program's folder instead.
+TEST_F(LabAlertTest, WithoutAFolderForTheWorkASaveIsRefusedInTheWordsOfTheStart)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = user.DataFolder();
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    std::ofstream(folder) << "in the way";
+
+    ASSERT_TRUE(EnterLab()) << LabEntryError();
+    ASSERT_EQ(headless.messageBox.Log().size(), 1u);
+    const std::string told = headless.messageBox.Log()[0].text;
+    EXPECT_NE(told.find(folder.string()), std::string::npos) << told;
+    EXPECT_NE(told.find(std::strerror(ENOTDIR)), std::string::npos) << told;
+
+    CUserTableWizard& table = *g_LabTableScreen;
+    Click(table.GetButton(TableButton::NextExample)->GetCentre());
+    Turns(20);
+    ASSERT_FALSE(table.IsEmpty());
+    Click(table.GetButton(TableButton::Save)->GetCentre());
+    Turns(10);
+    EXPECT_EQ(table.GetSaveDialog(), nullptr) << "the save went on";
+    ASSERT_EQ(headless.messageBox.Log().size(), 2u);
+    EXPECT_EQ(headless.messageBox.Log()[1].text, told);
+
+    EXPECT_TRUE(fs::is_empty(dir.path())) << "something was written into the program folder";
+    EXPECT_EQ(kvtest::TempDir::read(folder), "in the way");
 }
 
 } // namespace

@@ -322,9 +322,12 @@ TEST_F(LabSmokeTest, WithoutTheSampleFileTheSamplesButtonLeavesTheLabAnswering)
     EXPECT_FALSE(samples->IsPressed());
     EXPECT_EQ(app.GetBusyCount(), 0);
     ASSERT_EQ(headless.messageBox.Log().size(), 1u);
-    EXPECT_NE(headless.messageBox.Log()[0].text.find("sample tables could not be read"),
-              std::string::npos)
-        << headless.messageBox.Log()[0].text;
+    const std::string& told = headless.messageBox.Log()[0].text;
+    EXPECT_NE(told.find("sample tables could not be read"), std::string::npos) << told;
+    // Never there, so not gone: the place it was looked for is named.
+    EXPECT_NE(told.find("could not be found"), std::string::npos) << told;
+    EXPECT_EQ(told.find("not there any more"), std::string::npos) << told;
+    EXPECT_NE(told.find((dir / "lab4000.rsc").string()), std::string::npos) << told;
 
     // The next press still reaches the table: the grid switch goes down.
     CCoreBtn* grid = table.GetButton(TableButton::Grid);
@@ -380,6 +383,10 @@ TEST_F(LabSmokeTest, ASampleFileThatCannotBeReadIsTold)
         for (const auto& box : told) {
             EXPECT_NE(box.text.find("sample tables could not be read"), std::string::npos)
                 << box.text;
+            // A file that is there but holds no table is a damaged one, told
+            // by its path.
+            EXPECT_NE(box.text.find("is damaged"), std::string::npos) << box.text;
+            EXPECT_NE(box.text.find((dir / "lab4000.rsc").string()), std::string::npos) << box.text;
         }
     }
     // The next press still reaches the table: the grid switch goes down.
@@ -633,6 +640,70 @@ TEST_F(LabSmokeTest, TheSaveDialogsFileButtonWritesATableFileThatOpensAgain)
     EXPECT_FALSE(app.IsAdultSectionKeyEnabled());
     EXPECT_EQ(PartsOf(table), mirror);
     EXPECT_TRUE(headless.messageBox.Log().empty());
+}
+
+// A save to a file that fails names the file it could not write and says
+// what is missing; the choosers go on starting in the folder of the last
+// save that worked.
+TEST_F(LabSmokeTest, AFailedSaveNamesItsFileAndLeavesTheChoosersWhereTheyWere)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    ASSERT_TRUE(PlaceAMirror(table));
+    fs::create_directories(dir / "kept");
+    dir.write("plain", "a file where a folder should be");
+    platform::ScriptedFileDialog& dialog = headless.fileDialog;
+    // The save dialog's file button, the dialog opened first when it is not up.
+    auto saveTo = [&](const fs::path& chosen) {
+        if (chosen.empty())
+            dialog.Cancel();
+        else
+            dialog.Choose(chosen.string(), 1);
+        if (!table.GetSaveDialog()) {
+            Click(ButtonCentre(table.GetButton(TableButton::Save)));
+            Turns(10);
+        }
+        ASSERT_NE(table.GetSaveDialog(), nullptr);
+        Click(AnimCentre(table.GetSaveDialog()->GetFileAnim()));
+    };
+    const std::string kept = (dir / "kept").string() + "/";
+    saveTo(dir / "kept" / "mirror");
+    ASSERT_TRUE(platform::FileExists(kept + "mirror.ltb"));
+    ASSERT_EQ(table.GetSaveDialog(), nullptr);
+
+    const struct
+    {
+        const char* what;
+        fs::path chosen;
+    } failures[] = {
+        {"a folder that is not there", dir / "gone" / "mirror"},
+        {"a file in the folder's place", dir / "plain" / "mirror"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.what);
+        headless.messageBox.Clear();
+        saveTo(f.chosen);
+        ASSERT_EQ(headless.messageBox.Log().size(), 1u);
+        const std::string& told = headless.messageBox.Log()[0].text;
+        EXPECT_NE(told.find("File: " + f.chosen.string() + ".ltb."), std::string::npos) << told;
+        EXPECT_EQ(told.rfind("Error: 3.", 0), 0u) << told;
+        EXPECT_NE(told.find("That folder is not there"), std::string::npos) << told;
+        EXPECT_EQ(told.find("not there any more"), std::string::npos) << told;
+        ASSERT_NE(table.GetSaveDialog(), nullptr) << "the table is still to be saved";
+
+        saveTo({});
+        EXPECT_EQ(dialog.requests.back().folder, kept);
+    }
+    app.HandleKeyDown(27);
+    Turns(10);
+    ASSERT_EQ(table.GetSaveDialog(), nullptr);
+    dialog.Cancel();
+    Click(ButtonCentre(table.GetButton(TableButton::Open)));
+    ASSERT_NE(table.GetOpenDialog(), nullptr);
+    Click(AnimCentre(table.GetOpenDialog()->GetFileAnim()));
+    EXPECT_EQ(dialog.requests.back().folder, kept) << "the open chooser too";
+    EXPECT_FALSE(dialog.requests.back().save);
 }
 
 // Saved work that cannot be opened is told; the open button comes up and

@@ -1,6 +1,6 @@
 // The lab's modal screens on the shipped content, in the engine's own loop:
-// while the Tables dialog or a file chooser is up, the control-bar icons do
-// not paint over it, and they are back once it has gone.
+// while the Tables dialog, a file chooser or a message box is up, the
+// control-bar icons do not paint over it, and they are back once it has gone.
 
 #include "lab_loop_fixture.h"
 
@@ -9,6 +9,7 @@
 #include "labs/rovar/screen/UserTableWizard.h"
 #include "labs/rovar/slots/SaveScroll.h"
 #include "platform/file_dialog.h"
+#include "platform/msgbox.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,21 @@ public:
     }
     std::function<void()> whileUp;
     int shown = 0;
+};
+
+// A message box that lets the test look at the screen behind it.
+class WatchedBox final : public platform::MessageBoxHandler
+{
+public:
+    int Show(const std::string& text, const std::string&, unsigned style) override
+    {
+        shown.push_back(text);
+        if (whileUp)
+            whileUp();
+        return platform::DefaultButton(style);
+    }
+    std::function<void()> whileUp;
+    std::vector<std::string> shown;
 };
 
 class ModalScreensTest : public LabLoopTest
@@ -129,6 +145,41 @@ TEST_F(ModalScreensTest, NoControlBarIconPaintsOverTheTablesDialogOrAFileChooser
         EXPECT_TRUE(back.IsShown()) << "after " << screen.what;
         EXPECT_NE(UnderIcons(), UnderIconsWithoutThem()) << "after " << screen.what;
     }
+}
+
+// The error box of a missing sample file, and a second box over it: the
+// shown picture has no icon while either is up, without a redraw of its own.
+TEST_F(ModalScreensTest, NoControlBarIconStaysOverAMessageBox)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    WatchedBox box;
+    platform::ScopedServices use(platform::WithService(&platform::Services::messageBox, &box));
+    CCorIcon& back = *app.GetControlBarIcon();
+    ASSERT_TRUE(back.IsShown());
+    const std::vector<uint8_t> withIcons = UnderIcons();
+    ASSERT_NE(withIcons, UnderIconsWithoutThem());
+
+    int depth = 0;
+    box.whileUp = [&] {
+        ++depth;
+        const std::string what = depth == 1 ? "the error box" : "the box over it";
+        EXPECT_FALSE(back.IsShown()) << what;
+        EXPECT_EQ(UnderIcons(), UnderIconsWithoutThem()) << what;
+        if (depth == 1) {
+            platform::MessageBox("over it", "", platform::MB_OK);
+            EXPECT_FALSE(back.IsShown()) << "once the box over it has gone";
+            EXPECT_EQ(UnderIcons(), UnderIconsWithoutThem()) << "once the box over it has gone";
+        }
+        --depth;
+    };
+    Click(ButtonCentre(table.GetButton(TableButton::SampleTables)));
+    box.whileUp = nullptr;
+    ASSERT_EQ(box.shown.size(), 2u) << "the missing sample file is told";
+    EXPECT_EQ(table.GetSampleDialog(), nullptr);
+    Turns(30);
+    EXPECT_TRUE(back.IsShown()) << "after the box";
+    EXPECT_EQ(UnderIcons(), withIcons) << "after the box";
 }
 
 } // namespace

@@ -17,25 +17,6 @@
 
 namespace {
 
-// Time moves at every reading, so waits for sounds and animations end. A
-// test may look in at each reading, as input arriving meanwhile would.
-class TickingClock final : public platform::Clock
-{
-public:
-    uint32_t Milliseconds() override
-    {
-        if (onReading)
-            onReading();
-        return m_now += 5;
-    }
-    void Sleep(uint32_t ms) override { m_now += ms; }
-
-    std::function<void()> onReading;
-
-private:
-    uint32_t m_now = 1000;
-};
-
 // An 8-bit mono wave image of `ms` milliseconds.
 std::vector<uint8_t> Wave(uint32_t ms)
 {
@@ -71,7 +52,9 @@ std::vector<uint8_t> Wave(uint32_t ms)
 class NarratorTest : public kvtest::EngineAppTest
 {
 protected:
-    TickingClock ticking;
+    // Time moves at every reading, so waits for sounds and animations end. A
+    // test may look in at each reading, as input arriving meanwhile would.
+    platform::FakeClock ticking{1000, 5};
     platform::ScopedClock useTicking{ticking};
 
     void Enter()
@@ -182,14 +165,14 @@ TEST_F(NarratorTest, AClickWhileAClipPlaysCutsTheSpeechShort)
     for (int16_t withCharacters : {0, 1}) {
         SCOPED_TRACE(withCharacters);
         bool pressed = false;
-        ticking.onReading = [&] {
+        ticking.OnRead([&] {
             if (!pressed && !ChannelsOf(1601).empty()) {
                 pressed = true;
                 headless.events.InjectMouseDown(platform::NullEventQueue::Button::Left, 300, 300);
             }
-        };
+        });
         EXPECT_NE(g_Narrator->Speak(clips, 1, -1, 1, withCharacters), 0);
-        ticking.onReading = nullptr;
+        ticking.OnRead(nullptr);
         EXPECT_TRUE(pressed);
         platform::Message m;
         EXPECT_FALSE(headless.events.Peek(m, platform::kAnyWindow, platform::WM_LBUTTONDOWN,

@@ -7,6 +7,7 @@
 #include "engine/media/CCorPalette.h"
 #include "engine/runtime/ScanApi.h"
 #include "framework/CEditField.h"
+#include "framework/CTextBox.h"
 #include "framework/ModalPanels.h"
 #include "labs/rovar/slots/SaveScroll.h"
 #include "platform/events.h"
@@ -106,6 +107,20 @@ protected:
 
     std::vector<uint8_t> savedImage = TableImage(77);
 };
+
+// The scanner's highlight, centred on a slot and larger than it, leaves the
+// name field below whole, in every slot.
+TEST_F(SaveDialogTest, TheNameFieldsStandClearOfTheHighlightAroundTheirSlot)
+{
+    const int16_t picture = NewSprite(32, 24, 1);
+    auto d = SaveDialog(picture);
+    for (int n : {0, 1, 5}) {
+        SCOPED_TRACE(n);
+        const int nameTop = d->GetNameField(n)->GetTextBox().GetPosition().y;
+        EXPECT_GT(nameTop, RingEnd(d->GetSlotRect(n), 865));
+        EXPECT_GT(nameTop, RingEnd(d->GetSlotRect(n), 851));
+    }
+}
 
 TEST_F(SaveDialogTest, TheNewPictureSavedIntoASlotOpensAgainWithItsNameAndColours)
 {

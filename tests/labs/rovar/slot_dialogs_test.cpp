@@ -47,6 +47,31 @@ TEST_F(SlotDialogTest, DoubleClickOpensTheSlotsTable)
     EXPECT_EQ(table, TableImage(40));
 }
 
+// The frame of a selected slot and the scanner's highlight are centred on
+// the slot and larger than it: the name below ends up clear of both.
+TEST_F(SlotDialogTest, TheNameStandsClearOfTheRingsAroundItsSlot)
+{
+    SaveSlots({{0, "first"}, {4, "second"}});
+    auto dialog = Open();
+    for (int n : {0, 4}) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(dialog->OnSpriteClick(dialog->GetSlotAnim(n), 0));
+        Delay(0);
+        int16_t x = 0, y = 0, w = 0, h = 0;
+        GetAnimLocation(dialog->GetSlotAnim(n), &x, &y);
+        GetSpriteSize(GetAnimSprite(dialog->GetSlotAnim(n)), &w, &h);
+        int16_t fy = 0, fw = 0, fh = 0, fx = 0;
+        GetAnimLocation(dialog->GetFrameAnim(), &fx, &fy);
+        GetSpriteSize(GetAnimSprite(dialog->GetFrameAnim()), &fw, &fh);
+        ASSERT_GT(fh, h) << "the frame is larger than the slot";
+        const int nameTop = dialog->GetNamePosition(n).y;
+        EXPECT_GT(nameTop, fy + fh) << "a row between the frame and the name";
+        const CRect16 slot(x, y, int16_t(x + w), int16_t(y + h));
+        EXPECT_GT(nameTop, RingEnd(slot, 865)) << "and the scanner's highlight";
+        ticking.Advance(2000);
+    }
+}
+
 TEST_F(SlotDialogTest, SlowSecondClickOnlySelects)
 {
     SaveSlots({{2, "x"}});

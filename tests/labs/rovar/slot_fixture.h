@@ -33,6 +33,15 @@ inline std::vector<uint8_t> TableImage(int16_t x)
     return WriteSavedTable(l);
 }
 
+// One row past the lowest that a ring picture (the selection frame, the
+// scanner's highlight) covers when it is centred on a slot at `slot`.
+inline int RingEnd(const CRect16& slot, int16_t ring)
+{
+    int16_t w = 0, h = 0;
+    GetSpriteSize(ring, &w, &h);
+    return slot.top + (slot.bottom - slot.top) / 2 - h / 2 + h;
+}
+
 class SlotDialogTest : public kvtest::AppTest
 {
 protected:

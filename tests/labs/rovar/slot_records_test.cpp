@@ -385,6 +385,8 @@ TEST_F(SlotRecordsTest, AFailedSaveSaysWhatHappened)
     } cases[] = {
         {FailingIo::kWrite, ENOSPC, kRscDiskFull, SaveStep::Copy},
         {FailingIo::kWrite, EDQUOT, kRscDiskFull, SaveStep::Copy},
+        // A file-size limit reached, which is no different for the user.
+        {FailingIo::kWrite, EFBIG, kRscDiskFull, SaveStep::Copy},
         {FailingIo::kRename, EACCES, kRscAccessDenied, SaveStep::Copy},
         {FailingIo::kRename, ENAMETOOLONG, kRscPathNotFound, SaveStep::Copy},
     };

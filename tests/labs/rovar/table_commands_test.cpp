@@ -278,6 +278,19 @@ TEST_F(TableCommandsTest, ExportAndImportThroughTheDialog)
     EXPECT_EQ(dib.GetPixel(5, 5), 90); // the frame
     EXPECT_TRUE(box.Log().empty());
 
+    // A picture that cannot be written is told with its file, and the next
+    // chooser starts where the last picture that was written went.
+    dialog.Choose(dir.str() + "/gone/picture", 1);
+    EXPECT_NE(ExportTablePicture(*table), 0);
+    ASSERT_EQ(box.Log().size(), 1u);
+    EXPECT_EQ(box.Log()[0].text.rfind("Error: 3.", 0), 0u) << box.Log()[0].text;
+    EXPECT_NE(box.Log()[0].text.find("File: " + dir.str() + "/gone/picture"), std::string::npos)
+        << box.Log()[0].text;
+    dialog.Cancel();
+    EXPECT_EQ(ExportTablePicture(*table), 0);
+    EXPECT_EQ(dialog.requests.back().folder, dir.str() + "/");
+    box.Clear();
+
     // A saved table in the other byte order, and a file that is not one.
     std::vector<uint8_t> twin = built;
     for (size_t i = 4; i + 1 < twin.size(); i += 2)
@@ -344,11 +357,13 @@ TEST_F(TableCommandsTest, ATableSavedToAFileOpensAgainAndKeepsTheFilesPermission
     dialog.Cancel();
     EXPECT_FALSE(SaveTableFile(built.data(), built.size()));
     EXPECT_TRUE(box.Log().empty());
-    // A folder that is not there: told with the cause.
+    // A folder that is not there: told with the cause and the file.
     dialog.Choose(dir.str() + "/missing/table.ltb", 1);
     EXPECT_FALSE(SaveTableFile(built.data(), built.size()));
     ASSERT_EQ(box.Log().size(), 1u);
-    EXPECT_EQ(box.Log()[0].text.rfind("Error: 2.", 0), 0u) << box.Log()[0].text;
+    EXPECT_EQ(box.Log()[0].text.rfind("Error: 3.", 0), 0u) << box.Log()[0].text;
+    EXPECT_NE(box.Log()[0].text.find(dir.str() + "/missing/table.ltb"), std::string::npos)
+        << box.Log()[0].text;
 }
 
 TEST_F(TableCommandsTest, ATableFilePastTheTablesLimitsIsRefusedLikeAnyBadFile)

@@ -1,16 +1,30 @@
 // The demonstration tour cut short by a click at every stage: the child's
 // table comes back, the cursor's show count is where it was, the ghost is
-// gone and the beam still traces; a table that was empty stays empty.
+// gone and the beam still traces; a table that was empty stays empty. And
+// the whole tour in the lab's own loop on the shipped content, with the
+// bin's name box read at every turn.
 
+#include "lab_loop_fixture.h"
 #include "screen_fixture.h"
 
 #include "engine/runtime/CoreScreenInternal.h"
 #include "engine/runtime/ModuleJumpTable.h"
 #include "engine/runtime/ScreenApi.h"
 #include "framework/CCoreBtn.h"
+#include "labs/rovar/BinParts.h"
+#include "labs/rovar/LabModule.h"
+#include "labs/rovar/PartsBin.h"
+#include "labs/rovar/optics/ShapeFormat.h"
 #include "labs/rovar/optics/SourceObstacle.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +178,119 @@ TEST_F(TourTest, AWaitingCloseEndsTheTour)
             << "the close stays for the outer loop";
         g_closeAt = -1;
     }
+}
+
+// What the lab's idle entry is asked to look at after each of its turns.
+std::function<void()> g_look;
+void LookingIdle()
+{
+    LabModuleIdle();
+    if (g_look)
+        g_look();
+}
+
+class TourLoopTest : public labtest::LabLoopTest
+{
+protected:
+    ~TourLoopTest() override { g_look = nullptr; }
+};
+
+// The hand takes each part from where it shows in the bin, so that the name
+// box, which names the part under the hand, names the part it carries; a
+// part it moves or turns on the table is named too. The filter it names
+// gives the white beam that filter's colour.
+TEST_F(TourLoopTest, TheNameBoxNamesThePartInTheHand)
+{
+    // The tour's parts, by item code, and the names the box gives them.
+    const std::map<int16_t, std::string> names = {
+        {MakeItemCode(optics::kBeamSourceType, optics::kWhiteLight, 0), "White light beam"},
+        {MakeItemCode(optics::kMirrorType, 0, 0), "Mirror"},
+        {MakeItemCode(optics::kFilterType, optics::kCyanLight, 0), "Cyan filter"}};
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    app.tables[4].Idle = LookingIdle;
+
+    auto nameOf = [&](CObstacle* part) {
+        const auto it = names.find(ItemCodeOf(*part));
+        return it != names.end() ? it->second
+                                 : "a part of code " + std::to_string(ItemCodeOf(*part));
+    };
+    auto parts = [&] {
+        std::set<CObstacle*> all(table.GetObjects().begin(), table.GetObjects().end());
+        all.insert(table.GetSources().begin(), table.GetSources().end());
+        return all;
+    };
+    std::vector<std::string> wrong;
+    std::set<std::string> carried, moved, turned;
+    // What the box said while the part was in the hand, against the part.
+    auto check = [&](const char* how, CObstacle* part, const std::set<std::string>& boxes,
+                     std::set<std::string>& into) {
+        into.insert(nameOf(part));
+        for (const std::string& box : boxes)
+            if (box != nameOf(part))
+                wrong.push_back(std::string(how) + " " + nameOf(part) + ", the box said \"" + box +
+                                "\"");
+    };
+    // A part out of the bin is known once it lands: the parts on the table
+    // when it was taken, and the boxes seen while it was carried.
+    std::optional<std::pair<std::set<CObstacle*>, std::set<std::string>>> carry;
+    // A part being turned is known by the angle it ends at.
+    std::optional<std::pair<std::map<CObstacle*, float>, std::set<std::string>>> turn;
+    std::set<int> filteredLight;
+    auto look = [&] {
+        const std::string box = g_PartsBin->GetLabelText();
+        if (g_PartsBin->IsCarrying()) {
+            if (!carry)
+                carry.emplace(parts(), std::set<std::string>{});
+            carry->second.insert(box);
+        } else if (carry) {
+            for (CObstacle* part : parts())
+                if (!carry->first.count(part)) {
+                    check("carried", part, carry->second, carried);
+                    carry.reset();
+                    break;
+                }
+        }
+        if (CObstacle* held = table.GetHeldObject())
+            check("moved", held, {box}, moved);
+        if (table.IsRotating()) {
+            if (!turn) {
+                std::map<CObstacle*, float> angles;
+                for (CObstacle* part : table.GetObjects())
+                    angles[part] = part->GetAngle();
+                turn.emplace(angles, std::set<std::string>{});
+            }
+            turn->second.insert(box);
+        } else if (turn) {
+            for (CObstacle* part : table.GetObjects())
+                if (turn->first.count(part) && turn->first[part] != part->GetAngle())
+                    check("turned", part, turn->second, turned);
+            turn.reset();
+        }
+        const bool filterIn =
+            std::any_of(table.GetObjects().begin(), table.GetObjects().end(),
+                        [](CObstacle* part) { return part->GetType() == optics::kFilterType; });
+        if (filterIn && table.IsBeamSwitchDown())
+            for (const auto& segment : table.GetSegments())
+                filteredLight.insert(segment->GetColour());
+    };
+    g_look = look;
+    input->onPoll = look;
+    Click(ButtonCentre(table.GetButton(TableButton::Tour)));
+    input->onPoll = nullptr;
+    g_look = nullptr;
+
+    EXPECT_FALSE(table.IsGhostActive());
+    EXPECT_FALSE(carry) << "a part taken from the bin never reached the table";
+    EXPECT_EQ(carried, (std::set<std::string>{"White light beam", "Mirror", "Cyan filter"}));
+    EXPECT_EQ(moved, (std::set<std::string>{"Mirror", "Cyan filter"}));
+    EXPECT_EQ(turned, std::set<std::string>{"Mirror"});
+    std::string all;
+    for (const std::string& w : wrong)
+        all += "\n  " + w;
+    EXPECT_TRUE(wrong.empty()) << all;
+    // Green and blue pass a cyan filter: white light comes out cyan.
+    EXPECT_EQ(filteredLight, (std::set<int>{optics::kWhiteLight, optics::kCyanLight}));
 }
 
 } // namespace

@@ -21,7 +21,9 @@ TEXT = "#ffffff"
 
 # picture id, cell width, cell height, label (\n breaks a line), two-state,
 # and the sides that lie on the screen's edge: the face leaves EDGE_GAP rows
-# or columns of what is behind it there, so its outline shows whole.
+# or columns of what is behind it there, so its outline shows whole. The
+# screen puts several cells edge to edge; every face leaves CELL_GAP of its
+# cell on the other sides, so two neighbours' outlines never touch.
 BUTTONS = [
     (21, 70, 31, "Light", True, ""),
     (20, 56, 31, "Grid", True, ""),
@@ -39,6 +41,7 @@ BUTTONS = [
     (239, 61, 23, "Show me", False, "bottom"),
 ]
 EDGE_GAP = 2
+CELL_GAP = 1
 # Room between a label and the inside of the face's outline.
 LABEL_MARGIN = 3
 
@@ -105,9 +108,11 @@ def text(lines, cx, cy, size, fill):
 
 def cell(w, h, top, label, state, edges):
     lines = label.split("\n")
-    # The face: the cell less the gap on the sides that lie on the screen's edge.
-    fw = w - (EDGE_GAP if "right" in edges else 0)
-    fh = h - (EDGE_GAP if "bottom" in edges else 0)
+    # The face: the cell less the gap on each side, wider on the screen's edge.
+    x0 = CELL_GAP
+    y0 = top + CELL_GAP
+    fw = w - CELL_GAP - (EDGE_GAP if "right" in edges else CELL_GAP)
+    fh = h - CELL_GAP - (EDGE_GAP if "bottom" in edges else CELL_GAP)
     widest = max(label_width(s, 1.0) for s in lines)
     room = fw - 2 * (1.5 + LABEL_MARGIN) - 1  # the shadow lies one pixel to the right
     size = min(13.0, (fh - 10) / len(lines) - 1, room / widest)
@@ -120,15 +125,17 @@ def cell(w, h, top, label, state, edges):
         face, light, dark, fill, dy = SELECTED, "#fff0a0", "#a07820", OUTLINE, 0
     else:
         face, light, dark, fill, dy = FACE, FACE_LIGHT, FACE_DARK, TEXT, 0
-    body = ('<rect x="1" y="%g" width="%g" height="%g" rx="%g" fill="%s" stroke="%s" '
-            'stroke-width="1.5"/>' % (top + 1, fw - 2, fh - 2, r, face, OUTLINE))
+    body = ('<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s" stroke="%s" '
+            'stroke-width="1.5"/>' % (x0 + 1, y0 + 1, fw - 2, fh - 2, r, face, OUTLINE))
     body += ('<path d="M %g %g H %g" stroke="%s" stroke-width="1.5"/>'
-             % (r + 1, top + 2.5, fw - r - 1, light))
+             % (x0 + r + 1, y0 + 2.5, x0 + fw - r - 1, light))
     body += ('<path d="M %g %g H %g" stroke="%s" stroke-width="1.5"/>'
-             % (r + 1, top + fh - 2.5, fw - r - 1, dark))
+             % (x0 + r + 1, y0 + fh - 2.5, x0 + fw - r - 1, dark))
+    cx = x0 + fw / 2
+    cy = y0 + fh / 2 + dy
     shadow = "" if state in ("disabled", "selected") else text(
-        lines, fw / 2 + 1, top + fh / 2 + dy + 1, size, OUTLINE)
-    return body + shadow + text(lines, fw / 2, top + fh / 2 + dy, size, fill)
+        lines, cx + 1, cy + 1, size, OUTLINE)
+    return body + shadow + text(lines, cx, cy, size, fill)
 
 
 def svg(w, h, body):
