@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -77,16 +78,29 @@ protected:
             if (entry.path().extension() == ".res")
                 fs::copy_file(entry.path(), root / "data" / entry.path().filename());
         setenv("KV_SNAPSHOT", (root / "shot.png").c_str(), 1);
+        // A configuration of this test's own: the lock and the sockets a
+        // copy killed here leaves behind never meet the next test's copies.
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            m_outerFolders.emplace_back(name,
+                                        value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
     }
     ~ProgramTest() override
     {
-        for (auto* p : {&first, &second})
+        for (auto* p : {&first, &second, &silent})
             if (*p && !(*p)->HasExited()) {
                 ::kill((*p)->Pid(), SIGKILL);
                 (*p)->Wait();
             }
         unsetenv("KV_SNAPSHOT");
+        for (const auto& [name, value] : m_outerFolders)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
         if (m_input >= 0)
             ::close(m_input);
     }
@@ -226,7 +240,12 @@ protected:
     kvtest::TempDir root;
     std::unique_ptr<platform::ChildProcess> first;
     std::unique_ptr<platform::ChildProcess> second;
+    // A copy a test stops; killed with the others when the test ends early.
+    std::unique_ptr<platform::ChildProcess> silent;
     int m_input = -1;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_outerFolders;
 };
 
 // Once the program holds its single-instance lock it is past the point where
@@ -516,7 +535,7 @@ TEST_F(ProgramTest, AStartWhoseFirstCopyDoesNotAnswerStartsNormally)
     first = Start();
     ASSERT_TRUE(first);
     ASSERT_GT(WaitForLab(), kLabShare);
-    std::unique_ptr<platform::ChildProcess> silent = std::move(first);
+    silent = std::move(first);
     ::kill(silent->Pid(), SIGSTOP);
     fs::remove(root / "shot.png");
 

@@ -4,6 +4,8 @@
 #include "platform/qt/qt_file_dialog.h"
 #include "support/temp_dir.h"
 
+#include "qt_test_app.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,16 +17,6 @@
 namespace {
 
 using namespace platform;
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "qt_file_dialog_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt cannot take its application apart at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 // Runs `step` on the open dialog once the event loop has shown it.
 void WhenShown(std::function<void(QFileDialog&)> step)
@@ -38,7 +30,7 @@ void WhenShown(std::function<void(QFileDialog&)> step)
 
 TEST(QtFileDialog, TheCheckDecidesAndTheFilterIsReported)
 {
-    App();
+    kvtest::QtTestApp();
     kvtest::TempDir dir;
     FileDialogRequest request;
     request.save = true;

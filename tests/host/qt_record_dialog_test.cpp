@@ -5,6 +5,8 @@
 #include "platform/qt/qt_record_dialog.h"
 #include "platform/services.h"
 
+#include "qt_test_app.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,20 +20,10 @@ namespace {
 
 using namespace platform;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "qt_record_dialog_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: Qt cannot take its application apart at exit.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 // Made before any widget of the fixtures that derive from it.
 struct WithApp
 {
-    WithApp() { App(); }
+    WithApp() { kvtest::QtTestApp(); }
 };
 
 struct Window : WithApp
@@ -60,7 +52,7 @@ std::vector<uintptr_t> Commands(NullEventQueue& queue)
 
 TEST(QtRecordDialog, ButtonsPostTheirIdsAndDisabledOnesDoNot)
 {
-    App();
+    kvtest::QtTestApp();
     NullEventQueue queue;
     ScopedServices use(WithService(&Services::events, &queue));
     Window w;

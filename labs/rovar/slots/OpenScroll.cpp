@@ -33,6 +33,12 @@ LastClick g_labClick;
 
 } // namespace
 
+void ForgetSlotClicks()
+{
+    g_userClick = LastClick();
+    g_labClick = LastClick();
+}
+
 COpenScroll::COpenScroll(int16_t rows, int16_t columns, int16_t pictureBase, int16_t moduleId,
                          const uint8_t* panelColours, std::vector<uint8_t>* tableOut,
                          CResFile* file, uint16_t* result, int16_t fontList, int16_t fontSize,

@@ -25,6 +25,11 @@ class CResFile;
 
 inline constexpr int16_t kSlotDoubleClickTicks = 30;
 
+// Forgets the last slot clicked in either kind of open dialog, which a
+// second click on it before its time would open: the next click on a slot
+// is a first click, whatever dialog came before.
+void ForgetSlotClicks();
+
 // What an open dialog leaves in its result word: nothing opened, a table
 // read, or the dialog ended through its file button.
 inline constexpr uint16_t kOpenedNothing = 0;

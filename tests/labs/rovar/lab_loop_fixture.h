@@ -15,6 +15,7 @@
 #include "labs/rovar/optics/Obstacle.h"
 #include "labs/rovar/optics/ObstacleHost.h"
 #include "labs/rovar/screen/UserTableWizard.h"
+#include "labs/rovar/slots/OpenScroll.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,9 @@ protected:
     LabLoopTest() : m_clock(clock)
     {
         ResetCoreGlobals();
+        // A click an earlier test gave a slot, on its own clock, would make
+        // this test's first click on that slot a double click.
+        ForgetSlotClicks();
         app.SetResourcePath(std::string(KV_DATA_DIR) + "/");
         // The program's folder is the test's own as well.
         app.SetProgramDir(dir.str() + "/");

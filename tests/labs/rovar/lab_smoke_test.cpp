@@ -445,6 +445,7 @@ TEST_F(LabSmokeTest, TheSampleTablesDialogOpensASampleOntoTheTable)
         EXPECT_GT(ink, 40);
     }
     Click(AnimCentre(table.GetSampleDialog()->GetSlotAnim(0)));
+    ASSERT_NE(table.GetSampleDialog(), nullptr) << "a first click on a slot only chooses it";
     ASSERT_EQ(table.GetSampleDialog()->GetSelectedSlot(), 0);
     Click(AnimCentre(table.GetSampleDialog()->GetOkAnim()));
     EXPECT_EQ(table.GetSampleDialog(), nullptr);
@@ -519,6 +520,7 @@ TEST_F(LabSmokeTest, TheOpenDialogOpensATableTheChildSaved)
     ASSERT_NE(table.GetOpenDialog(), nullptr);
     EXPECT_EQ(table.GetOpenDialog()->GetSlotName(1), "my mirror");
     Click(AnimCentre(table.GetOpenDialog()->GetSlotAnim(1)));
+    ASSERT_NE(table.GetOpenDialog(), nullptr) << "a first click on a slot only chooses it";
     ASSERT_EQ(table.GetOpenDialog()->GetSelectedSlot(), 1);
     Click(AnimCentre(table.GetOpenDialog()->GetOkAnim()));
     EXPECT_EQ(table.GetOpenDialog(), nullptr);
@@ -590,6 +592,7 @@ TEST_F(LabSmokeTest, TheSaveButtonStoresTablesThatTheOpenDialogBringsBack)
         Click(ButtonCentre(table.GetButton(TableButton::Open)));
         ASSERT_NE(table.GetOpenDialog(), nullptr);
         Click(AnimCentre(table.GetOpenDialog()->GetSlotAnim(slotIndex)));
+        ASSERT_NE(table.GetOpenDialog(), nullptr) << "a first click on a slot only chooses it";
         Click(AnimCentre(table.GetOpenDialog()->GetOkAnim()));
         EXPECT_EQ(table.GetOpenDialog(), nullptr);
         EXPECT_EQ(PartsOf(table), parts) << "slot " << slotIndex;

@@ -19,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -422,7 +425,21 @@ TEST_F(PartsBinLoopTest, EveryPartsPictureFitsItsRow)
 class PartsBinSoakTest : public PartsBinLoopTest
 {
 protected:
-    std::mt19937 rng{20261224u};
+    // KV_SOAK_SEED plays another minute; without it every run plays the same.
+    static std::optional<uint32_t> Seed()
+    {
+        const char* text = std::getenv("KV_SOAK_SEED");
+        if (!text || !*text)
+            return 20261224u;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(text, &end, 10);
+        if (errno || *end || text[0] == '-' || value > 0xFFFFFFFFull)
+            return std::nullopt;
+        return uint32_t(value);
+    }
+    const std::optional<uint32_t> seed = Seed();
+    std::mt19937 rng{seed.value_or(0)};
     int Pick(int n) { return int(rng() % uint32_t(n)); }
     CPoint16 TablePoint()
     {
@@ -582,6 +599,11 @@ protected:
 
 TEST_F(PartsBinSoakTest, RandomUseKeepsEveryPartsPictureWhereItsPartIs)
 {
+    ASSERT_TRUE(seed) << "KV_SOAK_SEED is not a number from 0 to 4294967295: "
+                      << std::getenv("KV_SOAK_SEED");
+    // Every failure names the minute that showed it.
+    SCOPED_TRACE("soak seed " + std::to_string(*seed) + "; KV_SOAK_SEED=" + std::to_string(*seed) +
+                 " plays it again");
     std::filesystem::copy_file(KV_SAMPLE_TABLES, dir.str() + "/lab4000.rsc");
     ASSERT_TRUE(EnterLab());
     CUserTableWizard& table = *g_LabTableScreen;

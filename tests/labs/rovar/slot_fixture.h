@@ -51,6 +51,8 @@ protected:
 
     SlotDialogTest()
     {
+        // A slot an earlier test clicked is no first click's partner here.
+        ForgetSlotClicks();
         GetCoreGlobals().installPath = [this] { return dir.str() + "/"; };
         reswriter::ResFileWriter w;
         auto add = [&](int id, int width, int height) {

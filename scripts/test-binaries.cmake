@@ -1,0 +1,65 @@
+# cmake -DLIST=<ctest json> -DTESTS_DIR=<build>/tests -DOUT=<file> -P test-binaries.cmake
+#
+# From ctest's description of the tests (ctest --show-only=json-v1), one line
+# for each test program in TESTS_DIR, however many tests ctest makes of it:
+# the folder ctest runs it in, its environment and its command up to the
+# program itself (a wrapper such as a private X server included), fields
+# separated by the unit separator (US, character 31), which no path or
+# argument holds and which the shell does not merge as it merges blanks:
+#   <working dir> US <NAME=value;NAME=value...> US <command>... US <program>
+cmake_minimum_required(VERSION 3.19)
+string(ASCII 31 US)
+
+# The tests folder as ctest may spell it, through links or not.
+get_filename_component(tests_dir "${TESTS_DIR}" REALPATH)
+file(READ "${LIST}" json)
+string(JSON count LENGTH "${json}" tests)
+set(seen "")
+set(lines "")
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    string(JSON words ERROR_VARIABLE no_command LENGTH "${json}" tests ${i} command)
+    if(no_command OR words EQUAL 0)
+        continue()
+    endif()
+    # The command up to the first word that is a program in the tests folder.
+    set(command "")
+    set(program "")
+    math(EXPR wlast "${words} - 1")
+    foreach(w RANGE ${wlast})
+        string(JSON word GET "${json}" tests ${i} command ${w})
+        list(APPEND command "${word}")
+        get_filename_component(folder "${word}" DIRECTORY)
+        get_filename_component(folder "${folder}" REALPATH)
+        if(folder STREQUAL tests_dir AND EXISTS "${word}")
+            set(program "${word}")
+            break()
+        endif()
+    endforeach()
+    if(program STREQUAL "" OR program IN_LIST seen)
+        continue()
+    endif()
+    list(APPEND seen "${program}")
+    set(workdir "")
+    set(environment "")
+    string(JSON props ERROR_VARIABLE no_props LENGTH "${json}" tests ${i} properties)
+    if(NOT no_props AND props GREATER 0)
+        math(EXPR plast "${props} - 1")
+        foreach(p RANGE ${plast})
+            string(JSON name GET "${json}" tests ${i} properties ${p} name)
+            if(name STREQUAL "WORKING_DIRECTORY")
+                string(JSON workdir GET "${json}" tests ${i} properties ${p} value)
+            elseif(name STREQUAL "ENVIRONMENT")
+                string(JSON values LENGTH "${json}" tests ${i} properties ${p} value)
+                math(EXPR vlast "${values} - 1")
+                foreach(v RANGE ${vlast})
+                    string(JSON value GET "${json}" tests ${i} properties ${p} value ${v})
+                    list(APPEND environment "${value}")
+                endforeach()
+            endif()
+        endforeach()
+    endif()
+    list(JOIN command "${US}" fields)
+    string(APPEND lines "${workdir}${US}${environment}${US}${fields}\n")
+endforeach()
+file(WRITE "${OUT}" "${lines}")
