@@ -297,6 +297,44 @@ TEST_F(LabSmokeTest, QuickTapsWorkEveryButton)
     }
 }
 
+// An example table comes up lit: its beams are on the screen and the buttons
+// say the light is on, for the first example and the next, as the child sees
+// them after switching the light off and on again.
+TEST_F(LabSmokeTest, EveryExampleIsShownWithItsBeams)
+{
+    ASSERT_TRUE(EnterLab());
+    CUserTableWizard& table = *g_LabTableScreen;
+    // The table above the buttons' bubbles.
+    const auto tablePicture = [this] {
+        std::vector<uint8_t> pixels;
+        for (int y = 25; y < 400; ++y)
+            for (int x = 215; x < 615; ++x)
+                pixels.push_back(headless.display.PixelAt(x, y));
+        return pixels;
+    };
+    const auto lit = [&table] {
+        return table.GetButton(TableButton::Beam)->IsPressed() &&
+               !table.GetButton(TableButton::Clear)->IsEnabled() &&
+               table.GetButton(TableButton::Probe)->IsEnabled() &&
+               table.GetButton(TableButton::BeamsOnly)->IsEnabled();
+    };
+    for (const char* which : {"the first example", "the next example"}) {
+        Click(ButtonCentre(table.GetButton(TableButton::NextExample)));
+        Turns(60);
+        ASSERT_GE(table.GetObjects().size(), 1u) << which;
+        EXPECT_TRUE(lit()) << which;
+        const auto shown = tablePicture();
+        Click(ButtonCentre(table.GetButton(TableButton::Beam)));
+        Turns(60);
+        ASSERT_FALSE(table.IsBeamSwitchDown()) << which;
+        EXPECT_NE(tablePicture(), shown) << which << ": the light going off takes beams away";
+        Click(ButtonCentre(table.GetButton(TableButton::Beam)));
+        Turns(60);
+        ASSERT_TRUE(lit()) << which;
+        EXPECT_EQ(tablePicture(), shown) << which << " showed what the light shows";
+    }
+}
+
 // The parts on a table as (type, position), in a fixed order.
 std::vector<std::pair<int, CPoint16>> PartsOf(const CUserTableWizard& table)
 {
