@@ -9,6 +9,8 @@
 #include "tools/resbuild/Palette.h"
 #include "tools/resbuild/Picture.h"
 
+#include "support/pixel_box.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,18 +30,7 @@ constexpr int kOutline = 2;
 // screen's edge.
 constexpr int kEdgeGap = 2;
 
-struct Box
-{
-    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1; // inclusive
-    bool Empty() const { return right < left; }
-    void Add(int x, int y)
-    {
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-    }
-};
+using Box = kvtest::PixelBox;
 
 // The labels are white with a dark shadow one pixel right and below; no other
 // part of a button is near white.

@@ -11,6 +11,7 @@
 #include "framework/EAnimation.h"
 #include "labs/rovar/screen/TableButtons.h"
 #include "labs/rovar/slots/OpenScroll.h"
+#include "support/pixel_box.h"
 
 #include <filesystem>
 
@@ -30,32 +31,7 @@ using labtest::LabLoopTest;
 constexpr int kEdgeGap = 2;
 constexpr int kGap = 2;
 
-struct Box
-{
-    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1; // inclusive
-    bool Empty() const { return right < left; }
-    void Add(int x, int y)
-    {
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x);
-        bottom = std::max(bottom, y);
-    }
-    bool Meets(const Box& o) const
-    {
-        return left <= o.right && o.left <= right && top <= o.bottom && o.top <= bottom;
-    }
-    bool Inside(const Box& o) const
-    {
-        return left >= o.left && right <= o.right && top >= o.top && bottom <= o.bottom;
-    }
-    Box Grown(int n) const { return {left - n, top - n, right + n, bottom + n}; }
-    std::string Text() const
-    {
-        return "(" + std::to_string(left) + ", " + std::to_string(top) + ")-(" +
-               std::to_string(right) + ", " + std::to_string(bottom) + ")";
-    }
-};
+using Box = kvtest::PixelBox;
 
 struct Shown
 {
