@@ -235,20 +235,19 @@ bool IsUniqueTail(std::string_view tail)
 
 } // namespace
 
-int RemoveStaleReplacementTemps(std::string_view target)
+int RemoveStaleTemps(const std::string& folder, std::initializer_list<std::string_view> prefixes)
 {
-    const auto [folder, name] = FolderAndName(target);
-    const std::string own = ReplacementPrefix(name);
-    const std::string unowned = kReplacementTag;
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return 0;
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view n = entry->d_name;
-        if ((n.compare(0, own.size(), own) == 0 && IsUniqueTail(n.substr(own.size()))) ||
-            (n.compare(0, unowned.size(), unowned) == 0 && IsUniqueTail(n.substr(unowned.size()))))
-            stale.emplace_back(n);
+        for (std::string_view prefix : prefixes)
+            if (n.compare(0, prefix.size(), prefix) == 0 && IsUniqueTail(n.substr(prefix.size()))) {
+                stale.emplace_back(n);
+                break;
+            }
     }
     ::closedir(dir);
     const time_t now = ::time(nullptr);
@@ -261,6 +260,12 @@ int RemoveStaleReplacementTemps(std::string_view target)
             ++removed;
     }
     return removed;
+}
+
+int RemoveStaleReplacementTemps(std::string_view target)
+{
+    const auto [folder, name] = FolderAndName(target);
+    return RemoveStaleTemps(folder, {ReplacementPrefix(name), kReplacementTag});
 }
 
 int CreateReplacementTemp(std::string_view target, std::string& tempPath)

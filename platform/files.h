@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,11 @@ void KeepFileMode(int fd, std::string_view target);
 // removes what an interrupted replacement of the same target left there.
 // -1 when no file can be made; `tempPath` then is empty.
 int CreateReplacementTemp(std::string_view target, std::string& tempPath);
+// Removes the temporary files a write killed before its rename left in
+// `folder`: regular files named by one of `prefixes` and mkstemp's six
+// letters or digits, untouched for a minute, so that a write under way in
+// this moment is left alone. Returns how many went.
+int RemoveStaleTemps(const std::string& folder, std::initializer_list<std::string_view> prefixes);
 // Removes the temporary files that replacements of `target` left beside it:
 // regular files only, of its own names (and of the unowned names older
 // versions gave them), untouched for a minute, so that a replacement under

@@ -1,13 +1,12 @@
 #include "core/sequence_file.h"
 
-#include <cctype>
+#include "platform/files.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -21,49 +20,9 @@ namespace {
 // A real sequence file is under 1 KiB; anything far larger is not one.
 constexpr size_t kMaxFileSize = 64 * 1024;
 
-// The temporary name a save writes before it renames, and what mkstemp puts
+// The temporary name a save writes before it renames, less what mkstemp puts
 // in place of its XXXXXX.
 constexpr std::string_view kTempPrefix = ".nidora-";
-constexpr size_t kTempUnique = 6;
-// A save takes well under a second; a temporary file this old belongs to a
-// save that was killed before its rename, not to one another copy of the
-// simulator is making now.
-constexpr time_t kStaleSeconds = 60;
-
-bool IsSaveTempName(std::string_view name)
-{
-    if (name.size() != kTempPrefix.size() + kTempUnique ||
-        name.substr(0, kTempPrefix.size()) != kTempPrefix)
-        return false;
-    for (char c : name.substr(kTempPrefix.size()))
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
-// Removes what killed saves left in `folder`: their temporary files would
-// otherwise stay there for good.
-void RemoveStaleSaveTemps(const std::string& folder)
-{
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> stale;
-    while (const dirent* entry = readdir(dir))
-        if (IsSaveTempName(entry->d_name))
-            stale.emplace_back(entry->d_name);
-    closedir(dir);
-    const time_t now = std::time(nullptr);
-    for (const std::string& name : stale) {
-        const std::string path = folder + "/" + name;
-        struct stat st
-        {
-        };
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            now - st.st_mtime >= kStaleSeconds)
-            unlink(path.c_str());
-    }
-}
 
 std::string LineText(size_t line)
 {
@@ -249,9 +208,10 @@ bool WriteSequenceFile(const std::string& path, const Program& program, std::str
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
+    // What saves killed before their rename left goes first.
+    platform::RemoveStaleTemps(folder.string(), {kTempPrefix});
     // A short name of its own, so that every name the folder allows for the
     // file itself can be saved; the rename puts it in place.
-    RemoveStaleSaveTemps(folder.string());
     std::string temp = (folder / (std::string(kTempPrefix) + "XXXXXX")).string();
 
     int fd = mkstemp(temp.data());
