@@ -69,11 +69,6 @@ void SetMessageBoxWatcher(MessageBoxWatcher* watcher)
     g_watcher = watcher;
 }
 
-MessageBoxWatcher* GetMessageBoxWatcher()
-{
-    return g_watcher;
-}
-
 int MessageBox(const std::string& text, const std::string& caption, unsigned style)
 {
     if (MessageBoxHandler* handler = GetMessageBoxHandler()) {

@@ -57,7 +57,6 @@ public:
 };
 // One watcher at a time; null for none.
 void SetMessageBoxWatcher(MessageBoxWatcher* watcher);
-MessageBoxWatcher* GetMessageBoxWatcher();
 
 // Shows a message box through the installed handler. With none installed
 // nobody can answer: the text goes to standard error and the box answers with

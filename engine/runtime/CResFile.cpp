@@ -354,14 +354,7 @@ CResFile::CResFile(int16_t moduleId, const char* name, int16_t folderMode, int16
     if (folderMode == 1) {
         m_path = platform::NativePath(UserWorkFile(UserPrefsPath(ProductCurrentUser()), m_name));
     } else {
-        const std::vector<std::string> places = ShippedFilePlaces(m_name);
-        m_path = platform::NativePath(places.front());
-        for (const std::string& place : places) {
-            if (platform::FileExists(place)) {
-                m_path = platform::NativePath(place);
-                break;
-            }
-        }
+        m_path = platform::NativePath(ShippedFile(m_name));
     }
     if (m_path.empty()) {
         // The user has no folder to keep it in.

@@ -179,6 +179,11 @@ std::vector<std::string> ShippedFilePlaces(const std::string& name)
     return g_CoreApp->ShippedFilePlaces(name);
 }
 
+std::string ShippedFile(const std::string& name)
+{
+    return g_CoreApp ? g_CoreApp->ShippedFile(name) : name;
+}
+
 void SavePrefsFile()
 {
     if (g_CoreApp && g_CoreApp->GetCorPrefs())

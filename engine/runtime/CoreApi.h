@@ -60,6 +60,8 @@ const char* GetNetworkResourcePath();
 // Where a file that comes with the program is looked for, in order: the
 // program folder, then on a network installation the network folder.
 std::vector<std::string> ShippedFilePlaces(const std::string& name);
+// The first of those places that holds the file, else the first.
+std::string ShippedFile(const std::string& name);
 // Rewrites the user's preferences file with the product's current record
 // behind the engine record the file holds.
 void SavePrefsFile();
